@@ -36,4 +36,8 @@ std::optional<int> periodKey(QStringView description);
 // The period key of the last calendar-quarter end strictly before the day.
 int fallbackKey(int year, int month, int day);
 
+// Compiles every pattern now instead of on first use and returns how many
+// there are; a pattern that does not compile stops the process.
+int compilePatterns();
+
 } // namespace BoardMeetingRules

@@ -1,0 +1,54 @@
+#include "app/updatetool.h"
+
+#include "models/updateerror.h"
+#include "services/base64.h"
+#include "services/p256.h"
+#include "services/updateservice.h"
+
+#include <QFile>
+
+namespace UpdateTool {
+
+namespace {
+
+std::optional<QByteArray> readWhole(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+} // namespace
+
+bool verify(const QString &manifestPath, const QString &signaturePath, const QString &publicKey,
+            const Console::LineSink &out)
+{
+    const auto manifest = readWhole(manifestPath);
+    const auto signature = readWhole(signaturePath);
+    std::optional<P256::PublicKey> key;
+    if (const auto der = Base64::decodeStrict(publicKey.trimmed().toLatin1()))
+        key = P256::PublicKey::fromDER(*der);
+    if (!manifest || !signature || !key) {
+        out(QStringLiteral("update check: could not read the list, the signature or the key"));
+        return false;
+    }
+
+    std::optional<UpdateManifest::Entry> entry;
+    try {
+        entry = UpdateService::verifiedEntry(*manifest, *signature, *key);
+    } catch (const UpdateError &error) {
+        out(QStringLiteral("update check: ") + error.errorDescription());
+        return false;
+    }
+    if (!entry) {
+        out(QStringLiteral("update check: signature good, but no Mac build in the list"));
+        return false;
+    }
+    out(QStringLiteral("update check: signature good \u00b7 Mac build ") + QString::number(entry->build)
+        + QStringLiteral(" (") + entry->version + QStringLiteral(") \u00b7 ") + QString::number(entry->size)
+        + QStringLiteral(" bytes"));
+    return true;
+}
+
+} // namespace UpdateTool

@@ -1,0 +1,99 @@
+#include "app/launcher.h"
+
+#include "app/bundleinfo.h"
+#include "app/selftest.h"
+#include "app/updatetool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace Launcher {
+
+namespace {
+
+const QString selfTestSwitch = QStringLiteral("--selftest");
+const QString verifySwitch = QStringLiteral("--verify-update");
+
+int runSelfTest(int &argc, char **argv, const Decision &decision)
+{
+    QCoreApplication app(argc, argv);
+    // A relative folder is taken from the folder the program was started in.
+    const QString folder = QDir::current().absoluteFilePath(decision.fixtures);
+    return SelfTest::run(folder, decision.extra) ? 0 : 1;
+}
+
+int runVerifier(int &argc, char **argv, const Decision &decision)
+{
+    QCoreApplication app(argc, argv);
+    return UpdateTool::verify(decision.manifest, decision.signature, decision.publicKey) ? 0 : 1;
+}
+
+int runDesktop()
+{
+    const BundleInfo &bundle = BundleInfo::main();
+    std::fprintf(stderr, "Orvane %s (build %lld): the window is not built yet, so there is nothing to start.\n",
+                 qPrintable(bundle.shortVersion()), static_cast<long long>(bundle.buildNumber()));
+    return 1;
+}
+
+} // namespace
+
+Decision decide(const QStringList &arguments)
+{
+    const qsizetype n = arguments.size();
+    Decision decision;
+
+    // "--selftest" wins wherever it stands, so the whole list is walked for
+    // it before the verifier switch is looked for.
+    for (qsizetype i = 0; i < n; ++i) {
+        if (arguments[i] != selfTestSwitch)
+            continue;
+        decision.mode = Decision::Mode::selfTest;
+        decision.fixtures = i + 1 < n ? arguments[i + 1] : QStringLiteral(".");
+        if (i + 2 < n)
+            decision.extra = arguments.mid(i + 2);
+        return decision;
+    }
+
+    for (qsizetype j = 0; j < n; ++j) {
+        if (arguments[j] != verifySwitch)
+            continue;
+        // Only the first one counts: with fewer than three arguments after it
+        // the switch is ignored and no later one is looked at.
+        if (j + 3 < n) {
+            decision.mode = Decision::Mode::verifyUpdate;
+            decision.manifest = arguments[j + 1];
+            decision.signature = arguments[j + 2];
+            decision.publicKey = arguments[j + 3];
+        }
+        break;
+    }
+    return decision;
+}
+
+QStringList arguments(int argc, char **argv)
+{
+    QStringList list;
+    list.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        list.append(QString::fromLocal8Bit(argv[i]));
+    return list;
+}
+
+int main(int argc, char **argv)
+{
+    const Decision decision = decide(arguments(argc, argv));
+    switch (decision.mode) {
+    case Decision::Mode::selfTest:
+        return runSelfTest(argc, argv, decision);
+    case Decision::Mode::verifyUpdate:
+        return runVerifier(argc, argv, decision);
+    case Decision::Mode::desktop:
+        break;
+    }
+    return runDesktop();
+}
+
+} // namespace Launcher

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+// The user's settings for this program, with the values given on the command
+// line laid over them for one run.
+//
+// The lasting values live in a settings file named after the bundle
+// identifier ($XDG_CONFIG_HOME/<identifier>.conf, INI format). On top of them
+// sits the argument layer: each "-Key value" pair among the program's
+// arguments sets Key to the text "value" for this run only, and is never
+// written to the file. Reads convert the way the store always has: see
+// integer() and string().
+class UserDefaults
+{
+public:
+    // The program's own store, made on first use. Main thread only.
+    static UserDefaults &standard();
+
+    // A store kept in the given INI file; for tests and tools.
+    explicit UserDefaults(const QString &settingsPath);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults &) = delete;
+    UserDefaults &operator=(const UserDefaults &) = delete;
+
+    // Takes the "-Key value" pairs from the program's arguments (program name
+    // first, as QCoreApplication::arguments() gives them). Arguments are only
+    // read, never removed, so the program's own switches and Qt's options
+    // work as before. Pass the application's arguments() once it is made:
+    // Qt has taken its own options out of them by then.
+    void setLaunchArguments(const QStringList &arguments);
+
+    // The raw value of a key: the argument layer first, then the file;
+    // invalid when the key is in neither.
+    QVariant object(const QString &key) const;
+    // A stored number, or a stored text that spells a whole integer; 0 when
+    // the key is absent or holds anything else.
+    qint64 integer(const QString &key) const;
+    // A stored text, or the decimal text of a stored number; nothing when
+    // the key is absent or holds anything else.
+    std::optional<QString> string(const QString &key) const;
+
+    // The pairs that setLaunchArguments takes from a list of arguments: an
+    // argument that begins with one "-" and a character other than "-",
+    // followed by another argument, which is its value whatever it looks
+    // like ("-OrvaneQuarter -1"). Later pairs win.
+    static QHash<QString, QString> argumentPairs(const QStringList &arguments);
+    // The conversions behind integer() and string().
+    static qint64 integerValue(const QVariant &value);
+    static std::optional<QString> stringValue(const QVariant &value);
+    // The settings file's base name for a bundle identifier: the identifier,
+    // or "Tallyport" when it is empty.
+    static QString storeName(const QString &bundleIdentifier);
+
+private:
+    explicit UserDefaults(std::unique_ptr<QSettings> settings);
+
+    std::unique_ptr<QSettings> m_settings;
+    QHash<QString, QString> m_arguments;
+};

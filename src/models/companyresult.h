@@ -4,6 +4,7 @@
 #include "models/record.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -101,4 +102,9 @@ struct QuarterProgress
     qint64 totalMainboard = 0;
 
     friend bool operator==(const QuarterProgress &, const QuarterProgress &) = default;
+
+    // Readable from QML as a value ("progress.declared").
+    Q_GADGET
+    Q_PROPERTY(qint64 declared MEMBER declared)
+    Q_PROPERTY(qint64 totalMainboard MEMBER totalMainboard)
 };

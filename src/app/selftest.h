@@ -36,7 +36,7 @@ public:
     template <class T>
     void equal(const QString &label, const T &got, const T &want)
     {
-        check(label, got == want, [&] {
+        check(label, got == want, [&]() -> QString {
             return QStringLiteral("got ") + renderValue(got) + QStringLiteral(", want ") + renderValue(want);
         });
     }

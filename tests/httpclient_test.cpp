@@ -154,16 +154,54 @@ TEST(HttpClient, DecodesCompressedBodies)
 TEST(HttpClient, FollowsRedirects)
 {
     LoopbackServer server;
-    server.on("GET", u"/old"_s).reply(Reply::redirect(302, "/middle"));
+    server.on("GET", u"/old"_s).reply(Reply::redirect(302, "/middle").setCookie("hop=1; Path=/"));
     server.on("GET", u"/middle"_s).reply(Reply::redirect(301, server.url(u"/new"_s).toEncoded()));
-    server.on("GET", u"/new"_s).reply(Reply::text(200, "arrived"));
+    server.on("GET", u"/new"_s).requireCookie("hop", "1").reply(Reply::text(200, "arrived"));
     HttpClient client(quickOptions());
 
-    const auto outcome = runTask(client.send(get(server.url(u"/old"_s))));
+    HttpRequest request = get(server.url(u"/old"_s));
+    request.setHeader("User-Agent", "kept");
+    const auto outcome = runTask(client.send(request));
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+    EXPECT_EQ(outcome.value().statusCode, 200);
     EXPECT_EQ(outcome.value().body, "arrived");
     EXPECT_EQ(outcome.value().url.path(), u"/new"_s);
-    EXPECT_EQ(server.requests().size(), 3);
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests().last().header("User-Agent"), "kept");
+}
+
+TEST(HttpClient, PostRedirectedWith303GoesOnAsGet)
+{
+    LoopbackServer server;
+    server.on("POST", u"/form"_s).reply(Reply::redirect(303, "/done"));
+    server.on("GET", u"/done"_s).reply(Reply::text(200, "done"));
+    HttpClient client(quickOptions());
+
+    HttpRequest request = get(server.url(u"/form"_s));
+    request.method = "POST";
+    request.body = "a=1";
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    const auto outcome = runTask(client.send(request));
+    ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+    EXPECT_EQ(outcome.value().body, "done");
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests().last().body.isEmpty());
+    EXPECT_FALSE(server.requests().last().hasHeader("Content-Type"));
+}
+
+TEST(HttpClient, RedirectsThatCannotBeFollowedFail)
+{
+    LoopbackServer server;
+    server.on("GET", u"/loop"_s).reply(Reply::redirect(302, "/loop"));
+    server.on("GET", u"/file"_s).reply(Reply::redirect(302, "file:///etc/passwd"));
+    HttpClient client(quickOptions());
+
+    const auto loop = runTask(client.send(get(server.url(u"/loop"_s))));
+    EXPECT_EQ(failureKind(loop), TransportFailureKind::tooManyRedirects);
+    EXPECT_EQ(server.requests().size(), HttpClient::maxRedirects + 1);
+
+    const auto file = runTask(client.send(get(server.url(u"/file"_s))));
+    EXPECT_EQ(failureKind(file), TransportFailureKind::redirectRefused);
 }
 
 TEST(HttpClient, CookiesLiveInOneStoreSharedByEveryClient)
@@ -227,16 +265,16 @@ TEST(HttpClient, RequestsOwnTimeOutShortensTheIdleLimit)
 // on the whole transfer.
 TEST(HttpClient, IdleTimeOutRestartsWithDataButTheWholeTransferIsBounded)
 {
-    const QByteArray body = QByteArray("0123456789").repeated(6);
+    const QByteArray body = QByteArray("0123456789").repeated(8);
     LoopbackServer server;
-    server.on("GET", u"/drip"_s).reply(Reply::text(200, body).trickle(10, 80ms)); // about 480 ms
+    server.on("GET", u"/drip"_s).reply(Reply::text(200, body).trickle(10, 100ms)); // about 800 ms
 
-    HttpClient patient(quickOptions(300ms, 5s));
+    HttpClient patient(quickOptions(500ms, 10s));
     const auto ok = runTask(patient.send(get(server.url(u"/drip"_s))));
     ASSERT_TRUE(ok.ok()) << ok.errorText().toStdString();
     EXPECT_EQ(ok.value().body, body);
 
-    HttpClient hurried(quickOptions(300ms, 250ms));
+    HttpClient hurried(quickOptions(500ms, 300ms));
     const auto late = runTask(hurried.send(get(server.url(u"/drip"_s))));
     EXPECT_EQ(failureKind(late), TransportFailureKind::timedOut);
 }

@@ -129,7 +129,7 @@ HttpClient::HttpClient(Options options, QObject *parent)
     QNetworkCookieJar *jar = sharedCookieJar();
     m_manager->setCookieJar(jar);
     jar->setParent(nullptr); // shared: the manager must not take it along when it goes
-    m_manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy); // followed by send()
     // Qt's own transfer time-out aborts like a cancel would; ours tell the two apart.
     m_manager->setTransferTimeout(0);
 
@@ -149,39 +149,39 @@ HttpClient::~HttpClient()
         reply->abort();
 }
 
+QNetworkReply *HttpClient::start(const HttpRequest &request)
+{
+    QNetworkRequest req(request.url);
+    for (const auto &[name, value] : request.headers)
+        req.setRawHeader(name, value);
+    req.setTransferTimeout(0);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (m_options.reloadIgnoringCache) {
+        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    }
+    if (request.method == "GET")
+        return m_manager->get(req);
+    if (request.method == "POST")
+        return m_manager->post(req, request.body);
+    return m_manager->sendCustomRequest(req, request.method, request.body);
+}
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToken token)
 {
     if (token.isCancelled())
         throw TransportError(TransportFailureKind::cancelled, u"cancelled before it was sent"_s);
 
-    QNetworkRequest req(request.url);
-    for (const auto &[name, value] : request.headers)
-        req.setRawHeader(name, value);
-    req.setTransferTimeout(0);
-    if (m_options.reloadIgnoringCache) {
-        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    }
-
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
-    if (request.method == "GET")
-        reply.reset(m_manager->get(req));
-    else if (request.method == "POST")
-        reply.reset(m_manager->post(req, request.body));
-    else
-        reply.reset(m_manager->sendCustomRequest(req, request.method, request.body));
-    m_running.insert(reply.get());
-
     enum class Stop { none, timedOut, cancelled };
     Stop stop = Stop::none;
-    QPointer<QNetworkReply> guard(reply.get());
+    QPointer<QNetworkReply> current;
     // The abort is queued: the task then resumes from the event loop, never
     // from inside the timer or the token that stopped it.
-    auto stopWith = [&stop, guard](Stop why) {
+    auto stopWith = [&stop, &current](Stop why) {
         if (stop == Stop::none)
             stop = why;
-        if (guard)
-            QMetaObject::invokeMethod(guard.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+        if (current)
+            QMetaObject::invokeMethod(current.data(), &QNetworkReply::abort, Qt::QueuedConnection);
     };
 
     // Both timers live in this frame: every connection made with one of them
@@ -197,38 +197,70 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
     whole.setInterval(m_options.resourceTimeout);
     connect(&idle, &QTimer::timeout, &idle, [&stopWith] { stopWith(Stop::timedOut); });
     connect(&whole, &QTimer::timeout, &whole, [&stopWith] { stopWith(Stop::timedOut); });
-    auto restartIdle = [&idle] { idle.start(); };
-    connect(reply.get(), &QNetworkReply::downloadProgress, &idle, restartIdle);
-    connect(reply.get(), &QNetworkReply::uploadProgress, &idle, restartIdle);
-    connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, restartIdle);
-    connect(reply.get(), &QNetworkReply::redirected, &idle, restartIdle);
     if (CancellationState *state = token.state())
         connect(state, &CancellationState::cancelled, &idle, [&stopWith] { stopWith(Stop::cancelled); });
-    idle.start();
     whole.start();
 
     QPointer<HttpClient> self(this);
-    co_await reply.get();
+    // Redirects are followed here rather than by Qt, whose own following
+    // can send a request twice on a busy connection.
+    for (int redirects = 0;; ++redirects) {
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(request));
+        current = reply.get();
+        m_running.insert(reply.get());
+        auto restartIdle = [&idle] { idle.start(); };
+        connect(reply.get(), &QNetworkReply::downloadProgress, &idle, restartIdle);
+        connect(reply.get(), &QNetworkReply::uploadProgress, &idle, restartIdle);
+        connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, restartIdle);
+        idle.start();
 
-    if (self)
-        m_running.remove(reply.get());
-    idle.stop();
-    whole.stop();
+        co_await reply.get();
 
-    if (stop == Stop::cancelled || token.isCancelled())
-        throw TransportError(TransportFailureKind::cancelled);
-    if (stop == Stop::timedOut)
-        throw TransportError(TransportFailureKind::timedOut);
+        if (self)
+            m_running.remove(reply.get());
+        idle.stop();
+        if (stop == Stop::cancelled || token.isCancelled())
+            throw TransportError(TransportFailureKind::cancelled);
+        if (stop == Stop::timedOut)
+            throw TransportError(TransportFailureKind::timedOut);
+        if (!self)
+            throw TransportError(TransportFailureKind::cancelled);
 
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
-        throw TransportError(failureKind(error), reply->errorString());
+        const QNetworkReply::NetworkError error = reply->error();
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
+            throw TransportError(failureKind(error), reply->errorString());
 
-    HttpResponse response;
-    response.statusCode = status.isValid() ? status.toInt() : -1;
-    response.body = reply->readAll();
-    response.url = reply->url();
-    response.headers = reply->rawHeaderPairs();
-    co_return response;
+        HttpResponse response;
+        response.statusCode = status.isValid() ? status.toInt() : -1;
+        response.body = reply->readAll();
+        response.url = reply->url();
+        response.headers = reply->rawHeaderPairs();
+
+        const int code = response.statusCode;
+        const QByteArray location = response.header("Location");
+        const bool isRedirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+        if (!isRedirect || location.isEmpty())
+            co_return response;
+
+        if (redirects == maxRedirects)
+            throw TransportError(TransportFailureKind::tooManyRedirects);
+        const QUrl next = response.url.resolved(QUrl::fromEncoded(location));
+        const QString scheme = next.scheme().toLower();
+        if (!next.isValid() || (scheme != u"https" && scheme != u"http"))
+            throw TransportError(TransportFailureKind::redirectRefused, next.toString());
+        if (scheme == u"http" && request.url.scheme().toLower() == u"https")
+            throw TransportError(TransportFailureKind::redirectRefused, next.toString());
+
+        // As browsers do: 303 always, and 301/302 after a POST, go on as a GET.
+        if (code == 303 || ((code == 301 || code == 302) && request.method == "POST")) {
+            request.method = "GET";
+            request.body.clear();
+            request.headers.removeIf([](const auto &h) {
+                return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0
+                       || h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+            });
+        }
+        request.url = next;
+    }
 }

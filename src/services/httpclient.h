@@ -61,7 +61,8 @@ struct HttpResponse
 //   resource time-out bounds the whole transfer, redirects included;
 // - a request whose token fires is aborted at once and ends with
 //   `cancelled`; a request whose token has already fired is not sent;
-// - redirects are followed, never from HTTPS down to HTTP;
+// - redirects are followed (up to maxRedirects), never from HTTPS down to
+//   HTTP; cookies set on the way are kept;
 // - gzip and deflate bodies come back decoded.
 //
 // Every client shares the one cookie store of the process, held in memory:
@@ -98,7 +99,12 @@ public:
     // The cookie store shared by every client of the process.
     static QNetworkCookieJar *sharedCookieJar();
 
+    // Redirects followed for one request before it fails.
+    static constexpr int maxRedirects = 16;
+
 private:
+    QNetworkReply *start(const HttpRequest &request);
+
     Options m_options;
     QNetworkAccessManager *m_manager = nullptr;
     QSet<QNetworkReply *> m_running;

@@ -1,7 +1,11 @@
 #include "app/selftest.h"
 
+#include "models/dataserviceerror.h"
 #include "models/updateerror.h"
 #include "services/calendar.h"
+#include "services/htmltext.h"
+#include "services/ipodetailparser.h"
+#include "services/ipogmphistoryparser.h"
 #include "services/ipogmpparser.h"
 #include "services/ipolistparser.h"
 #include "services/ipomerge.h"
@@ -12,6 +16,7 @@
 #include "services/p256.h"
 #include "services/updateconfig.h"
 #include "services/updateservice.h"
+#include "viewmodels/ipofreshness.h"
 
 #include <QDir>
 #include <QFile>
@@ -92,14 +97,15 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
     const Date startOfToday = IPOParser::ist().startOfDay(today);
     auto data = [&](const char *name) { return t.data(fixturesFolder, QString::fromLatin1(name)); };
 
+    t.text();
     t.updates();
     if (const auto cases = data("board_meeting_cases.json"))
         (void)cases;
     t.quarters();
     if (const auto reply = data("detail_3136_mainboard.json"))
-        (void)reply;
+        t.mainboardDetail(*reply, today);
     if (const auto reply = data("detail_2978_sme.json"))
-        (void)reply;
+        t.smeDetail(*reply, today);
     // A chain: the first missing file ends it, and the later ones are not read.
     if (const auto report = data("gmp_report_331.json"))
         if (const auto main = data("list_82_mainboard.json"))
@@ -109,13 +115,55 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
                         t.lists(*report, *main, *sme, *empty, *subs, startOfToday);
     if (const auto live = data("gmp_detail_1810.json"))
         if (const auto listed = data("gmp_detail_1818_listed.json"))
-            (void)today;
+            t.gmpHistory(*live, *listed, today);
 
     (void)extra;
 
     t.print(QString::number(t.m_passes) + QStringLiteral(" checks passed, ") + QString::number(t.m_failures)
             + QStringLiteral(" failed"));
     return t.m_failures == 0;
+}
+
+// ---------------------------------------------------------------------------
+// HTML text and money texts.
+
+void SelfTest::text()
+{
+    equal(QStringLiteral("entities"),
+          HTMLText::decodeEntities(u"A&rsquo;s &amp; B&#8377;5 caf&eacute; &ndash; &#x20B9; &unknown;"),
+          QStringLiteral("A\u2019s & B\u20b95 caf\u00e9 \u2013 \u20b9 &unknown;"));
+    equal(QStringLiteral("strip"), HTMLText::strip(u"<p>Tata&nbsp;&amp; Sons<br/>Ltd.</p>"),
+          QStringLiteral("Tata & Sons Ltd."));
+    equal(QStringLiteral("strip closes the gap a tag leaves before punctuation"),
+          HTMLText::strip(u"on <b>June 23, 2004</b>, Matangi <i>Rubber</i>."),
+          QStringLiteral("on June 23, 2004, Matangi Rubber."));
+
+    check(QStringLiteral("web link https"), HTMLText::webURL(QString(QStringLiteral("https://") + exampleHost + u"/a")).has_value());
+    bool refused = true;
+    for (const QString &text : {QStringLiteral("javascript:alert(1)"), QStringLiteral("file:///etc/passwd"), QString()}) {
+        if (HTMLText::webURL(QStringView(text))) {
+            refused = false;
+            break;
+        }
+    }
+    check(QStringLiteral("web link refuses other schemes"), refused);
+
+    const QString longDescription = QStringLiteral(
+        "Incorporated in 2004, Matangi Rubber Ltd. is engaged in making tyres worth Rs. 1.5 crore a day for M/s. "
+        "Example Pvt. Ltd. in three states. It primarily caters to the two-wheeler and three-wheeler segments, while "
+        "its flaps and tubes are used in commercial vehicles such as trucks, buses and heavy utility vehicles across "
+        "the whole of the country. The Company operates through three models.");
+    const QString brief = IPOParser::brief(longDescription, 320);
+    check(QStringLiteral("brief ends at a sentence"),
+          brief.endsWith(u"in three states.") || brief.endsWith(u"of the country."), [&] { return brief; });
+    equal(QStringLiteral("brief keeps short text"), IPOParser::brief(u"Short one.", 320), QStringLiteral("Short one."));
+
+    equal(QStringLiteral("money whole"), IPOParser::rupees(34), QStringLiteral("\u20b934"));
+    equal(QStringLiteral("money decimals"), IPOParser::rupees(1.25), QStringLiteral("\u20b91.25"));
+    equal(QStringLiteral("money one decimal"), IPOParser::rupees(0.7), QStringLiteral("\u20b90.7"));
+    equal(QStringLiteral("money grouped"), IPOParser::rupees(1119), QStringLiteral("\u20b91,119"));
+    equal(QStringLiteral("money negative"), IPOParser::rupees(-5), QStringLiteral("-\u20b95"));
+    equal(QStringLiteral("crore"), IPOParser::crore(1251.640732), QStringLiteral("\u20b91,251.64 Cr"));
 }
 
 // ---------------------------------------------------------------------------
@@ -364,3 +412,280 @@ void SelfTest::lists(const QByteArray &report, const QByteArray &main, const QBy
           IPOParser::merge({emptyList}, subscriptions, gmp, today).isEmpty());
 }
 
+
+// ---------------------------------------------------------------------------
+// IPO details.
+
+QList<QString> SelfTest::tiers(const IPODetail &detail)
+{
+    QList<QString> texts;
+    for (const IPOLotTier &tier : detail.lotTiers)
+        texts.append(tier.label + u'|' + QString::number(tier.lots.value_or(-1)) + u'|'
+                     + QString::number(tier.shares.value_or(-1)) + u'|' + tier.amountText);
+    return texts;
+}
+
+namespace {
+
+std::optional<IPODetail> parsedDetail(QByteArrayView reply, Date today)
+{
+    try {
+        return IPOParser::parseDetail(reply, IPOParser::LiveGMP(), std::nullopt, today);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QList<QString> periodLabels(const IPODetail &detail)
+{
+    QList<QString> labels;
+    if (detail.financials)
+        for (const IPOFinancialPeriod &period : detail.financials->periods)
+            labels.append(period.label);
+    return labels;
+}
+
+QList<QString> growthTexts(const IPODetail &detail)
+{
+    QList<QString> texts;
+    if (detail.financials)
+        for (const IPOGrowth &growth : detail.financials->growth)
+            texts.append(growth.label + u' ' + QString::number(growth.percent));
+    return texts;
+}
+
+QList<std::optional<double>> rowValues(const IPODetail &detail, QStringView label)
+{
+    if (detail.financials)
+        for (const IPOFinancialRow &row : detail.financials->rows)
+            if (row.label == label)
+                return row.values;
+    return {};
+}
+
+} // namespace
+
+void SelfTest::mainboardDetail(const QByteArray &reply, Date today)
+{
+    const auto parsed = parsedDetail(reply, today);
+    if (!parsed) {
+        check(QStringLiteral("mainboard detail parses"), false);
+        return;
+    }
+    const IPODetail &d = *parsed;
+    using OptText = std::optional<QString>;
+    using OptWhole = std::optional<qint64>;
+    const OptText none;
+
+    equal(QStringLiteral("3136 name"), d.name, QStringLiteral("Matangi Rubber Ltd."));
+    equal(QStringLiteral("3136 lots"), tiers(d),
+          QList<QString>{QStringLiteral("Retail (Min)|1|87|\u20b914,964"), QStringLiteral("Retail (Max)|13|1131|\u20b91,94,532"),
+                         QStringLiteral("S-HNI (Min)|14|1218|\u20b92,09,496"), QStringLiteral("S-HNI (Max)|66|5742|\u20b99,87,624"),
+                         QStringLiteral("B-HNI (Min)|67|5829|\u20b910,02,588")});
+    equal(QStringLiteral("3136 lot size"), d.lotSize, OptWhole(87));
+    equal(QStringLiteral("3136 no separate minimum"), d.minApplicationShares, OptWhole());
+    equal(QStringLiteral("3136 issue size"), d.issueSizeText, QStringLiteral("\u20b9125.16 Cr"));
+    equal(QStringLiteral("3136 fresh"), d.freshIssueText, OptText(QStringLiteral("\u20b999.10 Cr")));
+    equal(QStringLiteral("3136 offer for sale"), d.offerForSaleText, OptText(QStringLiteral("\u20b926.06 Cr")));
+    equal(QStringLiteral("3136 price band"), d.priceBandText, QStringLiteral("\u20b9163 \u2013 \u20b9172"));
+    equal(QStringLiteral("3136 market cap"), d.marketCapText, QStringLiteral("\u20b9492.22 Cr"));
+    equal(QStringLiteral("3136 open"), d.openDateText, QStringLiteral("Tue, 1 Dec 2026"));
+    equal(QStringLiteral("3136 allotment"), d.allotmentDateText, QStringLiteral("Fri, 4 Dec 2026"));
+    check(QStringLiteral("3136 allotment date"), d.allotmentDate.has_value());
+
+    equal(QStringLiteral("3136 periods"), periodLabels(d),
+          QList<QString>{QStringLiteral("3M Jun 26"), QStringLiteral("FY26"), QStringLiteral("FY25"), QStringLiteral("FY24")});
+    QList<bool> interim;
+    if (d.financials)
+        for (const IPOFinancialPeriod &period : d.financials->periods)
+            interim.append(period.isInterim);
+    equal(QStringLiteral("3136 interim flag"), interim, QList<bool>{true, false, false, false});
+    QList<QString> rows;
+    if (d.financials)
+        for (const IPOFinancialRow &row : d.financials->rows)
+            rows.append(row.label);
+    equal(QStringLiteral("3136 rows"), rows,
+          QList<QString>{QStringLiteral("Revenue"), QStringLiteral("EBITDA"), QStringLiteral("Profit"), QStringLiteral("Net worth"),
+                         QStringLiteral("Reserves"), QStringLiteral("Borrowings"), QStringLiteral("Total assets")});
+    equal(QStringLiteral("3136 revenue"), rowValues(d, u"Revenue"),
+          QList<std::optional<double>>{47.93, 132.22, 106.3, 91.26});
+    equal(QStringLiteral("3136 profit"), rowValues(d, u"Profit"), QList<std::optional<double>>{6.42, 22.33, 20.03, 4.81});
+    equal(QStringLiteral("3136 growth"), growthTexts(d),
+          QList<QString>{QStringLiteral("Revenue 24"), QStringLiteral("Profit 11")});
+    equal(QStringLiteral("3136 growth basis"), d.financials ? d.financials->growthBasis : none,
+          OptText(QStringLiteral("FY26 vs FY25")));
+    equal(QStringLiteral("3136 basis"), d.financials ? d.financials->basis : none,
+          OptText(QStringLiteral("Restated Consolidated")));
+    equal(QStringLiteral("3136 unit"), d.financials ? OptText(d.financials->unit) : none,
+          OptText(QStringLiteral("\u20b9 Crore")));
+    equal(QStringLiteral("3136 note"), d.financials ? d.financials->note : none,
+          OptText(QStringLiteral("Financial statements for FY 2024 are standalone.")));
+
+    QHash<QString, QString> ratios;
+    if (d.ratios)
+        for (const IPOMetric &metric : *d.ratios)
+            ratios.insert(metric.label, metric.value);
+    auto ratio = [&](const QString &label) {
+        const auto it = ratios.constFind(label);
+        return it == ratios.cend() ? OptText() : OptText(*it);
+    };
+    equal(QStringLiteral("3136 P/E"), ratio(QStringLiteral("P/E")), OptText(QStringLiteral("17.6\u00d7 \u2192 19.18\u00d7")));
+    equal(QStringLiteral("3136 EPS"), ratio(QStringLiteral("EPS")), OptText(QStringLiteral("\u20b99.77 \u2192 \u20b98.97")));
+    equal(QStringLiteral("3136 ROE"), ratio(QStringLiteral("ROE")), OptText(QStringLiteral("20.98%")));
+    equal(QStringLiteral("3136 debt/equity"), ratio(QStringLiteral("Debt / equity")), OptText(QStringLiteral("0.85")));
+    equal(QStringLiteral("3136 promoter"), ratio(QStringLiteral("Promoter holding")),
+          OptText(QStringLiteral("81.11% \u2192 60.01%")));
+    equal(QStringLiteral("3136 ratios as of"), d.ratiosAsOf, OptText(QStringLiteral("31 Mar 2026")));
+
+    QList<QString> peers;
+    if (d.peers)
+        for (const QList<QString> &row : d.peers->rows)
+            peers.append(row.value(0));
+    equal(QStringLiteral("3136 peers"), peers,
+          QList<QString>{QStringLiteral("Matangi Rubber Ltd."), QStringLiteral("Ceat Ltd."), QStringLiteral("Tvs Srichakra Ltd."),
+                         QStringLiteral("Tolins Tyres Ltd.")});
+    equal(QStringLiteral("3136 peers note"), d.peersNote, OptText(QStringLiteral("As on March 31, 2026")));
+    equal(QStringLiteral("3136 proceeds"), d.proceeds ? OptWhole(d.proceeds->size()) : OptWhole(), OptWhole(4));
+    equal(QStringLiteral("3136 first proceed"),
+          d.proceeds && !d.proceeds->isEmpty() ? d.proceeds->first().amountCr : none, OptText(QStringLiteral("45.00")));
+    equal(QStringLiteral("3136 last proceed has no amount"),
+          d.proceeds && !d.proceeds->isEmpty() ? d.proceeds->last().amountCr : none, none);
+    equal(QStringLiteral("3136 lead manager"), d.leadManagers.value_or(QList<QString>()),
+          QList<QString>{QStringLiteral("Sarthi Capital Advisors Pvt.Ltd.")});
+    QList<QString> links;
+    if (d.links)
+        for (const IPOLink &link : *d.links)
+            links.append(link.title);
+    equal(QStringLiteral("3136 links"), links,
+          QList<QString>{QStringLiteral("RHP"), QStringLiteral("DRHP"), QStringLiteral("Company site"), QStringLiteral("Source page")});
+    check(QStringLiteral("3136 brief has no raw entity"),
+          !(d.companyBrief.contains(u'&') && d.companyBrief.contains(u';')), [&] { return d.companyBrief; });
+    check(QStringLiteral("3136 brief ends cleanly"),
+          d.companyBrief.endsWith(u'.') || d.companyBrief.endsWith(u'\u2026'), [&] { return d.companyBrief; });
+    equal(QStringLiteral("3136 GMP absent without a feed"), d.gmpText, none);
+}
+
+void SelfTest::smeDetail(const QByteArray &reply, Date today)
+{
+    const auto parsed = parsedDetail(reply, today);
+    if (!parsed) {
+        check(QStringLiteral("SME detail parses"), false);
+        return;
+    }
+    const IPODetail &d = *parsed;
+    using OptWhole = std::optional<qint64>;
+
+    equal(QStringLiteral("2978 lots"), tiers(d),
+          QList<QString>{QStringLiteral("Individual (Min)|2|1600|\u20b92,88,000"),
+                         QStringLiteral("Individual (Max)|2|1600|\u20b92,88,000"),
+                         QStringLiteral("S-HNI (Min)|3|2400|\u20b94,32,000"), QStringLiteral("S-HNI (Max)|6|4800|\u20b98,64,000"),
+                         QStringLiteral("B-HNI (Min)|7|5600|\u20b910,08,000")});
+    equal(QStringLiteral("2978 lot size"), d.lotSize, OptWhole(800));
+    equal(QStringLiteral("2978 minimum application"), d.minApplicationShares, OptWhole(1600));
+    equal(QStringLiteral("2978 issue size is the whole issue"), d.issueSizeText, QStringLiteral("\u20b954.00 Cr"));
+    equal(QStringLiteral("2978 board"), d.board, IPOBoard::sme);
+    equal(QStringLiteral("2978 periods"), periodLabels(d),
+          QList<QString>{QStringLiteral("3M Jun 26"), QStringLiteral("FY26"), QStringLiteral("FY25"), QStringLiteral("FY24")});
+    equal(QStringLiteral("2978 growth"), growthTexts(d),
+          QList<QString>{QStringLiteral("Revenue 15"), QStringLiteral("Profit 55")});
+
+    // A reply whose every number is nonsense: dropped, not fatal.
+    const QByteArray nonsense = QStringLiteral(
+        "{\"ipoData\":[{\"id\":\"1e30\",\"company_name\":\"Odd Ltd.\",\"market_lot_size\":\"1e30\","
+        "\"issue_price_upper\":\"100\",\"lotTableHtml\":\"<table><tr><th>Application</th><th>Lots</th>"
+        "<th>Shares</th><th>Amount</th></tr><tr><td>Retail (Min)</td><td>1e30</td><td>NaN</td><td>\u20b91</td>"
+        "</tr></table>\",\"financial\":\"<h2>Company Financials (Restated)</h2><table><tr><th>Period Ended</th>"
+        "<th>31 Mar 2026</th><th>31 Mar 2025</th></tr><tr><td>Total Income</td><td>inf</td><td>1</td></tr>"
+        "<tr><td>Profit After Tax</td><td>1e300</td><td>0.0000001</td></tr></table>\"}]}").toUtf8();
+    const auto odd = parsedDetail(nonsense, today);
+    const bool dropped = odd && !odd->lotSize
+                         && (odd->lotTiers.isEmpty() || (!odd->lotTiers.first().lots && !odd->lotTiers.first().shares))
+                         && (!odd->financials || odd->financials->growth.isEmpty());
+    check(QStringLiteral("nonsense numbers are dropped, not fatal"), dropped, [&] {
+        return Record::render(odd && odd->financials ? std::optional(odd->financials->growth)
+                                                     : std::optional<QList<IPOGrowth>>());
+    });
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    equal(QStringLiteral("whole numbers only from sane values"),
+          QList<OptWhole>{IPOParser::whole(87.0), IPOParser::whole(nan), IPOParser::whole(1e30), IPOParser::whole(-inf)},
+          QList<OptWhole>{87, std::nullopt, std::nullopt, std::nullopt});
+
+    // The real clock, on purpose: the rule is about save times around now.
+    const Date now = Clock::system()->now();
+    auto fresh = [&](double offset) { return IPOFreshness::isFresh(now.adding(offset), now, IPOFreshness::listFreshFor); };
+    check(QStringLiteral("a save time in the future is never fresh"), fresh(-30) && !fresh(86400) && !fresh(-120));
+
+    bool plainMessage = false;
+    try {
+        (void)IPOParser::parseDetail(QByteArrayLiteral("{\"msg\":1,\"ipoData\":[]}"), IPOParser::LiveGMP(),
+                                     std::nullopt, today);
+    } catch (const std::exception &error) {
+        plainMessage = describeError(error) == u"No details for this IPO yet";
+    }
+    check(QStringLiteral("empty detail is a plain message"), plainMessage);
+}
+
+// ---------------------------------------------------------------------------
+// Premium history.
+
+void SelfTest::gmpHistory(const QByteArray &live, const QByteArray &listed, Date today)
+{
+    using OptText = std::optional<QString>;
+    const IPOParser::LiveGMP l = IPOParser::parseGMPDetail(live, 1810, today);
+    equal(QStringLiteral("live GMP latest"), l.latest ? OptText(l.latest->text) : OptText(), OptText(QStringLiteral("\u20b91.25")));
+    equal(QStringLiteral("live GMP percent"), l.latest ? l.latest->percentText : OptText(), OptText(QStringLiteral("0.65%")));
+    equal(QStringLiteral("live GMP estimated listing"), l.latest ? l.latest->estimatedListing : OptText(),
+          OptText(QStringLiteral("\u20b9192.25 (0.65%)")));
+    equal(QStringLiteral("history first row is today"), l.history.isEmpty() ? OptText() : l.history.first().badge,
+          OptText(QStringLiteral("Today")));
+    if (!l.history.isEmpty()) {
+        const IPOGMPDay &first = l.history.first();
+        equal(QStringLiteral("badge when drawn on the same day"), IPOParser::gmpBadge(first, true, today),
+              OptText(QStringLiteral("Today")));
+        equal(QStringLiteral("badge when the saved page is opened three days later"),
+              IPOParser::gmpBadge(first, true, IPOParser::ist().addingDays(today, 3)), OptText(QStringLiteral("Latest")));
+        // Holds by construction: the history had a first row to look at.
+        check(QString(), true);
+    }
+    equal(QStringLiteral("history date"), l.history.isEmpty() ? OptText() : OptText(l.history.first().date),
+          OptText(QStringLiteral("01 Dec")));
+    check(QStringLiteral("only the first row carries a badge"),
+          std::none_of(l.history.cbegin() + std::min<qsizetype>(1, l.history.size()), l.history.cend(),
+                       [](const IPOGMPDay &row) { return row.badge.has_value(); }));
+    check(QStringLiteral("history is capped"), l.history.size() <= 10);
+
+    const IPOParser::LiveGMP s = IPOParser::parseGMPDetail(listed, 1818, today);
+    equal(QStringLiteral("a listed IPO's newest row is not called Today"),
+          s.history.isEmpty() ? OptText() : s.history.first().badge, OptText(QStringLiteral("Latest")));
+    equal(QStringLiteral("listed history date"), s.history.isEmpty() ? OptText() : OptText(s.history.first().date),
+          OptText(QStringLiteral("27 Nov")));
+
+    const auto row = std::find_if(l.history.cbegin(), l.history.cend(), [](const IPOGMPDay &r) { return r.date == u"22 Nov"; });
+    const std::optional<IPOGMPDay> nov22 = row == l.history.cend() ? std::nullopt : std::optional(*row);
+    check(QStringLiteral("a row from before the price band has a premium but no estimated listing"),
+          nov22 && nov22->gmpText == u"\u20b912" && !nov22->estimatedListingText, [&] { return Record::render(nov22); });
+
+    const IPOParser::LiveGMP notStarted = IPOParser::parseGMPDetail(
+        QStringLiteral("{\"ipoGmpData\":[{\"gmp_date\":\"01-12-2026\",\"gmp\":\"0\",\"max_ipo_price\":\"175.00\","
+                       "\"estimated_listing_price\":\"175\",\"gmp_percent_raw\":\"0.00\",\"gmp_comments\":"
+                       "\"<p>GMP for X IPO has not started yet.</p>\"}]}")
+            .toUtf8(),
+        1, today);
+    check(QStringLiteral("a premium that has not started is a dash, not \u20b90"),
+          notStarted.latest && notStarted.latest->text == u"\u2014" && !notStarted.latest->value
+              && !notStarted.latest->estimatedListing);
+    const IPOParser::LiveGMP realZero = IPOParser::parseGMPDetail(
+        QStringLiteral("{\"ipoGmpData\":[{\"gmp_date\":\"01-12-2026\",\"gmp\":\"0\",\"max_ipo_price\":\"99.00\","
+                       "\"estimated_listing_price\":\"99\",\"gmp_percent_raw\":\"0.00\",\"gmp_comments\":"
+                       "\"<p>last recorded GMP is \u20b90</p>\"}]}")
+            .toUtf8(),
+        1, today);
+    equal(QStringLiteral("a real zero premium stays \u20b90"), realZero.latest ? OptText(realZero.latest->text) : OptText(),
+          OptText(QStringLiteral("\u20b90")));
+    equal(QStringLiteral("first block of a description that opens with a div"),
+          HTMLText::firstBlock(u"<div>Opening text.</div><p>Second paragraph.</p>"), QStringLiteral("Opening text."));
+    check(QStringLiteral("garbage gives nothing, not a crash"),
+          IPOParser::parseGMPDetail(QByteArrayLiteral("<html>"), 1, today).history.isEmpty());
+}

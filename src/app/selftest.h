@@ -4,6 +4,8 @@
 #include "models/date.h"
 #include "models/record.h"
 
+#include "models/ipodetail.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -75,6 +77,9 @@ public:
     void gmpHistory(const QByteArray &live, const QByteArray &listed, Date today);
     // One summary line of a saved event-calendar reply; records no check.
     void explore(const QString &path);
+
+    // An IPO's lot tiers as "label|lots|shares|amount" texts (-1 for an absent number).
+    static QList<QString> tiers(const IPODetail &detail);
 
 private:
     // The bytes of a fixture, or nothing after reporting it missing.

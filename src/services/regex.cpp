@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+#include <mutex>
+#include <vector>
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
@@ -12,6 +15,9 @@ namespace {
 // cannot stall the caller.
 constexpr int32_t matchTimeLimit = 200;
 
+// Idle matchers kept per pattern: enough for the threads that share one.
+constexpr size_t poolLimit = 16;
+
 icu::UnicodeString alias(QStringView text)
 {
     // A read-only alias; the caller keeps `text` alive while it is used.
@@ -19,36 +25,115 @@ icu::UnicodeString alias(QStringView text)
                               int32_t(text.size()));
 }
 
-QString toQString(const icu::UnicodeString &s)
+// One piece of a replacement template: literal text, or a group's text.
+struct TemplatePart
 {
-    return QString(reinterpret_cast<const QChar *>(s.getBuffer()), s.length());
-}
-
-struct Matcher
-{
-    icu::UnicodeString input;
-    std::unique_ptr<icu::RegexMatcher> m;
-
-    Matcher(const icu::RegexPattern &pattern, QStringView text, qsizetype from, qsizetype to)
-        : input(alias(text))
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        m.reset(pattern.matcher(input, status));
-        if (U_FAILURE(status)) {
-            m.reset();
-            return;
-        }
-        m->setTimeLimit(matchTimeLimit, status);
-        const qsizetype end = to < 0 || to > text.size() ? text.size() : to;
-        const qsizetype start = qBound<qsizetype>(0, from, end);
-        m->region(int64_t(start), int64_t(end), status);
-        if (U_FAILURE(status))
-            m.reset();
-    }
-
+    QString literal;
+    int group = -1;
 };
 
+// Reads "$n" (as many digits as still name a group, like ICU) and "\x"
+// (x taken literally). Nothing for a template that names a missing group.
+std::optional<std::vector<TemplatePart>> parseTemplate(QStringView text, int groupCount)
+{
+    std::vector<TemplatePart> parts;
+    QString literal;
+    auto flush = [&] {
+        if (!literal.isEmpty())
+            parts.push_back(TemplatePart{std::exchange(literal, QString()), -1});
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\\' && i + 1 < text.size()) {
+            literal += text[++i];
+            continue;
+        }
+        if (c != u'$') {
+            literal += c;
+            continue;
+        }
+        const auto digit = [&](qsizetype at) {
+            return at < text.size() && text[at] >= u'0' && text[at] <= u'9' ? int(text[at].unicode() - u'0') : -1;
+        };
+        int group = digit(i + 1);
+        if (group < 0 || group > groupCount)
+            return std::nullopt;
+        ++i;
+        while (digit(i + 1) >= 0 && group * 10 + digit(i + 1) <= groupCount) {
+            group = group * 10 + digit(i + 1);
+            ++i;
+        }
+        flush();
+        parts.push_back(TemplatePart{QString(), group});
+    }
+    flush();
+    return parts;
+}
+
 } // namespace
+
+struct Regex::Pool
+{
+    std::mutex mutex;
+    std::vector<std::unique_ptr<icu::RegexMatcher>> idle;
+};
+
+// A matcher borrowed from the pattern's pool for one call, set to a text and
+// a range of it. ICU matchers are not thread-safe: each call has its own.
+class Regex::Session
+{
+public:
+    Session(const Regex &regex, QStringView text, qsizetype from, qsizetype to)
+        : m_regex(regex)
+        , m_input(alias(text))
+    {
+        {
+            std::lock_guard lock(regex.m_pool->mutex);
+            if (!regex.m_pool->idle.empty()) {
+                m_matcher = std::move(regex.m_pool->idle.back());
+                regex.m_pool->idle.pop_back();
+            }
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        if (!m_matcher) {
+            m_matcher.reset(regex.m_pattern->matcher(status));
+            if (U_FAILURE(status) || !m_matcher) {
+                m_matcher.reset();
+                return;
+            }
+            m_matcher->setTimeLimit(matchTimeLimit, status);
+        }
+        // reset() also restarts the time limit's count: each call gets the
+        // whole allowance.
+        m_matcher->reset(m_input);
+        const qsizetype end = to < 0 || to > text.size() ? text.size() : to;
+        const qsizetype start = qBound<qsizetype>(0, from, end);
+        m_matcher->region(int64_t(start), int64_t(end), status);
+        if (U_FAILURE(status))
+            m_matcher.reset();
+    }
+
+    ~Session()
+    {
+        if (!m_matcher)
+            return;
+        std::lock_guard lock(m_regex.m_pool->mutex);
+        if (m_regex.m_pool->idle.size() < poolLimit)
+            m_regex.m_pool->idle.push_back(std::move(m_matcher));
+    }
+
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    icu::RegexMatcher *operator->() const { return m_matcher.get(); }
+    icu::RegexMatcher &operator*() const { return *m_matcher; }
+    explicit operator bool() const { return bool(m_matcher); }
+
+private:
+    const Regex &m_regex;
+    icu::UnicodeString m_input;
+    std::unique_ptr<icu::RegexMatcher> m_matcher;
+};
 
 Regex::Match Regex::current(const icu::RegexMatcher &matcher)
 {
@@ -82,6 +167,7 @@ QStringView Regex::Match::view(QStringView text, int group) const
 }
 
 Regex::Regex(QStringView pattern, int options)
+    : m_pool(std::make_unique<Pool>())
 {
     uint32_t flags = 0;
     if (options & CaseInsensitive)
@@ -94,48 +180,45 @@ Regex::Regex(QStringView pattern, int options)
     if (U_FAILURE(status))
         qFatal("regular expression does not compile (%s at offset %d): %s", u_errorName(status),
                parseError.offset, qPrintable(pattern.toString()));
+    std::unique_ptr<icu::RegexMatcher> probe(m_pattern->matcher(status));
+    if (U_FAILURE(status) || !probe)
+        qFatal("regular expression cannot be used (%s): %s", u_errorName(status), qPrintable(pattern.toString()));
+    m_groupCount = probe->groupCount();
 }
 
 Regex::~Regex() = default;
 
-int Regex::groupCount() const
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::RegexMatcher> m(m_pattern->matcher(status));
-    return m ? m->groupCount() : 0;
-}
-
 std::optional<Regex::Match> Regex::firstMatch(QStringView text, qsizetype from, qsizetype to) const
 {
-    Matcher matcher(*m_pattern, text, from, to);
-    if (!matcher.m)
+    Session matcher(*this, text, from, to);
+    if (!matcher)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    if (!matcher.m->find(status) || U_FAILURE(status))
+    if (!matcher->find(status) || U_FAILURE(status))
         return std::nullopt;
-    return current(*matcher.m);
+    return current(*matcher);
 }
 
 std::optional<Regex::Match> Regex::matchAt(QStringView text, qsizetype from, qsizetype to) const
 {
-    Matcher matcher(*m_pattern, text, from, to);
-    if (!matcher.m)
+    Session matcher(*this, text, from, to);
+    if (!matcher)
         return std::nullopt;
     UErrorCode status = U_ZERO_ERROR;
-    if (!matcher.m->lookingAt(status) || U_FAILURE(status))
+    if (!matcher->lookingAt(status) || U_FAILURE(status))
         return std::nullopt;
-    return current(*matcher.m);
+    return current(*matcher);
 }
 
 QList<Regex::Match> Regex::allMatches(QStringView text, qsizetype from, qsizetype to) const
 {
     QList<Match> matches;
-    Matcher matcher(*m_pattern, text, from, to);
-    if (!matcher.m)
+    Session matcher(*this, text, from, to);
+    if (!matcher)
         return matches;
     UErrorCode status = U_ZERO_ERROR;
-    while (matcher.m->find(status) && U_SUCCESS(status))
-        matches.append(current(*matcher.m));
+    while (matcher->find(status) && U_SUCCESS(status))
+        matches.append(current(*matcher));
     if (U_FAILURE(status))
         return {}; // ran out of time: treat the whole search as finding nothing
     return matches;
@@ -143,12 +226,39 @@ QList<Regex::Match> Regex::allMatches(QStringView text, qsizetype from, qsizetyp
 
 QString Regex::replaced(QStringView text, QStringView replacementTemplate) const
 {
-    Matcher matcher(*m_pattern, text, 0, -1);
-    if (!matcher.m)
+    const auto parts = parseTemplate(replacementTemplate, m_groupCount);
+    if (!parts)
         return text.toString();
+    Session matcher(*this, text, 0, -1);
+    if (!matcher)
+        return text.toString();
+
+    QString out;
+    qsizetype copied = 0;
+    bool matched = false;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString result = matcher.m->replaceAll(alias(replacementTemplate), status);
-    if (U_FAILURE(status))
-        return text.toString();
-    return toQString(result);
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        if (!matched) {
+            out.reserve(text.size());
+            matched = true;
+        }
+        const int32_t start = matcher->start(status);
+        const int32_t end = matcher->end(status);
+        out += text.sliced(copied, start - copied);
+        for (const TemplatePart &part : *parts) {
+            if (part.group < 0) {
+                out += part.literal;
+                continue;
+            }
+            const int32_t s = matcher->start(part.group, status);
+            const int32_t e = matcher->end(part.group, status);
+            if (s >= 0)
+                out += text.sliced(s, e - s);
+        }
+        copied = end;
+    }
+    if (U_FAILURE(status) || !matched)
+        return text.toString(); // nothing matched, or ran out of time: the text stays as it was
+    out += text.sliced(copied);
+    return out;
 }

@@ -73,10 +73,16 @@ public:
     // Every match replaced by the template, where "$1", "$2"… stand for groups.
     QString replaced(QStringView text, QStringView replacementTemplate) const;
 
-    int groupCount() const;
+    int groupCount() const { return m_groupCount; }
 
 private:
+    class Session;
+    struct Pool;
+
     static Match current(const icu::RegexMatcher &matcher);
 
     std::unique_ptr<icu::RegexPattern> m_pattern;
+    // Matchers are costly to build; finished ones wait here for the next call.
+    std::unique_ptr<Pool> m_pool;
+    int m_groupCount = 0;
 };

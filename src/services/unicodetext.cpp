@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+
 namespace {
 
 bool isLineBreak(char32_t c)
@@ -47,6 +49,17 @@ namespace UnicodeText {
 
 QString lowercased(QStringView text)
 {
+    // Most texts are plain ASCII, whose lower case needs no tables.
+    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        QString out(text.size(), Qt::Uninitialized);
+        QChar *to = out.data();
+        for (QChar c : text) {
+            const char16_t u = c.unicode();
+            *to++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+        }
+        return out;
+    }
     icu::UnicodeString s(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
     s.toLower(icu::Locale::getRoot());
     return QString(reinterpret_cast<const QChar *>(s.getBuffer()), s.length());

@@ -1,6 +1,10 @@
 #include "services/boardmeetingrules.h"
 
+#include <QList>
 #include <QRandomGenerator>
+
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +367,75 @@ INSTANTIATE_TEST_SUITE_P(Rows, FallbackKey,
                                          FallbackRow{"Month13", 2026, 13, 1, 202612},
                                          FallbackRow{"MonthZero", 2026, 0, 5, 202512}),
                          rowName<FallbackRow>);
+
+// Answers never leak from one description to the next, on one thread or many.
+
+struct Answers
+{
+    std::optional<Day> moved;
+    bool result = false;
+    std::optional<int> key;
+    friend bool operator==(const Answers &, const Answers &) = default;
+};
+
+Answers classify(const QString &purpose, const QString &description)
+{
+    return Answers{BoardMeetingRules::movedFrom(description), BoardMeetingRules::isResult(purpose, description),
+                   BoardMeetingRules::periodKey(description)};
+}
+
+const QList<std::pair<QString, QString>> &sampleNotices()
+{
+    static const QList<std::pair<QString, QString>> notices{
+        {u"Financial Results"_s, rescheduled},
+        {u"Other business matters"_s, u"cancellation of the board meeting scheduled on 5 may 2026"_s},
+        {u"Financial Results"_s, u"results for the quarter ended 31 december 2025"_s},
+        {u"Other business matters"_s, u"financial results for the quarter ended  march 31, 2026"_s},
+        {u"Fund Raising"_s, QString()},
+    };
+    return notices;
+}
+
+TEST(NoticeSequence, EachDescriptionGetsItsOwnAnswers)
+{
+    const auto &notices = sampleNotices();
+    QList<Answers> first;
+    for (const auto &[purpose, description] : notices)
+        first.append(classify(purpose, description));
+    EXPECT_EQ(first[0], (Answers{Day{2026, 10, 12}, true, 202609}));
+    EXPECT_EQ(first[1], (Answers{Day{2026, 5, 5}, false, std::nullopt}));
+    EXPECT_EQ(first[2], (Answers{std::nullopt, true, 202512}));
+    EXPECT_EQ(first[3], (Answers{std::nullopt, true, 202603}));
+    EXPECT_EQ(first[4], (Answers{std::nullopt, false, std::nullopt}));
+    // Asked again, in another order and one operation at a time.
+    for (qsizetype i = notices.size() - 1; i >= 0; --i) {
+        EXPECT_EQ(BoardMeetingRules::periodKey(notices[i].second), first[i].key) << i;
+        EXPECT_EQ(BoardMeetingRules::movedFrom(notices[i].second), first[i].moved) << i;
+    }
+}
+
+TEST(NoticeSequence, SameAnswersFromManyThreadsAtOnce)
+{
+    const auto &notices = sampleNotices();
+    QList<Answers> expected;
+    for (const auto &[purpose, description] : notices)
+        expected.append(classify(purpose, description));
+
+    std::vector<int> mismatches(6, 0);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < mismatches.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 200; ++round) {
+                const qsizetype i = qsizetype((round + t) % size_t(notices.size()));
+                if (!(classify(notices[i].first, notices[i].second) == expected[i]))
+                    ++mismatches[t];
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(mismatches.size(), 0));
+}
 
 // Outside text of every shape: nothing crashes, hangs or invents a value.
 

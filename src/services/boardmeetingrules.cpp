@@ -153,6 +153,42 @@ QStringView cut(QStringView text, qsizetype from, qsizetype length)
     return text.mid(from, qMin(length, text.size() - from));
 }
 
+// True when replacing runs of white space by one blank cannot change the
+// text: printable ASCII with no two blanks in a row (most descriptions), so
+// the costly search can be skipped.
+bool onlySingleBlanks(QStringView text)
+{
+    char16_t previous = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7e || (u == u' ' && previous == u' '))
+            return false;
+        previous = u;
+    }
+    return true;
+}
+
+// The exchange client reads each description twice in a row (movedFrom,
+// then periodKey); each thread remembers its last normalised description so
+// that the second read skips the work. Long texts are not remembered.
+constexpr qsizetype rememberedLength = 4096;
+
+QString normalisedDescription(QStringView description)
+{
+    thread_local QString lastInput;
+    thread_local QString lastOutput;
+    thread_local bool remembered = false;
+    if (remembered && description == lastInput)
+        return lastOutput;
+    QString out = BoardMeetingRules::normalise(description);
+    remembered = description.size() <= rememberedLength;
+    if (remembered) {
+        lastInput = description.toString();
+        lastOutput = out;
+    }
+    return out;
+}
+
 } // namespace
 
 namespace BoardMeetingRules {
@@ -162,6 +198,8 @@ QString normalise(QStringView text)
     QString t = UnicodeText::lowercased(text);
     t = ordinal().replaced(t, u"$1");
     t = glued().replaced(t, u"$1 $2");
+    if (onlySingleBlanks(t))
+        return t;
     return spaces().replaced(t, u" ");
 }
 
@@ -217,7 +255,7 @@ bool isRealDay(const Day &day)
 
 std::optional<Day> movedFrom(QStringView description)
 {
-    const QString normalised = normalise(description);
+    const QString normalised = normalisedDescription(description);
     const QStringView t = normalised;
 
     for (const Regex::Match &held : heldOn().allMatches(t)) {
@@ -264,7 +302,7 @@ bool isResult(QStringView purpose, QStringView description)
 
 std::optional<int> periodKey(QStringView description)
 {
-    const QString normalised = normalise(description);
+    const QString normalised = normalisedDescription(description);
     const QStringView t = normalised;
     for (const Regex::Match &anchor : periodAnchor().allMatches(t)) {
         const QStringView dateText = cut(t, anchor.end(), dateTextLength);

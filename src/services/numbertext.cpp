@@ -5,6 +5,8 @@
 
 #include <array>
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -28,6 +30,16 @@ bool equalsIgnoringCase(std::string_view text, std::string_view word)
             return false;
     }
     return true;
+}
+
+// A number that from_chars found well formed but out of range, read the way
+// the C library reads it in the C locale: an infinity on overflow, zero or a
+// denormal on underflow. Whether it over- or underflowed cannot be told from
+// the text alone ("0.000…1" has no exponent, "1e-400" has a small one).
+double outOfRange(const std::string &text)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(text.c_str(), nullptr, cLocale);
 }
 
 } // namespace
@@ -96,6 +108,8 @@ std::optional<double> parseDouble(QStringView text)
         if (result.ptr != s.data() + s.size())
             return std::nullopt;
         if (result.ec == std::errc::result_out_of_range)
+            return outOfRange(latin);
+        if (result.ec != std::errc{})
             return std::nullopt;
     } else {
         if (s.front() == '+' || s.front() == '-')
@@ -103,17 +117,9 @@ std::optional<double> parseDouble(QStringView text)
         const auto result = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
         if (result.ptr != s.data() + s.size())
             return std::nullopt;
-        if (result.ec == std::errc::result_out_of_range) {
-            // Like strtod: overflow gives an infinity, underflow a zero.
-            double magnitude = 0;
-            const auto exponent = s.find_first_of("eE");
-            const bool bigExponent = exponent != std::string_view::npos && exponent + 1 < s.size()
-                                     && s[exponent + 1] != '-';
-            magnitude = bigExponent || exponent == std::string_view::npos
-                            ? std::numeric_limits<double>::infinity()
-                            : 0.0;
-            value = magnitude;
-        } else if (result.ec != std::errc{}) {
+        if (result.ec == std::errc::result_out_of_range)
+            return outOfRange(latin);
+        if (result.ec != std::errc{}) {
             return std::nullopt;
         }
     }

@@ -33,6 +33,8 @@ public:
                 return std::nullopt;
             if (token == QXmlStreamReader::StartElement)
                 return std::nullopt;
+            if (token == QXmlStreamReader::Characters && !m_xml.isWhitespace())
+                return std::nullopt;
         }
         if (m_xml.hasError())
             return std::nullopt;

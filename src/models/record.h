@@ -566,10 +566,12 @@ bool operator==(const R &a, const R &b)
     return Record::Codec<R>::equal(a, b);
 }
 
+// One argument only: Qt adds the seeded form itself. A seeded overload of our
+// own would tie with Qt's, and QHash or QSet of records would not compile.
 template <StoredRecord R>
-size_t qHash(const R &value, size_t seed = 0)
+size_t qHash(const R &value)
 {
-    return Record::hashOf(value, seed);
+    return Record::hashOf(value);
 }
 
 namespace Json {

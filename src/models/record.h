@@ -576,11 +576,16 @@ size_t qHash(const R &value)
 
 namespace Json {
 
-// Reads one value from parsed JSON; false when any part is unreadable.
+// Reads one value from parsed JSON; false when any part is unreadable, and
+// then `out` is left as it was: a record is read whole or not at all.
 template <class T>
 bool read(const QJsonValue &value, T &out)
 {
-    return Record::Codec<T>::read(value, out);
+    T read{};
+    if (!Record::Codec<T>::read(value, read))
+        return false;
+    out = std::move(read);
+    return true;
 }
 
 // The value held by a whole JSON document, or nothing.

@@ -72,7 +72,13 @@ void JsonWriter::string(QStringView text)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c >= 0x20 && c != u'"' && c != u'\\')
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i; // a whole pair: UTF-8 holds it
+            continue;
+        }
+        // A lone surrogate has no UTF-8 form: escaped, it reads back as it was.
+        const bool lone = QChar::isSurrogate(c);
+        if (c >= 0x20 && c != u'"' && c != u'\\' && !lone)
             continue;
         flush(i);
         runStart = i + 1;
@@ -85,7 +91,9 @@ void JsonWriter::string(QStringView text)
         case u'\b': m_out.append("\\b"); break;
         case u'\f': m_out.append("\\f"); break;
         default:
-            m_out.append("\\u00");
+            m_out.append("\\u");
+            m_out.append(hex[(c >> 12) & 0xF]);
+            m_out.append(hex[(c >> 8) & 0xF]);
             m_out.append(hex[(c >> 4) & 0xF]);
             m_out.append(hex[c & 0xF]);
         }

@@ -48,7 +48,9 @@ std::optional<T> readFile(const QString &folder, QStringView name)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray bytes = file.read(DataCache::maxFileSize + 1);
+    // One more byte than the file had when looked at: a file that grew
+    // meanwhile is caught by the check below without reading all of it.
+    const QByteArray bytes = file.read(std::min(file.size(), DataCache::maxFileSize) + 1);
     if (bytes.size() > DataCache::maxFileSize)
         return std::nullopt;
     return Json::decode<T>(bytes);

@@ -33,6 +33,7 @@
 // - a number that is not finite cannot be written: the whole write fails.
 
 #include "models/date.h"
+#include "models/jsonreader.h"
 #include "models/jsonwriter.h"
 #include "models/weburl.h"
 
@@ -55,6 +56,7 @@
 #include <optional>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace Record {
 
@@ -166,6 +168,10 @@ struct Codec<QString>
         out = v.toString();
         return true;
     }
+    static bool read(JsonReader &r, QString &out)
+    {
+        return r.peek() == JsonReader::Kind::String && r.readString(out);
+    }
     static bool write(JsonWriter &w, const QString &v)
     {
         w.string(v);
@@ -197,6 +203,19 @@ struct Codec<I>
         out = I(a);
         return true;
     }
+    static bool read(JsonReader &r, I &out)
+    {
+        JsonReader::Number n;
+        qint64 a = 0;
+        if (r.peek() != JsonReader::Kind::Number || !r.readNumber(n) || !n.toInteger(a))
+            return false;
+        if constexpr (std::is_same_v<I, int>) {
+            if (a < std::numeric_limits<int>::min() || a > std::numeric_limits<int>::max())
+                return false;
+        }
+        out = I(a);
+        return true;
+    }
     static bool write(JsonWriter &w, I v)
     {
         w.integer(v);
@@ -215,6 +234,14 @@ struct Codec<double>
         if (!v.isDouble())
             return false;
         out = v.toDouble();
+        return std::isfinite(out);
+    }
+    static bool read(JsonReader &r, double &out)
+    {
+        JsonReader::Number n;
+        if (r.peek() != JsonReader::Kind::Number || !r.readNumber(n))
+            return false;
+        out = n.real;
         return std::isfinite(out);
     }
     static bool write(JsonWriter &w, double v) { return w.number(v); }
@@ -237,6 +264,10 @@ struct Codec<bool>
         out = v.toBool();
         return true;
     }
+    static bool read(JsonReader &r, bool &out)
+    {
+        return r.peek() == JsonReader::Kind::Boolean && r.readBoolean(out);
+    }
     static bool write(JsonWriter &w, bool v)
     {
         w.boolean(v);
@@ -251,6 +282,7 @@ struct Codec<Date>
 {
     static constexpr bool isOptional = false;
     static bool read(const QJsonValue &v, Date &out) { return Codec<double>::read(v, out.seconds); }
+    static bool read(JsonReader &r, Date &out) { return Codec<double>::read(r, out.seconds); }
     static bool write(JsonWriter &w, Date v) { return w.number(v.seconds); }
     static void hash(size_t &seed, Date v) { Codec<double>::hash(seed, v.seconds); }
     static void render(QString &out, Date v, bool) { renderDate(out, v); }
@@ -265,6 +297,17 @@ struct Codec<WebURL>
         if (!v.isString())
             return false;
         auto url = WebURL::from(v.toString());
+        if (!url)
+            return false;
+        out = std::move(*url);
+        return true;
+    }
+    static bool read(JsonReader &r, WebURL &out)
+    {
+        QString text;
+        if (r.peek() != JsonReader::Kind::String || !r.readString(text))
+            return false;
+        auto url = WebURL::from(text);
         if (!url)
             return false;
         out = std::move(*url);
@@ -288,6 +331,17 @@ struct Codec<E>
         if (!v.isString())
             return false;
         const auto value = enumFromRawValue<E>(v.toString());
+        if (!value)
+            return false;
+        out = *value;
+        return true;
+    }
+    static bool read(JsonReader &r, E &out)
+    {
+        QString text;
+        if (r.peek() != JsonReader::Kind::String || !r.readString(text))
+            return false;
+        const auto value = enumFromRawValue<E>(text);
         if (!value)
             return false;
         out = *value;
@@ -321,6 +375,20 @@ struct Codec<std::optional<T>>
         }
         T value{};
         if (!Codec<T>::read(v, value))
+            return false;
+        out = std::move(value);
+        return true;
+    }
+    static bool read(JsonReader &r, std::optional<T> &out)
+    {
+        if (r.peek() == JsonReader::Kind::Null) {
+            if (!r.readNull())
+                return false;
+            out.reset();
+            return true;
+        }
+        T value{};
+        if (!Codec<T>::read(r, value))
             return false;
         out = std::move(value);
         return true;
@@ -370,6 +438,19 @@ struct Codec<QList<T>>
         }
         return true;
     }
+    static bool read(JsonReader &r, QList<T> &out)
+    {
+        if (r.peek() != JsonReader::Kind::Array || !r.beginArray())
+            return false;
+        out.clear();
+        while (r.nextElement()) {
+            T value{};
+            if (!Codec<T>::read(r, value))
+                return false;
+            out.append(std::move(value));
+        }
+        return !r.failed();
+    }
     static bool write(JsonWriter &w, const QList<T> &v)
     {
         w.beginArray();
@@ -414,6 +495,35 @@ struct Codec<QMap<QString, T>>
                 return false;
             out.insert(it.key(), std::move(value));
         }
+        return true;
+    }
+    static bool read(JsonReader &r, QMap<QString, T> &out)
+    {
+        if (r.peek() != JsonReader::Kind::Object || !r.beginObject())
+            return false;
+        // A repeated key counts only with its last value, as in a parsed
+        // document: an unreadable value is remembered and may be replaced.
+        QMap<QString, T> map;
+        QSet<QString> unreadable;
+        while (r.nextMember()) {
+            QString key = r.key();
+            const JsonReader::Mark mark = r.mark();
+            T value{};
+            if (Codec<T>::read(r, value)) {
+                unreadable.remove(key);
+                map.insert(std::move(key), std::move(value));
+                continue;
+            }
+            if (r.failed())
+                return false;
+            r.rewind(mark);
+            if (!r.skipValue())
+                return false;
+            unreadable.insert(std::move(key));
+        }
+        if (r.failed() || !unreadable.isEmpty())
+            return false;
+        out = std::move(map);
         return true;
     }
     static bool write(JsonWriter &w, const QMap<QString, T> &v)
@@ -471,6 +581,45 @@ struct Codec<R>
             },
             R::fields());
     }
+    // Straight from the text. Members may come in any order; a repeated
+    // member counts only with its last value, as in a parsed document.
+    static bool read(JsonReader &r, R &out)
+    {
+        if (r.peek() != JsonReader::Kind::Object || !r.beginObject())
+            return false;
+        enum : signed char { unseen = 0, readable = 1, unreadable = -1 };
+        std::array<signed char, fieldCount> state{};
+        R value{};
+        size_t expected = 0; // members usually come in field order
+        while (r.nextMember()) {
+            const size_t index = fieldIndex(r, expected);
+            if (index == fieldCount) {
+                if (!r.skipValue())
+                    return false;
+                continue;
+            }
+            expected = index + 1;
+            const JsonReader::Mark mark = r.mark();
+            if (readFieldAt(r, index, value, std::make_index_sequence<fieldCount>{})) {
+                state[index] = readable;
+                continue;
+            }
+            if (r.failed())
+                return false;
+            r.rewind(mark);
+            if (!r.skipValue())
+                return false;
+            state[index] = unreadable;
+        }
+        if (r.failed())
+            return false;
+        for (size_t i = 0; i < fieldCount; ++i) {
+            if (state[i] == unreadable || (state[i] == unseen && !optionalFields[i]))
+                return false;
+        }
+        out = std::move(value);
+        return true;
+    }
     static bool write(JsonWriter &w, const R &v)
     {
         w.beginObject();
@@ -503,6 +652,44 @@ struct Codec<R>
     }
 
 private:
+    static constexpr size_t fieldCount = std::tuple_size_v<decltype(R::fields())>;
+    static constexpr std::array<bool, fieldCount> optionalFields = std::apply(
+        [](const auto &...f) {
+            return std::array<bool, fieldCount>{Codec<typename std::decay_t<decltype(f)>::Type>::isOptional...};
+        },
+        R::fields());
+
+    static const std::array<QLatin1StringView, fieldCount> &fieldNames()
+    {
+        static const auto names = std::apply(
+            [](const auto &...f) { return std::array<QLatin1StringView, fieldCount>{QLatin1StringView(f.name)...}; },
+            R::fields());
+        return names;
+    }
+    static size_t fieldIndex(const JsonReader &r, size_t expected)
+    {
+        const auto &names = fieldNames();
+        if (expected < fieldCount && r.keyIs(names[expected]))
+            return expected;
+        for (size_t i = 0; i < fieldCount; ++i)
+            if (r.keyIs(names[i]))
+                return i;
+        return fieldCount;
+    }
+    template <size_t... I>
+    static bool readFieldAt(JsonReader &r, size_t index, R &value, std::index_sequence<I...>)
+    {
+        constexpr auto fields = R::fields();
+        bool ok = false;
+        (void)((I == index ? (ok = readField(r, std::get<I>(fields), value), true) : false) || ...);
+        return ok;
+    }
+    template <class F>
+    static bool readField(JsonReader &r, const F &f, R &out)
+    {
+        using T = typename F::Type;
+        return Codec<T>::read(r, out.*(f.member));
+    }
     template <class F>
     static bool readMember(const QJsonObject &object, const F &f, R &out)
     {
@@ -589,17 +776,18 @@ bool read(const QJsonValue &value, T &out)
 }
 
 // The value held by a whole JSON document, or nothing.
+//
+// Read straight from the text, which gives the same answer as parsing it
+// with QJsonDocument::fromJson and reading the result with read() above, in
+// a fraction of the time.
 template <class T>
 std::optional<T> decode(QByteArrayView bytes)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(
-        QByteArray::fromRawData(bytes.data(), bytes.size()), &error);
-    if (error.error != QJsonParseError::NoError)
+    JsonReader reader(bytes);
+    if (!reader.begin())
         return std::nullopt;
-    const QJsonValue root = document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
     T value{};
-    if (!read(root, value))
+    if (!Record::Codec<T>::read(reader, value) || !reader.finish())
         return std::nullopt;
     return value;
 }

@@ -40,14 +40,15 @@ TEST(CHRReportResponse, OddRowsAndCellsAreAbsorbed)
     ASSERT_TRUE(reply.reportTableData);
     ASSERT_EQ(reply.reportTableData->size(), 5);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(reply.reportTableData->at(i).raw.isEmpty()) << i;
+        EXPECT_TRUE(reply.reportTableData->at(i).raw().isEmpty()) << i;
     const CHRReportRow &row = reply.reportTableData->at(4);
-    EXPECT_EQ(row.raw.value(u"a"_s).kind, CHRJSONValue::Kind::null);
-    EXPECT_EQ(row.raw.value(u"b"_s).kind, CHRJSONValue::Kind::null);
-    EXPECT_EQ(row.raw.value(u"c"_s).kind, CHRJSONValue::Kind::null);
-    EXPECT_EQ(row.raw.value(u"d"_s).kind, CHRJSONValue::Kind::boolean);
-    EXPECT_EQ(row.raw.value(u"e"_s).kind, CHRJSONValue::Kind::number); // 0 stays a number
-    EXPECT_EQ(row.raw.value(u"f"_s).kind, CHRJSONValue::Kind::string); // quoted numbers stay texts
+    EXPECT_EQ(row.raw().size(), 7);
+    EXPECT_EQ(row.raw().value(u"a"_s).kind, CHRJSONValue::Kind::null);
+    EXPECT_EQ(row.raw().value(u"b"_s).kind, CHRJSONValue::Kind::null);
+    EXPECT_EQ(row.raw().value(u"c"_s).kind, CHRJSONValue::Kind::null);
+    EXPECT_EQ(row.raw().value(u"d"_s).kind, CHRJSONValue::Kind::boolean);
+    EXPECT_EQ(row.raw().value(u"e"_s).kind, CHRJSONValue::Kind::number); // 0 stays a number
+    EXPECT_EQ(row.raw().value(u"f"_s).kind, CHRJSONValue::Kind::string); // quoted numbers stay texts
     EXPECT_EQ(row.string(u"a"), std::nullopt);
     EXPECT_EQ(row.string(u"missing"), std::nullopt);
     EXPECT_EQ(row.string(u"g"), u"2290"_s);
@@ -101,9 +102,9 @@ TEST(CHRJSONValue, DoubleValue)
 TEST(CHRReportRow, StringTrimsButKeepsBlankCells)
 {
     CHRReportRow row;
-    row.raw.insert(u"blank"_s, text(u"  \n"_s));
-    row.raw.insert(u"id"_s, number(3136));
-    row.raw.insert(u"Name"_s, text(u"\n Matangi Rubber Ltd. \t"_s));
+    row.object.insert(u"blank"_s, u"  \n"_s);
+    row.object.insert(u"id"_s, 3136);
+    row.object.insert(u"Name"_s, u"\n Matangi Rubber Ltd. \t"_s);
     EXPECT_EQ(row.string(u"blank"), QString());
     EXPECT_EQ(row.string(u"id"), u"3136"_s);
     EXPECT_EQ(row.string(u"Name"), u"Matangi Rubber Ltd."_s);

@@ -126,6 +126,9 @@ TEST(Dates, IsoDate)
     EXPECT_EQ(IPOParser::isoDate(u"  2026-12-01  "), dec1);
     EXPECT_EQ(IPOParser::isoDate(u"01-Dec-2026"), dec1);
     EXPECT_EQ(IPOParser::isoDate(u"2026-13-01"), std::nullopt);
+    EXPECT_EQ(IPOParser::isoDate(u"2026-02-29"), std::nullopt);
+    EXPECT_EQ(IPOParser::isoDate(u"2028-02-29 00:00"), indiaDay(2028, 2, 29));
+    EXPECT_EQ(IPOParser::isoDate(u"2026-1-5"), std::nullopt);
     EXPECT_EQ(IPOParser::isoDate(u""), std::nullopt);
     EXPECT_EQ(IPOParser::isoDate(std::optional<QString>()), std::nullopt);
     // The start of the day in India is the evening before in UTC.

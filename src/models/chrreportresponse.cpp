@@ -71,15 +71,26 @@ std::optional<double> CHRJSONValue::doubleValue() const
     return value;
 }
 
-const CHRJSONValue *CHRReportRow::cell(QStringView column) const
+QHash<QString, CHRJSONValue> CHRReportRow::raw() const
 {
-    const auto it = raw.constFind(column.toString());
-    return it == raw.constEnd() ? nullptr : &*it;
+    QHash<QString, CHRJSONValue> cells;
+    cells.reserve(object.size());
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        cells.insert(it.key(), CHRJSONValue::fromJson(it.value()));
+    return cells;
+}
+
+std::optional<CHRJSONValue> CHRReportRow::cell(QStringView column) const
+{
+    const auto it = object.constFind(column);
+    if (it == object.constEnd())
+        return std::nullopt;
+    return CHRJSONValue::fromJson(*it);
 }
 
 std::optional<QString> CHRReportRow::string(QStringView column) const
 {
-    const CHRJSONValue *value = cell(column);
+    const std::optional<CHRJSONValue> value = cell(column);
     if (!value)
         return std::nullopt;
     const std::optional<QString> text = value->stringValue();
@@ -90,7 +101,7 @@ std::optional<QString> CHRReportRow::string(QStringView column) const
 
 std::optional<double> CHRReportRow::number(QStringView column) const
 {
-    const CHRJSONValue *value = cell(column);
+    const std::optional<CHRJSONValue> value = cell(column);
     return value ? value->doubleValue() : std::nullopt;
 }
 
@@ -115,12 +126,8 @@ CHRReportResponse CHRReportResponse::decode(QByteArrayView bytes)
     out.reserve(rows.size());
     for (const QJsonValue &element : rows) {
         CHRReportRow row;
-        if (element.isObject()) {
-            const QJsonObject object = element.toObject();
-            row.raw.reserve(object.size());
-            for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-                row.raw.insert(it.key(), CHRJSONValue::fromJson(it.value()));
-        }
+        if (element.isObject())
+            row.object = element.toObject();
         out.append(std::move(row));
     }
     response.reportTableData = std::move(out);

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QHash>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -30,13 +31,17 @@ struct CHRJSONValue
     std::optional<double> doubleValue() const;
 };
 
-// One report row: column title (matched exactly) → cell.
+// One report row: column title (matched exactly) → cell. The row keeps the
+// JSON object it came as and reads a cell when asked, which spares building a
+// map of every column of every row of a large reply.
 struct CHRReportRow
 {
-    QHash<QString, CHRJSONValue> raw;
+    QJsonObject object;
 
+    // Every column with its cell.
+    QHash<QString, CHRJSONValue> raw() const;
     // The cell under that title, or nothing when the row has no such column.
-    const CHRJSONValue *cell(QStringView column) const;
+    std::optional<CHRJSONValue> cell(QStringView column) const;
     // The cell's text, trimmed; nothing when the column is missing or null.
     std::optional<QString> string(QStringView column) const;
     // The cell's doubleValue; nothing when the column is missing.

@@ -19,6 +19,28 @@ std::optional<double> finiteOnly(std::optional<double> value)
     return std::nullopt;
 }
 
+// "yyyy-MM-dd" in plain digits, the form nearly every reply uses, read
+// without the general formatter; anything else is left to it.
+std::optional<Date> canonicalDay(QStringView text)
+{
+    const auto digits = [&](qsizetype from, qsizetype count) -> int {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > Calendar::daysInMonth(year, month))
+        return std::nullopt;
+    return Calendar::india().date(year, month, day);
+}
+
 } // namespace
 
 namespace IPOParser {
@@ -102,7 +124,10 @@ std::optional<Date> isoDate(QStringView text)
     if (trimmed.isEmpty())
         return std::nullopt;
     if (trimmed.size() >= 10) {
-        if (const auto day = isoDay().parse(QStringView(trimmed).first(10)))
+        const QStringView head = QStringView(trimmed).first(10);
+        if (const auto day = canonicalDay(head))
+            return day;
+        if (const auto day = isoDay().parse(head))
             return ist().startOfDay(*day);
     }
     return displayDate(trimmed);

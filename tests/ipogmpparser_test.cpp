@@ -71,9 +71,8 @@ TEST(ParseGMPReport, MatangiRow)
                              {u"Price (₹)"_s, 172}});
     const IPOParser::GMPHit want{u"₹34"_s, 34, u"19.77%"_s, u"1-Dec-2026 10:41"_s, u"₹206 (19.77%)"_s, 2290};
     EXPECT_EQ(quote, want);
-    EXPECT_EQ(IPOParser::parseGMPReport(reply({QJsonObject{{u"~urlrewrite_folder_name"_s, u"/gmp/matangi-rubber-ipo/2290"_s}}}))
-                  .bySlug.keys(),
-              QList<QString>{u"matangi-rubber-ipo"_s});
+    const auto noSlash = reply({QJsonObject{{u"~urlrewrite_folder_name"_s, u"/gmp/matangi-rubber-ipo/2290"_s}}});
+    EXPECT_EQ(IPOParser::parseGMPReport(noSlash).bySlug.keys(), QList<QString>{u"matangi-rubber-ipo"_s});
 }
 
 TEST(ParseGMPReport, QuoteFields)

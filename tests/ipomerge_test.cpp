@@ -109,7 +109,8 @@ TEST(Merge, AttachesSubscriptionsAndPremiums)
     subscriptions.bySlug.insert(u"beta-ipo"_s, bySlug);
 
     IPOParser::GMPIndex gmp;
-    gmp.bySlug.insert(u"alpha-ipo"_s, IPOParser::GMPHit{u"₹34"_s, 34, u"19.77%"_s, u"today"_s, u"₹206 (19.77%)"_s, 2290});
+    gmp.bySlug.insert(u"alpha-ipo"_s,
+                      IPOParser::GMPHit{u"₹34"_s, 34, u"19.77%"_s, u"today"_s, u"₹206 (19.77%)"_s, 2290});
     gmp.bySlug.insert(u"gamma-other-ipo"_s, IPOParser::GMPHit{u"—"_s, {}, {}, u"yesterday"_s, {}, 12});
     gmp.slugByName.insert(u"gamma"_s, u"gamma-other-ipo"_s);
 

@@ -1,17 +1,11 @@
 #pragma once
 
-// Readable GoogleTest failure messages for Qt texts and stored records.
+// Readable GoogleTest failure messages for stored records and enumerations.
 
 #include "models/record.h"
-
-#include <QString>
+#include "support/qtprinters.h"
 
 #include <ostream>
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 template <StoredRecord R>
 void PrintTo(const R &value, std::ostream *os)

@@ -1,0 +1,220 @@
+#include "services/iposervice.h"
+
+#include "models/dataserviceerror.h"
+#include "services/httpclient.h"
+#include "services/ipolistparser.h"
+#include "services/ipomerge.h"
+#include "services/ipoparser.h"
+#include "services/numbertext.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+SourceAddress https(QStringView host)
+{
+    return *SourceAddress::from(QString(u"https://"_s + host));
+}
+
+QString boardPath(IPOBoard board)
+{
+    return board == IPOBoard::mainboard ? u"mainboard"_s : u"sme"_s;
+}
+
+// Runs a child task to its end and files its value, with the year it was
+// asked for, in the order the children finish.
+template <class T>
+QCoro::Task<void> fileWhenDone(QCoro::Task<T> task, int year, std::shared_ptr<QList<std::pair<int, T>>> done)
+{
+    T value = co_await task;
+    done->append({year, std::move(value)});
+}
+
+} // namespace
+
+IPOService::Hosts IPOService::Hosts::standard()
+{
+    return Hosts{https(u"webnodejs.chittorgarh.com"), https(u"www.chittorgarh.com"),
+                 https(u"webnodejs.investorgain.com"), https(u"www.investorgain.com")};
+}
+
+IPOService::IPOService(Hosts hosts, std::shared_ptr<const Clock> clock, QObject *parent)
+    : QObject(parent)
+    , m_hosts(std::move(hosts))
+    , m_clock(std::move(clock))
+{
+    HttpClient::Options options;
+    options.requestTimeout = 22s;
+    options.resourceTimeout = 40s;
+    options.reloadIgnoringCache = true;
+    // A child, so that its running requests end (cancelled) with this object.
+    m_http = new HttpClient(options, this);
+}
+
+IPOService::~IPOService() = default;
+
+QString IPOService::userAgent()
+{
+    return u"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+           u"Chrome/131.0.0.0 Safari/537.36"_s;
+}
+
+QString IPOService::webOrigin(Site site) const
+{
+    return site == Site::ipoSite ? m_hosts.ipoWeb.origin() : m_hosts.gmpWeb.origin();
+}
+
+// "/…/<report>/1/<month>/<year>/<fiscal year>/0/<board>": every list year is
+// asked with the current month and fiscal year, as the sites' pages do.
+QString IPOService::reportPath(QStringView prefix, int report, int year, Date now, QStringView board) const
+{
+    const int month = IPOParser::ist().day(now).month;
+    return prefix.toString() + NumberText::integer(report) + u"/1/"_s + NumberText::integer(month) + u'/'
+           + NumberText::integer(year) + u'/' + IPOParser::fiscalYearPath(now) + u"/0/"_s + board.toString();
+}
+
+QCoro::Task<QByteArray> IPOService::get(QUrl address, Site site, QString referer, QString label,
+                                        CancellationToken token)
+{
+    if (!address.isValid() || address.host().isEmpty())
+        throw DataServiceError::network(u"Bad address ("_s + label + u')');
+
+    HttpRequest request;
+    request.url = std::move(address);
+    request.timeout = 60s;
+    request.setHeader("User-Agent", userAgent().toUtf8());
+    request.setHeader("Accept", "application/json, text/javascript, */*; q=0.01");
+    request.setHeader("Referer", referer.toUtf8());
+    request.setHeader("Origin", webOrigin(site).toUtf8());
+    request.setHeader("X-Requested-With", "XMLHttpRequest");
+
+    // Transport failures pass through unchanged. Nothing of this object is
+    // touched after the wait: it may be gone by then.
+    const HttpResponse response = co_await m_http->send(std::move(request), std::move(token));
+    if (response.statusCode < 0)
+        throw DataServiceError::network(u"Invalid response ("_s + label + u')');
+    if (!response.isSuccess())
+        throw DataServiceError::badStatus(response.statusCode, label);
+    co_return response.body;
+}
+
+QCoro::Task<IPOService::ListOutcome> IPOService::listResult(IPOBoard board, int year, Date now, Date today,
+                                                            CancellationToken token)
+{
+    const QString label = u"IPO list "_s + rawValue(board);
+    const QUrl url = m_hosts.ipoAPI.url(reportPath(u"/cloud/report/data-read/", 82, year, now, boardPath(board)));
+    const QString referer = webOrigin(Site::ipoSite) + u"/report/ipo-in-india-list-main-board-sme/82/"_s
+                            + boardPath(board) + u'/';
+    ListOutcome outcome;
+    QByteArray body;
+    try {
+        body = co_await get(url, Site::ipoSite, referer, label, std::move(token));
+    } catch (...) {
+        outcome.error = std::current_exception();
+        co_return outcome;
+    }
+    try {
+        outcome.items = IPOParser::parseList(body, board, today);
+    } catch (...) {
+        outcome.error = std::make_exception_ptr(DataServiceError::decode(label));
+    }
+    co_return outcome;
+}
+
+QCoro::Task<std::optional<IPOParser::SubscriptionIndex>> IPOService::subscriptionIndex(IPOBoard board, int year,
+                                                                                        Date now,
+                                                                                        CancellationToken token)
+{
+    const QUrl url = m_hosts.ipoAPI.url(reportPath(u"/cloud/report/data-read/", 21, year, now, boardPath(board)));
+    const QString referer =
+        webOrigin(Site::ipoSite) + u"/report/ipo-subscription-status-live-bidding-data-bse-nse/21/"_s;
+    try {
+        const QByteArray body = co_await get(url, Site::ipoSite, referer, u"subscription"_s, std::move(token));
+        co_return IPOParser::parseSubscriptions(body);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<IPOParser::GMPIndex>> IPOService::gmpIndex(Date now, CancellationToken token)
+{
+    const int year = IPOParser::ist().day(now).year;
+    const QUrl url = m_hosts.gmpAPI.url(reportPath(u"/cloud/v2/report/data-read/", 331, year, now, u"all"));
+    const QString referer = webOrigin(Site::gmpSite) + u"/report/ipo-gmp-live/331/"_s;
+    std::optional<IPOParser::GMPIndex> index;
+    try {
+        const QByteArray body = co_await get(url, Site::gmpSite, referer, u"GMP live"_s, std::move(token));
+        index = IPOParser::parseGMPReport(body);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (index->bySlug.isEmpty())
+        co_return std::nullopt;
+    co_return index;
+}
+
+QCoro::Task<IPOService::ListResult> IPOService::fetchIPOSummaries(CancellationToken token)
+{
+    const Date now = m_clock->now();
+    const Date today = IPOParser::ist().startOfDay(now);
+    const QList<int> years = IPOParser::listYears(now);
+    const int currentYear = years.first();
+
+    // Every request of the load goes out now (tasks start at once); each
+    // child files its answer as it finishes, so the lists below are in
+    // completion order. Nothing is cancelled when one of them fails.
+    using ListPair = std::pair<int, ListOutcome>;
+    using SubscriptionPair = std::pair<int, std::optional<IPOParser::SubscriptionIndex>>;
+    auto lists = std::make_shared<QList<ListPair>>();
+    auto subscriptions = std::make_shared<QList<SubscriptionPair>>();
+    std::vector<QCoro::Task<void>> listTasks;
+    std::vector<QCoro::Task<void>> subscriptionTasks;
+    for (int year : years) {
+        for (IPOBoard board : allIPOBoards) {
+            listTasks.push_back(fileWhenDone(listResult(board, year, now, today, token), year, lists));
+            subscriptionTasks.push_back(fileWhenDone(subscriptionIndex(board, year, now, token), year, subscriptions));
+        }
+    }
+    QCoro::Task<std::optional<IPOParser::GMPIndex>> premiumTask = gmpIndex(now, token);
+
+    for (auto &task : listTasks)
+        co_await task;
+    for (auto &task : subscriptionTasks)
+        co_await task;
+    const std::optional<IPOParser::GMPIndex> premium = co_await premiumTask;
+
+    // This year's lists first; otherwise completion order stands.
+    std::stable_sort(lists->begin(), lists->end(), [currentYear](const ListPair &a, const ListPair &b) {
+        return a.first == currentYear && b.first != currentYear;
+    });
+    QList<QList<IPOSummary>> parsed;
+    for (const auto &[year, outcome] : *lists) {
+        if (outcome.error) {
+            if (year <= currentYear)
+                std::rethrow_exception(outcome.error);
+            continue; // next year's list may not exist yet
+        }
+        parsed.append(outcome.items);
+    }
+    if (std::all_of(parsed.begin(), parsed.end(), [](const auto &list) { return list.isEmpty(); }))
+        throw DataServiceError::empty();
+
+    IPOParser::SubscriptionIndex figures;
+    bool subscriptionsLoaded = true;
+    for (const auto &[year, index] : *subscriptions) {
+        if (index)
+            figures.merge(*index);
+        else if (year == currentYear)
+            subscriptionsLoaded = false;
+    }
+
+    ListResult result;
+    result.gmpLoaded = premium.has_value();
+    result.subscriptionsLoaded = subscriptionsLoaded;
+    result.items = IPOParser::merge(parsed, figures, premium.value_or(IPOParser::GMPIndex{}), today);
+    co_return result;
+}

@@ -171,3 +171,15 @@ TEST(ParseGMPReport, ReplyShapes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GMPHit, RendersAsTheSelfTestPrintsIt)
+{
+    const std::optional<IPOParser::GMPHit> dash = IPOParser::GMPHit{u"—"_s, {}, {}, u"30-Nov-2026 21:40"_s, {}, 2305};
+    EXPECT_EQ(Record::render(dash),
+              u"Optional(Tallyport.IPOParser.GMPHit(text: \"—\", value: nil, percentText: nil, updatedOn: "
+              u"Optional(\"30-Nov-2026 21:40\"), estimatedListing: nil, investorGainID: Optional(2305)))");
+}
+
+} // namespace

@@ -21,6 +21,7 @@ public:
     // allowed) with an accepted scheme for that host, and no user, path,
     // query or fragment.
     static std::optional<SourceAddress> from(QStringView text);
+    static std::optional<SourceAddress> from(const QString &text) { return from(QStringView(text)); }
     static std::optional<SourceAddress> from(const QUrl &url);
 
     QString scheme() const { return m_scheme; }

@@ -106,7 +106,7 @@ TEST_F(NSEServiceFetch, UsualWindowIsTwoRequestsWithTheExchangesHeaders)
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
 
     EXPECT_EQ(homeVisits(), 1);
-    const LoopbackServer::Request &home = web.requests("GET", u"/"_s).first();
+    const LoopbackServer::Request home = web.requests("GET", u"/"_s).first();
     EXPECT_EQ(home.header("User-Agent"), userAgent);
     EXPECT_EQ(home.header("Accept"), "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
 

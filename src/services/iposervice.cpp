@@ -2,6 +2,7 @@
 
 #include "models/dataserviceerror.h"
 #include "services/httpclient.h"
+#include "services/ipodetailparser.h"
 #include "services/ipolistparser.h"
 #include "services/ipomerge.h"
 #include "services/ipoparser.h"
@@ -14,11 +15,6 @@ using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-SourceAddress https(QStringView host)
-{
-    return *SourceAddress::from(QString(u"https://"_s + host));
-}
 
 QString boardPath(IPOBoard board)
 {
@@ -35,12 +31,6 @@ QCoro::Task<void> fileWhenDone(QCoro::Task<T> task, int year, std::shared_ptr<QL
 }
 
 } // namespace
-
-IPOService::Hosts IPOService::Hosts::standard()
-{
-    return Hosts{https(u"webnodejs.chittorgarh.com"), https(u"www.chittorgarh.com"),
-                 https(u"webnodejs.investorgain.com"), https(u"www.investorgain.com")};
-}
 
 IPOService::IPOService(Hosts hosts, std::shared_ptr<const Clock> clock, QObject *parent)
     : QObject(parent)
@@ -217,4 +207,66 @@ QCoro::Task<IPOService::ListResult> IPOService::fetchIPOSummaries(CancellationTo
     result.subscriptionsLoaded = subscriptionsLoaded;
     result.items = IPOParser::merge(parsed, figures, premium.value_or(IPOParser::GMPIndex{}), today);
     co_return result;
+}
+
+QCoro::Task<IPOParser::LiveGMP> IPOService::liveGMP(std::optional<qint64> investorGainID, Date now,
+                                                    CancellationToken token)
+{
+    if (!investorGainID)
+        co_return IPOParser::LiveGMP();
+    const QUrl url =
+        m_hosts.gmpAPI.url(u"/cloud/v2/ipo/ipo-gmp-read/"_s + NumberText::integer(*investorGainID) + u"/true"_s);
+    const QString referer = webOrigin(Site::gmpSite) + u'/';
+    QByteArray body;
+    try {
+        body = co_await get(url, Site::gmpSite, referer, u"GMP detail"_s, std::move(token));
+    } catch (...) {
+        co_return IPOParser::LiveGMP();
+    }
+    co_return IPOParser::parseGMPDetail(body, investorGainID, now);
+}
+
+QCoro::Task<IPODetail> IPOService::fetchDetail(std::optional<IPOSummary> item, qint64 id, CancellationToken token)
+{
+    const Date now = m_clock->now();
+    const QString label = u"IPO detail"_s;
+    const QUrl url = m_hosts.ipoAPI.url(u"/cloud/ipo/detail-read/"_s + NumberText::integer(id) + u'/');
+    const QString referer = webOrigin(Site::ipoSite) + u'/';
+
+    // The history stops when the caller cancels, and when the detail fails.
+    CancellationSource history;
+    QMetaObject::Connection follow;
+    if (token.isCancelled())
+        history.cancel();
+    else if (CancellationState *state = token.state())
+        follow = QObject::connect(state, &CancellationState::cancelled, state, [history]() mutable {
+            history.cancel();
+        });
+
+    // Both requests go out now; the detail is awaited first.
+    QCoro::Task<QByteArray> detailTask = get(url, Site::ipoSite, referer, label, token);
+    QCoro::Task<IPOParser::LiveGMP> historyTask =
+        liveGMP(item ? item->investorGainId : std::nullopt, now, history.token());
+
+    QByteArray body;
+    std::exception_ptr failure;
+    try {
+        body = co_await detailTask;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        history.cancel();
+    const IPOParser::LiveGMP live = co_await historyTask;
+    QObject::disconnect(follow);
+    if (failure)
+        std::rethrow_exception(failure);
+
+    try {
+        co_return IPOParser::parseDetail(body, live, item, now);
+    } catch (const DataServiceError &) {
+        throw;
+    } catch (...) {
+        throw DataServiceError::decode(label);
+    }
 }

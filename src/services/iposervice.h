@@ -1,10 +1,12 @@
 #pragma once
 
 #include "models/date.h"
+#include "models/ipodetail.h"
 #include "models/iposummary.h"
 #include "services/cancellation.h"
 #include "services/clock.h"
-#include "services/sourceaddress.h"
+#include "services/ipogmphistoryparser.h"
+#include "services/iposites.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,14 +38,7 @@ class IPOService : public QObject
     Q_OBJECT
 public:
     // Each site answers on an API host and is referred to from its web host.
-    struct Hosts
-    {
-        SourceAddress ipoAPI;
-        SourceAddress ipoWeb;
-        SourceAddress gmpAPI;
-        SourceAddress gmpWeb;
-        static Hosts standard();
-    };
+    using Hosts = IPOSites;
 
     // One load of the list.
     struct ListResult
@@ -67,6 +62,15 @@ public:
     // a row; side-feed failures only lower the flags.
     QCoro::Task<ListResult> fetchIPOSummaries(CancellationToken token = {});
 
+    // One IPO's detail record, read together with its premium history. `item`
+    // is the IPO's list row when there is one: its GMP-site id chooses the
+    // history, and the record takes from it what the reply lacks. Throws the
+    // detail request's own error (status, address, transport), the parser's
+    // DataServiceError (such as "No details for this IPO yet"), or
+    // DataServiceError::decode("IPO detail"); a failed history only leaves
+    // the history empty.
+    QCoro::Task<IPODetail> fetchDetail(std::optional<IPOSummary> item, qint64 id, CancellationToken token = {});
+
 private:
     enum class Site { ipoSite, gmpSite };
 
@@ -82,6 +86,8 @@ private:
     QCoro::Task<std::optional<IPOParser::SubscriptionIndex>> subscriptionIndex(IPOBoard board, int year, Date now,
                                                                                 CancellationToken token);
     QCoro::Task<std::optional<IPOParser::GMPIndex>> gmpIndex(Date now, CancellationToken token);
+    // Never fails: any failure gives the empty history.
+    QCoro::Task<IPOParser::LiveGMP> liveGMP(std::optional<qint64> investorGainID, Date now, CancellationToken token);
 
     QString reportPath(QStringView prefix, int report, int year, Date now, QStringView board) const;
     QString webOrigin(Site site) const;

@@ -3,6 +3,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,14 +36,21 @@ Calendar::Day civilFromDays(qint64 z)
     return Calendar::Day{int(y + (m <= 2)), int(m), int(d)};
 }
 
-qint64 floorDays(double localSeconds)
-{
-    return qint64(std::floor(localSeconds / secondsPerDay));
-}
-
 // Years beyond this are refused: no caller needs them and they would
 // overflow the arithmetic below.
 constexpr qint64 yearLimit = 1000000;
+
+qint64 floorDays(double localSeconds)
+{
+    // An instant no day can name (not a number, infinite, or millions of
+    // years away, as a damaged stored file may hold) is held at the edge of
+    // the calendar, so that day arithmetic never overflows.
+    constexpr double dayLimit = double(yearLimit) * 366;
+    const double days = std::floor(localSeconds / secondsPerDay);
+    if (std::isnan(days))
+        return 0;
+    return qint64(std::clamp(days, -dayLimit, dayLimit));
+}
 
 } // namespace
 

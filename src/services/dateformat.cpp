@@ -64,7 +64,10 @@ QString DateFormat::format(Date instant) const
 
 std::optional<Date> DateFormat::parse(QStringView text) const
 {
-    if (text.isEmpty())
+    // No date text comes near this length, and ICU takes time that grows
+    // with the square of a long run of digits: outside text must not stall it.
+    constexpr qsizetype maxTextLength = 256;
+    if (text.isEmpty() || text.size() > maxTextLength)
         return std::nullopt;
     const icu::UnicodeString input = alias(text);
     QMutexLocker lock(&d->mutex);

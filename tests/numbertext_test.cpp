@@ -143,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseDoubleRow{"HexWithoutDigits", u"0x"_s, std::nullopt},
                     ParseDoubleRow{"Word", u"abc"_s, std::nullopt},
                     ParseDoubleRow{"DigitsOfAnotherScript", u"\u0663"_s, std::nullopt},
-                    ParseDoubleRow{"FullWidthDigit", u"\uff11"_s, std::nullopt}),
+                    ParseDoubleRow{"FullWidthDigit", u"\uff11"_s, std::nullopt},
+                    ParseDoubleRow{"LoneSurrogate", u"1\xd800"_s, std::nullopt},
+                    ParseDoubleRow{"InvalidUtf8", QString::fromUtf8("1\xff"), std::nullopt},
+                    ParseDoubleRow{"MegabyteOfDigits", QString(1 << 20, u'7'), std::nullopt}),
     rowName<ParseDoubleRow>);
 
 struct ParseIntegerRow
@@ -184,7 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseIntegerRow{"TwoSigns", u"--1"_s, std::nullopt},
                     ParseIntegerRow{"Hexadecimal", u"0x10"_s, std::nullopt},
                     ParseIntegerRow{"DigitsOfAnotherScript", u"\u0661\u0662"_s, std::nullopt},
-                    ParseIntegerRow{"VeryLong", QString(100000, u'9'), std::nullopt}),
+                    ParseIntegerRow{"VeryLong", QString(100000, u'9'), std::nullopt},
+                    ParseIntegerRow{"LoneSurrogate", u"1\xdc00"_s, std::nullopt},
+                    ParseIntegerRow{"InvalidUtf8", QString::fromUtf8("\xc3\x28" "1"), std::nullopt}),
     rowName<ParseIntegerRow>);
 
 struct GroupedRow

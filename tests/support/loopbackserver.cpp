@@ -217,6 +217,12 @@ LoopbackServer::Route &LoopbackServer::Route::reply(const Reply &reply)
     return *this;
 }
 
+LoopbackServer::Route &LoopbackServer::Route::respond(std::function<Reply(const Request &)> handler)
+{
+    m_handler = std::move(handler);
+    return *this;
+}
+
 LoopbackServer::Route &LoopbackServer::Route::requireCookie(const QByteArray &name, const QByteArray &value)
 {
     m_requiredCookies.append({name, value});
@@ -400,6 +406,8 @@ LoopbackServer::Reply LoopbackServer::replyFor(const Request &request)
         for (const auto &[name, value] : route->m_requiredCookies)
             if (request.cookie(name) != value)
                 return Reply::text(403, "cookie required");
+        if (route->m_handler)
+            return route->m_handler(request);
         if (route->m_script.isEmpty())
             break;
         const int at = std::min<int>(route->m_served, int(route->m_script.size()) - 1);

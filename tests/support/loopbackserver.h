@@ -115,6 +115,9 @@ public:
         // A request without this cookie is answered 403 "cookie required",
         // without taking a reply from the script.
         Route &requireCookie(const QByteArray &name, const QByteArray &value);
+        // Answers every request with what the handler makes of it, in place
+        // of the script (a server whose answer depends on the query).
+        Route &respond(std::function<Reply(const Request &)> handler);
 
     private:
         friend class LoopbackServer;
@@ -123,6 +126,7 @@ public:
         QList<Reply> m_script;
         int m_served = 0;
         QList<std::pair<QByteArray, QByteArray>> m_requiredCookies;
+        std::function<Reply(const Request &)> m_handler;
     };
 
     // Starts listening on 127.0.0.1 at a free port.

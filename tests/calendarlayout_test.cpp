@@ -77,8 +77,10 @@ TEST(CalendarLayoutVisible, HidesMovedMeetingsAttachesCapsAndOrdersByDayThenSymb
 
     const auto index = dayIndex(visible, ist());
     EXPECT_EQ(index.size(), 3);
-    EXPECT_EQ(symbols(eventsOn(index, day(2026, 5, 14))), (QStringList{u"ABC"_qs, u"ZED"_qs}));
-    EXPECT_TRUE(eventsOn(index, day(2026, 5, 13)).isEmpty());
+    EXPECT_EQ(symbols(eventsOn(visible, index, day(2026, 5, 14))), (QStringList{u"ABC"_qs, u"ZED"_qs}));
+    EXPECT_EQ(symbols(eventsOn(visible, index, day(2026, 5, 11))), QStringList{u"ABC"_qs});
+    EXPECT_TRUE(eventsOn(visible, index, day(2026, 5, 13)).isEmpty());
+    EXPECT_EQ(countOn(index, day(2026, 5, 14)), 2);
 }
 
 TEST(CalendarLayoutCells, AlwaysSixWeeksFromTheSundayOnOrBeforeThe1st)

@@ -21,12 +21,11 @@ int compareScalars(QStringView a, QStringView b)
         return u;
     };
     const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a[i].unicode();
-        const char16_t y = b[i].unicode();
-        if (x != y)
-            return rank(x) < rank(y) ? -1 : 1;
-    }
+    const char16_t *x = a.utf16();
+    const char16_t *y = b.utf16();
+    const auto [at, _] = std::mismatch(x, x + n, y);
+    if (at != x + n)
+        return rank(*at) < rank(y[at - x]) ? -1 : 1;
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
@@ -52,21 +51,28 @@ bool inMonth(const Calendar &calendar, Date instant, const Calendar::Day &month)
 QList<CompanyResult> visibleResults(const QList<CompanyResult> &raw, const QSet<QString> &movedKeys,
                                     const QHash<QString, double> &caps)
 {
-    QList<CompanyResult> visible;
-    visible.reserve(raw.size());
+    // Ordered through pointers, so each event is copied once.
+    QList<const CompanyResult *> order;
+    order.reserve(raw.size());
     for (const CompanyResult &event : raw) {
-        if (movedKeys.contains(event.id))
-            continue;
-        visible.append(event);
+        if (!movedKeys.contains(event.id))
+            order.append(&event);
+    }
+    const auto before = [](const CompanyResult *a, const CompanyResult *b) { return byDayThenSymbol(*a, *b); };
+    // Loaded events usually arrive in this order already.
+    if (!std::is_sorted(order.cbegin(), order.cend(), before))
+        std::stable_sort(order.begin(), order.end(), before);
+
+    QList<CompanyResult> visible;
+    visible.reserve(order.size());
+    for (const CompanyResult *event : std::as_const(order)) {
+        visible.append(*event);
         if (!caps.isEmpty()) {
-            const auto cap = caps.constFind(event.symbol);
+            const auto cap = caps.constFind(event->symbol);
             if (cap != caps.constEnd())
                 visible.last().marketCap = *cap;
         }
     }
-    // Loaded events usually arrive in this order already.
-    if (!std::is_sorted(visible.cbegin(), visible.cend(), byDayThenSymbol))
-        std::stable_sort(visible.begin(), visible.end(), byDayThenSymbol);
     return visible;
 }
 
@@ -74,24 +80,58 @@ DayIndex dayIndex(const QList<CompanyResult> &results, const Calendar &calendar)
 {
     DayIndex index;
     index.reserve(std::min(results.size(), dayIndexReserve));
-    // The events come ordered by day, so the zone is asked once per distinct date.
+    // Asks the zone once per distinct date; a day's events are contiguous.
     double lastDate = std::numeric_limits<double>::quiet_NaN();
-    double key = 0;
-    for (const CompanyResult &event : results) {
-        if (event.resultDate.seconds != lastDate) {
-            lastDate = event.resultDate.seconds;
-            key = calendar.startOfDay(event.resultDate).seconds;
+    double key = std::numeric_limits<double>::quiet_NaN();
+    DaySpan *span = nullptr;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const Date date = results[i].resultDate;
+        if (date.seconds != lastDate) {
+            lastDate = date.seconds;
+            const double dayKey = calendar.startOfDay(date).seconds;
+            if (dayKey != key || !span) {
+                key = dayKey;
+                span = &index[key];
+                span->first = i;
+            }
         }
-        index[key].append(event);
+        ++span->count;
     }
     return index;
 }
 
-const QList<CompanyResult> &eventsOn(const DayIndex &index, Date dayStart)
+qsizetype countOn(const DayIndex &index, Date dayStart)
 {
-    static const QList<CompanyResult> none;
+    return index.value(dayStart.seconds).count;
+}
+
+QList<CompanyResult> eventsOn(const QList<CompanyResult> &results, const DayIndex &index, Date dayStart)
+{
     const auto it = index.constFind(dayStart.seconds);
-    return it == index.constEnd() ? none : *it;
+    if (it == index.constEnd())
+        return {};
+    return results.mid(it->first, it->count);
+}
+
+bool sameEvents(const QList<CompanyResult> &a, const QList<CompanyResult> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.constData() == b.constData())
+        return true;
+    // Texts that share their data are equal without reading them.
+    const auto same = [](const QString &x, const QString &y) { return x.isSharedWith(y) || x == y; };
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const CompanyResult &x = a[i];
+        const CompanyResult &y = b[i];
+        const bool equal = same(x.id, y.id) && same(x.symbol, y.symbol) && same(x.name, y.name)
+            && x.resultDate == y.resultDate && same(x.purpose, y.purpose) && same(x.description, y.description)
+            && x.marketCap == y.marketCap && x.periodKey == y.periodKey && x.otherPeriodKeys == y.otherPeriodKeys
+            && same(x.symbolLower, y.symbolLower) && same(x.nameLower, y.nameLower);
+        if (!equal)
+            return false;
+    }
+    return true;
 }
 
 std::optional<Date> monthJumpTarget(const QList<CompanyResult> &results, Date displayedMonth, Date now,
@@ -132,7 +172,7 @@ QList<CalendarCell> monthCells(Date displayedMonth, const DayIndex &index, Date 
     for (int i = 0; i < 42; ++i) {
         const Date day = calendar.startOfDay(calendar.addingDays(gridStart, i));
         const Calendar::Day parts = calendar.day(day);
-        cells.append(CalendarCell{day, parts.day, eventsOn(index, day).size(),
+        cells.append(CalendarCell{day, parts.day, countOn(index, day),
                                   parts.year == month.year && parts.month == month.month, day == today});
     }
     return cells;
@@ -192,11 +232,18 @@ QList<CompanyResult> searchMatches(const QList<CompanyResult> &results, QStringV
     std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
         if (a.tier != b.tier)
             return a.tier < b.tier;
-        if (a.event->symbol == b.event->symbol)
-            return a.event->resultDate > b.event->resultDate;
+        const QString &x = a.event->symbol;
+        const QString &y = b.event->symbol;
+        // Texts of different lengths differ: they need reading only when the caps tie.
+        std::optional<int> symbols;
+        if (x.size() == y.size()) {
+            symbols = compareScalars(x, y);
+            if (*symbols == 0)
+                return a.event->resultDate > b.event->resultDate;
+        }
         if (a.cap != b.cap)
             return a.cap > b.cap;
-        return compareScalars(a.event->symbol, b.event->symbol) < 0;
+        return (symbols ? *symbols : compareScalars(x, y)) < 0;
     });
 
     QList<CompanyResult> matches;

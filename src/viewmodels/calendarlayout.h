@@ -19,9 +19,19 @@ class Calendar;
 // results. Every day below is a day of the given calendar.
 namespace CalendarLayout {
 
-// Events by the start of their day, keyed by its seconds (Date::seconds);
-// each day's list keeps the order of the list it was built from.
-using DayIndex = QHash<double, QList<CompanyResult>>;
+// Where one day's events sit in a list ordered by day: they are always
+// next to each other there.
+struct DaySpan
+{
+    qsizetype first = 0;
+    qsizetype count = 0;
+    friend bool operator==(const DaySpan &, const DaySpan &) = default;
+};
+
+// The events of each day of a list ordered by day, keyed by the start of the
+// day in seconds (Date::seconds). It refers to that list, which it does not
+// copy: the view model rebuilds both together.
+using DayIndex = QHash<double, DaySpan>;
 
 // The number of mainboard companies assumed while no list is held.
 inline constexpr qint64 estimatedMainboardCount = 2300;
@@ -34,9 +44,12 @@ inline constexpr qsizetype dayIndexReserve = 400;
 QList<CompanyResult> visibleResults(const QList<CompanyResult> &raw, const QSet<QString> &movedKeys,
                                     const QHash<QString, double> &caps);
 
+// `results` must be ordered by day (as visibleResults gives them).
 DayIndex dayIndex(const QList<CompanyResult> &results, const Calendar &calendar);
 
-const QList<CompanyResult> &eventsOn(const DayIndex &index, Date dayStart);
+qsizetype countOn(const DayIndex &index, Date dayStart);
+// The day's events, in the order of `results`; empty when it has none.
+QList<CompanyResult> eventsOn(const QList<CompanyResult> &results, const DayIndex &index, Date dayStart);
 
 // Where the grid moves after new events arrive: nothing when some event lies
 // in the displayed month (or there are no events); else the day of the first
@@ -71,6 +84,10 @@ QList<CompanyResult> searchMatches(const QList<CompanyResult> &results, QStringV
 
 // A day's companies in the order of `sort` (a stable sort of a copy).
 QList<CompanyResult> sortCompanies(QList<CompanyResult> companies, MarketCapSort sort);
+
+// Equal lists of events (every field of every event). Cheap for lists whose
+// events were copied from the same records, as one rebuild's are from the last.
+bool sameEvents(const QList<CompanyResult> &a, const QList<CompanyResult> &b);
 
 // Texts compared by Unicode scalar value (UTF-16 order differs from it only
 // for characters above U+FFFF against U+E000…U+FFFF).

@@ -1,5 +1,7 @@
 #include "viewmodels/companylistmodel.h"
 
+#include "viewmodels/calendarlayout.h"
+
 CompanyListModel::CompanyListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -47,7 +49,7 @@ QHash<int, QByteArray> CompanyListModel::roleNames() const
 
 void CompanyListModel::setCompanies(const QList<CompanyResult> &companies)
 {
-    if (companies == m_companies)
+    if (CalendarLayout::sameEvents(companies, m_companies))
         return;
     const bool countChanges = companies.size() != m_companies.size();
     beginResetModel();

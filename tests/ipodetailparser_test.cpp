@@ -216,6 +216,12 @@ TEST(DetailFields, MarketCap)
     EXPECT_EQ(parse(object(R"({"issue_price_upper":100,"total_shareholding_post_issue":125000000})")).marketCapText,
               u"₹1,250.00 Cr"_s);
     EXPECT_EQ(parse(object(R"({"issue_price_upper":0,"market_cap":"500"})")).marketCapText, u"₹500.00 Cr"_s);
+    // Figures whose product overflows give no market cap rather than an infinite one.
+    EXPECT_EQ(parse(object(R"({"issue_price_upper":"1e300","total_shareholding_post_issue":"1e300"})")).marketCapText,
+              u"—"_s);
+    EXPECT_EQ(parse(object(R"({"issue_price_upper":"1e300","total_shareholding_post_issue":"1e300",
+        "market_cap":"12"})")).marketCapText,
+              u"₹12.00 Cr"_s);
 }
 
 TEST(DetailFields, DatesFallBackToTheListRow)

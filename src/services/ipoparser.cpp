@@ -252,8 +252,11 @@ QString marketCap(const QJsonObject &fields)
     else if (const auto final = number(fields.value(u"issue_price_final")); final && *final > 0)
         price = final;
     if (price) {
-        if (const auto shares = number(fields.value(u"total_shareholding_post_issue")); shares && *shares > 0)
-            return crore(*price * *shares / 10'000'000.0);
+        if (const auto shares = number(fields.value(u"total_shareholding_post_issue")); shares && *shares > 0) {
+            // Absurd figures can overflow: that is no market cap, not an infinite one.
+            if (const double cap = *price * *shares / 10'000'000.0; std::isfinite(cap))
+                return crore(cap);
+        }
     }
     if (const auto cap = number(fields.value(u"market_cap")); cap && *cap > 0)
         return crore(*cap); // this field already counts crore

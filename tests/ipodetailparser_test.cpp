@@ -433,6 +433,8 @@ TEST(LotTiers, ThroughTheDetail)
          std::nullopt, {u"Minimum|1|3|₹32"_s}},
         {"a high-net-worth tier with only a price", object(R"({"ilot_price_b_hni":"₹2,00,100"})"), std::nullopt,
          std::nullopt, {u"B-HNI (Min)|-1|-1|₹2,00,100"_s}},
+        {"an amount that overflows is no amount", object(R"({"market_lot_size":1000,"issue_price_upper":"1e306"})"),
+         1000, std::nullopt, {u"Minimum|1|1000|—"_s}},
         {"nothing at all", object(R"({"issue_price_upper":100})"), std::nullopt, std::nullopt, {}},
     };
     for (const auto &c : cases) {

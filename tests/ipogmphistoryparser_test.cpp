@@ -107,6 +107,8 @@ TEST(GMPHistory, PercentAndEstimatedListing)
                                                             {u"estimated_listing_price"_s, 0},
                                                             {u"gmp_percent_raw"_s, u"0.00"_s}},
          std::nullopt, std::nullopt},
+        {"a listing price that overflows", {{u"gmp"_s, 1.7e308}, {u"max_ipo_price"_s, 1.7e308}}, std::nullopt,
+         std::nullopt},
         {"no price at all", {{u"gmp"_s, 12}, {u"gmp_percent_raw"_s, u"5"_s}}, std::nullopt, std::nullopt},
         {"no premium", {{u"gmp"_s, u"-"_s}, {u"max_ipo_price"_s, 100}, {u"gmp_percent_raw"_s, u"5"_s}}, std::nullopt,
          std::nullopt},

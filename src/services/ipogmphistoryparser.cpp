@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -73,8 +75,8 @@ LiveGMP parseGMPDetail(QByteArrayView data, std::optional<qint64> investorGainID
                 estimatedListing = rupees(*listing);
                 if (percentText)
                     *estimatedListing += u" ("_s + *percentText + u')';
-            } else {
-                estimatedListing = rupees(*price + *premium);
+            } else if (const double listing = *price + *premium; std::isfinite(listing)) {
+                estimatedListing = rupees(listing);
             }
         }
 

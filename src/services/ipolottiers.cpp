@@ -25,12 +25,14 @@ QString priceText(const QJsonObject &fields, QStringView key)
     return HTMLText::strip(IPOParser::fieldText(fields, key).value_or(QString()));
 }
 
-// Upper price × shares to the nearest whole rupee, when both are above zero.
+// Upper price × shares to the nearest whole rupee, when both are above zero
+// (and the product is a number at all: absurd prices overflow).
 QString amountFor(std::optional<double> upper, std::optional<qint64> shares)
 {
     if (!upper || !shares || *upper <= 0 || *shares <= 0)
         return QString();
-    return IPOParser::rupees(std::round(*upper * double(*shares)));
+    const double amount = std::round(*upper * double(*shares));
+    return std::isfinite(amount) ? IPOParser::rupees(amount) : QString();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "models/dataserviceerror.h"
 #include "models/updateerror.h"
+#include "services/boardmeetingrules.h"
 #include "services/calendar.h"
 #include "services/htmltext.h"
 #include "services/ipodetailparser.h"
@@ -11,6 +12,8 @@
 #include "services/ipomerge.h"
 #include "services/ipoparser.h"
 #include "services/iposubscriptionparser.h"
+#include "services/nseservice.h"
+#include "services/numbertext.h"
 #include "services/resultquarter.h"
 #include "services/clock.h"
 #include "services/p256.h"
@@ -20,6 +23,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QTextBoundaryFinder>
 #include <QUrl>
 
 namespace {
@@ -100,7 +109,7 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
     t.text();
     t.updates();
     if (const auto cases = data("board_meeting_cases.json"))
-        (void)cases;
+        t.boardMeetings(*cases);
     t.quarters();
     if (const auto reply = data("detail_3136_mainboard.json"))
         t.mainboardDetail(*reply, today);
@@ -117,7 +126,8 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
         if (const auto listed = data("gmp_detail_1818_listed.json"))
             t.gmpHistory(*live, *listed, today);
 
-    (void)extra;
+    for (const QString &path : extra)
+        t.explore(QDir::current().absoluteFilePath(path));
 
     t.print(QString::number(t.m_passes) + QStringLiteral(" checks passed, ") + QString::number(t.m_failures)
             + QStringLiteral(" failed"));
@@ -259,6 +269,231 @@ void SelfTest::updates()
     // 12 is the oldest system release this build supports.
     check(QStringLiteral("minimum macOS is respected"),
           UpdateService::systemIsAtLeast(u"12") && !UpdateService::systemIsAtLeast(u"99.0"));
+}
+
+// ---------------------------------------------------------------------------
+// Board-meeting notices: the reference cases, then the batch builder.
+
+namespace {
+
+// A member's value as a mismatch line shows it.
+QString plainText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        const qint64 whole = value.toInteger(0);
+        return double(whole) == number && whole == value.toInteger(1) ? QString::number(whole)
+                                                                       : NumberText::shortest(number);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Array:
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
+    }
+}
+
+QString textMember(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+// A JSON number that is a whole number; anything else counts as absent.
+std::optional<qint64> wholeMember(const QJsonObject &object, QLatin1StringView key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return std::nullopt;
+    const qint64 a = value.toInteger(0);
+    const qint64 b = value.toInteger(1);
+    if (a != b)
+        return std::nullopt;
+    return a;
+}
+
+// The first `count` user-perceived characters.
+QString leadingCharacters(const QString &text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    qsizetype end = 0;
+    while (seen < count) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+        ++seen;
+    }
+    return text.left(end);
+}
+
+QString dayText(const BoardMeetingRules::Day &day)
+{
+    return QString::asprintf("%04d-%02d-%02d", day.year, day.month, day.day);
+}
+
+NSEEventDTO notice(const char16_t *symbol, const char16_t *company, const char16_t *purpose, const char16_t *description,
+                   const char16_t *date)
+{
+    NSEEventDTO row;
+    row.symbol = QString::fromUtf16(symbol);
+    row.company = QString::fromUtf16(company);
+    row.purpose = QString::fromUtf16(purpose);
+    row.bm_desc = QString::fromUtf16(description);
+    row.date = QString::fromUtf16(date);
+    return row;
+}
+
+} // namespace
+
+void SelfTest::boardMeetings(const QByteArray &cases)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(cases, &error);
+    bool readable = error.error == QJsonParseError::NoError && document.isArray();
+    const QJsonArray array = document.array();
+    for (const QJsonValue &element : array)
+        readable = readable && element.isObject();
+    if (!readable) {
+        check(QStringLiteral("board meeting cases readable"), false);
+        return;
+    }
+
+    qint64 differing = 0;
+    for (const QJsonValue &element : array) {
+        const QJsonObject c = element.toObject();
+        const QString description = textMember(c, QLatin1StringView("desc"));
+        const QString purpose = textMember(c, QLatin1StringView("purpose"));
+        const QString date = textMember(c, QLatin1StringView("date"));
+
+        QList<int> numbers;
+        for (QStringView piece : QStringView(date).split(u'-', Qt::SkipEmptyParts)) {
+            const auto number = NumberText::parseInteger(piece);
+            if (number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max())
+                numbers.append(int(*number));
+        }
+        if (numbers.size() != 3)
+            continue;
+
+        const auto moved = BoardMeetingRules::movedFrom(description);
+        const std::optional<QString> movedText = moved ? std::optional(dayText(*moved)) : std::nullopt;
+        const bool isResult = BoardMeetingRules::isResult(purpose, description);
+        const auto periodKey = BoardMeetingRules::periodKey(description);
+        const std::optional<qint64> key = periodKey ? std::optional<qint64>(*periodKey) : std::nullopt;
+
+        const QJsonValue expectResult = c.value(QLatin1StringView("expect_is_result"));
+        const QJsonValue expectMoved = c.value(QLatin1StringView("expect_moved_from"));
+        const bool agrees =
+            isResult == (expectResult.isBool() && expectResult.toBool())
+            && key == wholeMember(c, QLatin1StringView("expect_period_key"))
+            && qint64(BoardMeetingRules::fallbackKey(numbers[0], numbers[1], numbers[2]))
+                   == wholeMember(c, QLatin1StringView("expect_fallback_key")).value_or(-1)
+            && movedText == (expectMoved.isString() ? std::optional(expectMoved.toString()) : std::nullopt);
+        if (agrees)
+            continue;
+        ++differing;
+        if (differing <= 5)
+            print(QStringLiteral("      ") + plainText(c.value(QLatin1StringView("symbol"))) + QLatin1Char(' ')
+                  + plainText(c.value(QLatin1StringView("date"))) + QStringLiteral(": key ") + Record::render(key)
+                  + QStringLiteral(" moved ") + movedText.value_or(QStringLiteral("nil")) + QStringLiteral(" | ")
+                  + leadingCharacters(description, 110));
+    }
+    check(QStringLiteral("board meeting notices: ") + QString::number(array.size())
+              + QStringLiteral(" real rows read the same as the reference"),
+          differing == 0, [&]() -> QString { return QString::number(differing) + QStringLiteral(" differ"); });
+
+    const QList<NSEEventDTO> notices{
+        notice(u"ABC", u"ABC Ltd", u"Financial Results",
+               u"To consider and approve the financial results for the period ended September 30, 2026", u"12-Oct-2026"),
+        notice(u"ABC", u"ABC Ltd", u"Financial Results",
+               u"ABC : 15-Oct-2026 : The Company has informed the Exchange that a Board meeting to be held on October 12, "
+               u"2026 has been re-scheduled. Further, the meeting will be held on October 15, 2026, to consider the "
+               u"financial results for the quarter ended September 30, 2026",
+               u"15-Oct-2026"),
+        notice(u"XYZ", u"XYZ Ltd", u"Other business matters",
+               u"To consider and approve the Unaudited Financial Results for the Quarter ended 30th June 2026",
+               u"22-Jul-2026"),
+        notice(u"XYZ", u"XYZ Ltd", u"Dividend", u"To consider dividend", u"23-Jul-2026"),
+    };
+    const ResultsBatch batch = NSEService::buildBatch(notices);
+    equal(QStringLiteral("moved meeting recorded"), batch.movedKeys, QSet<QString>{QStringLiteral("ABC|2026-10-12")});
+    QList<QString> ids;
+    for (const CompanyResult &result : batch.results)
+        ids.append(result.id);
+    equal(QStringLiteral("results kept before the moved filter"), ids,
+          QList<QString>{QStringLiteral("XYZ|2026-07-22"), QStringLiteral("ABC|2026-10-12"),
+                         QStringLiteral("ABC|2026-10-15")});
+    equal(QStringLiteral("period from the notice"),
+          batch.results.isEmpty() ? std::nullopt : std::optional<qint64>(batch.results.first().periodKey),
+          std::optional<qint64>(202606));
+
+    const NSEEventDTO first = notice(u"TWO", u"Two Ltd", u"Financial Results",
+                                     u"To consider and approve the financial results for the period ended June 30, 2026",
+                                     u"21-Oct-2026");
+    const NSEEventDTO second = notice(
+        u"TWO", u"Two Ltd", u"Financial Results",
+        u"To consider and approve the financial results for the period ended September 30, 2026", u"21-Oct-2026");
+    const QString sameDay = QStringLiteral(
+        "two same-day notices: one calendar row that counts for both quarters, whichever comes first");
+    for (const QList<NSEEventDTO> &order : {QList<NSEEventDTO>{first, second}, QList<NSEEventDTO>{second, first}}) {
+        const ResultsBatch twice = NSEService::buildBatch(order);
+        bool holds = twice.results.size() == 1;
+        if (holds) {
+            QList<qint64> keys{twice.results.first().periodKey};
+            keys += twice.results.first().otherPeriodKeys.value_or(QList<qint64>());
+            holds = keys.contains(202606) && keys.contains(202609) && !keys.contains(202603);
+        }
+        check(sameDay, holds);
+    }
+
+    equal(QStringLiteral("mainboard symbols"),
+          NSEService::parseEquityList(u"SYMBOL,NAME\n20MICRONS,20 Microns Limited,EQ\nM&M,Mahindra,EQ\n\n"),
+          QSet<QString>{QStringLiteral("20MICRONS"), QStringLiteral("M&M")});
+}
+
+// ---------------------------------------------------------------------------
+// A saved event-calendar reply, summed up in one line.
+
+void SelfTest::explore(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    std::optional<QList<NSEEventDTO>> rows;
+    if (file.open(QIODevice::ReadOnly))
+        rows = NSEService::decodeEventRows(file.readAll());
+    if (!rows) {
+        print(QStringLiteral("could not read ") + name);
+        return;
+    }
+
+    const ResultsBatch batch = NSEService::buildBatch(*rows);
+    QMap<qint64, QSet<QString>> companiesByPeriod;
+    qsizetype kept = 0;
+    for (const CompanyResult &result : batch.results) {
+        if (batch.movedKeys.contains(result.id))
+            continue;
+        ++kept;
+        companiesByPeriod[result.periodKey].insert(result.symbol);
+    }
+    QList<std::pair<qint64, qsizetype>> periods;
+    for (auto it = companiesByPeriod.cbegin(); it != companiesByPeriod.cend(); ++it)
+        periods.append({it.key(), it.value().size()});
+    std::stable_sort(periods.begin(), periods.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    QList<QString> shown;
+    for (qsizetype i = 0; i < std::min<qsizetype>(4, periods.size()); ++i)
+        shown.append(QString::number(periods[i].first) + QStringLiteral(": ") + QString::number(periods[i].second));
+
+    print(name + QStringLiteral(": ") + QString::number(rows->size()) + QStringLiteral(" rows, ")
+          + QString::number(batch.results.size()) + QStringLiteral(" results, ")
+          + QString::number(batch.results.size() - kept) + QStringLiteral(" moved away, companies by period ")
+          + Record::render(shown));
 }
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,8 @@ QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, CancellationToken
     Waiter waiter;
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; callers count on the full pause.
+    timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &waiter, &Waiter::done);
     if (CancellationState *state = token.state())
         QObject::connect(state, &CancellationState::cancelled, &waiter, &Waiter::done);

@@ -168,6 +168,24 @@ bool onlySingleBlanks(QStringView text)
     return true;
 }
 
+// True when the text holds a word that movedWord() could match. Both ways
+// of finding a moved day need one (the cancellation phrase begins with
+// "cancel"), and most notices have none.
+bool mayMentionMove(QStringView t)
+{
+    static constexpr QStringView words[] = {u"scheduled", u"postponed", u"cancel", u"adjourned", u"deferred"};
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c != u's' && c != u'p' && c != u'c' && c != u'a' && c != u'd')
+            continue;
+        const QStringView rest = t.sliced(i);
+        for (const QStringView word : words)
+            if (word.front() == c && rest.startsWith(word))
+                return true;
+    }
+    return false;
+}
+
 // The exchange client reads each description twice in a row (movedFrom,
 // then periodKey); each thread remembers its last normalised description so
 // that the second read skips the work. Long texts are not remembered.
@@ -257,6 +275,8 @@ std::optional<Day> movedFrom(QStringView description)
 {
     const QString normalised = normalisedDescription(description);
     const QStringView t = normalised;
+    if (!mayMentionMove(t))
+        return std::nullopt;
 
     for (const Regex::Match &held : heldOn().allMatches(t)) {
         const qsizetype e = held.end();

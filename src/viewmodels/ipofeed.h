@@ -3,6 +3,7 @@
 #include "models/ipodetail.h"
 #include "models/iposummary.h"
 #include "services/cancellation.h"
+#include "services/iposervice.h"
 
 #include <QList>
 
@@ -17,16 +18,9 @@
 class IPOFeed
 {
 public:
-    // One load of the list.
-    struct ListResult
-    {
-        // The merged list, in the feed's order.
-        QList<IPOSummary> items;
-        // The premium list was fetched and read.
-        bool gmpLoaded = false;
-        // No subscription list of the current year is missing.
-        bool subscriptionsLoaded = false;
-    };
+    // One load of the list: the merged list, in the feed's order, and
+    // whether the premium and subscription feeds were read.
+    using ListResult = IPOService::ListResult;
 
     virtual ~IPOFeed() = default;
 
@@ -35,4 +29,18 @@ public:
     // when there is one.
     virtual QCoro::Task<IPODetail> fetchDetail(std::optional<IPOSummary> item, qint64 id,
                                                CancellationToken token) = 0;
+};
+
+// The feed of the program: the IPO feed client.
+class IPOServiceFeed final : public IPOFeed
+{
+public:
+    explicit IPOServiceFeed(std::unique_ptr<IPOService> service);
+    ~IPOServiceFeed() override;
+
+    QCoro::Task<ListResult> fetchIPOSummaries(CancellationToken token) override;
+    QCoro::Task<IPODetail> fetchDetail(std::optional<IPOSummary> item, qint64 id, CancellationToken token) override;
+
+private:
+    std::unique_ptr<IPOService> m_service;
 };

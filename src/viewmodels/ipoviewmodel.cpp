@@ -40,6 +40,20 @@ QVariant recordValue(const std::optional<T> &record)
 
 } // namespace
 
+IPOViewModel::IPOViewModel(QObject *parent)
+    : IPOViewModel(
+          Dependencies{
+              .feed = std::make_shared<IPOServiceFeed>(std::make_unique<IPOService>()),
+              // The shared cache lives as long as the program.
+              .cache = std::shared_ptr<DataCache>(&DataCache::shared(), [](DataCache *) {}),
+              .clock = Clock::system(),
+              .launchIPO = [] { return LaunchOptions::openIPO(); },
+              .bundleIdentifier = BundleInfo::main().identifier(),
+          },
+          parent)
+{
+}
+
 IPOViewModel::IPOViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)), m_filteredModel(new IPOListModel(this))
 {

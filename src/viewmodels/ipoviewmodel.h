@@ -68,9 +68,7 @@ class IPOViewModel : public QObject
     Q_PROPERTY(QDateTime detailSavedAt READ detailSavedAtDateTime NOTIFY detailSavedAtChanged)
 
 public:
-    // What a view model is made with. The program's own constructor fills
-    // these with the feed client, the shared cache, the wall clock, the
-    // launch options and the running bundle.
+    // What a view model is made with.
     struct Dependencies
     {
         std::shared_ptr<IPOFeed> feed;
@@ -84,6 +82,9 @@ public:
     // Typing filters once, this long after the last change.
     static constexpr std::chrono::milliseconds searchDelay{100};
 
+    // The program's view model: the IPO feed client, the shared cache, the
+    // wall clock, the launch options and the running bundle.
+    explicit IPOViewModel(QObject *parent = nullptr);
     explicit IPOViewModel(Dependencies dependencies, QObject *parent = nullptr);
     ~IPOViewModel() override;
 

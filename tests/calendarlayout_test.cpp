@@ -3,6 +3,7 @@
 #include "services/calendar.h"
 #include "services/unicodetext.h"
 #include "support/qtprinters.h"
+#include "support/testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,12 @@ using namespace CalendarLayout;
 
 namespace {
 
+using TestData::day;
+using TestData::at;
+
 const Calendar &ist()
 {
     return Calendar::india();
-}
-
-Date day(int y, int m, int d)
-{
-    return *ist().date(y, m, d);
-}
-
-Date at(int y, int m, int d, int hour, int minute = 0)
-{
-    return day(y, m, d).adding(hour * 3600.0 + minute * 60.0);
 }
 
 CompanyResult event(const QString &symbol, Date date, qint64 periodKey = 202603,

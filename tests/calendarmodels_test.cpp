@@ -6,6 +6,7 @@
 #include "viewmodels/companylistmodel.h"
 #include "viewmodels/daybucketmodel.h"
 #include "viewmodels/quarteroptionmodel.h"
+#include "support/testdata.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -14,10 +15,7 @@
 
 namespace {
 
-Date day(int y, int m, int d)
-{
-    return *Calendar::india().date(y, m, d);
-}
+using TestData::day;
 
 CompanyResult event(const QString &symbol, Date date, std::optional<double> cap = std::nullopt)
 {

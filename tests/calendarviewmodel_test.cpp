@@ -10,6 +10,7 @@
 #include "support/loopbackserver.h"
 #include "support/qtprinters.h"
 #include "support/taskrunner.h"
+#include "support/testdata.h"
 #include "viewmodels/calendarcellmodel.h"
 #include "viewmodels/companylistmodel.h"
 #include "viewmodels/daybucketmodel.h"
@@ -32,19 +33,12 @@ using Request = LoopbackServer::Request;
 
 namespace {
 
+using TestData::day;
+using TestData::at;
+
 const Calendar &ist()
 {
     return Calendar::india();
-}
-
-Date day(int y, int m, int d)
-{
-    return *ist().date(y, m, d);
-}
-
-Date at(int y, int m, int d, int hour, int minute = 0)
-{
-    return day(y, m, d).adding(hour * 3600.0 + minute * 60.0);
 }
 
 // Today in these tests, unless a test moves the clock: Sunday 10 May 2026,

@@ -11,6 +11,7 @@
 #include <QMap>
 
 #include "support/printers.h"
+#include "support/testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+using TestData::fixture;
+
 using Values = QList<std::optional<double>>;
 
 const Date today = IPOParser::ist().date(2026, 12, 1)->adding(11 * 3600);
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(ORVANE_FIXTURES_DIR "/") + QString::fromUtf8(name));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << name;
-    return file.readAll();
-}
 
 IPODetail detail(const char *name)
 {

@@ -5,6 +5,7 @@
 #include "services/ipomerge.h"
 
 #include "support/printers.h"
+#include "support/testdata.h"
 
 #include <QFile>
 #include <QSet>
@@ -19,13 +20,7 @@ using ::PrintTo;
 
 namespace {
 
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(ORVANE_FIXTURES_DIR "/") + QString::fromUtf8(name));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "missing fixture " << name;
-    return file.readAll();
-}
+using TestData::fixture;
 
 class ListFixtures : public testing::Test
 {

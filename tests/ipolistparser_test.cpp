@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include "support/printers.h"
+#include "support/testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-Date day(int y, int m, int d)
-{
-    return *IPOParser::ist().date(y, m, d);
-}
+using TestData::day;
 
 const Date today = day(2026, 12, 1);
 

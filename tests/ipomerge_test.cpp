@@ -2,6 +2,7 @@
 #include "services/ipoparser.h"
 
 #include "support/printers.h"
+#include "support/testdata.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,10 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-Date day(int y, int m, int d)
-{
-    return *IPOParser::ist().date(y, m, d);
-}
+using TestData::day;
 
 const Date today = day(2026, 12, 1);
 

@@ -7,6 +7,7 @@
 #include "support/loopbackserver.h"
 #include "support/printers.h"
 #include "support/taskrunner.h"
+#include "support/testdata.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -23,20 +24,11 @@ using Reply = LoopbackServer::Reply;
 
 namespace {
 
+using TestData::at;
+using TestData::fixture;
+
 const QString ipoWeb = u"https://www.ipocentral.example"_s;
 const QString gmpWeb = u"https://www.gmpwatch.example"_s;
-
-Date at(int y, int m, int d, int hour)
-{
-    return IPOParser::ist().date(y, m, d)->adding(hour * 3600.0);
-}
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(ORVANE_FIXTURES_DIR "/") + QString::fromUtf8(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
 
 QByteArray report(const QJsonArray &rows)
 {

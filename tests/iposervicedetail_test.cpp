@@ -8,6 +8,7 @@
 #include "support/loopbackserver.h"
 #include "support/printers.h"
 #include "support/taskrunner.h"
+#include "support/testdata.h"
 
 #include <QFile>
 
@@ -19,17 +20,12 @@ using Reply = LoopbackServer::Reply;
 
 namespace {
 
+using TestData::fixture;
+
 const QString ipoWeb = u"https://www.ipocentral.example"_s;
 const QString gmpWeb = u"https://www.gmpwatch.example"_s;
 const QString detailPath = u"/cloud/ipo/detail-read/3136/"_s;
 const QString historyPath = u"/cloud/v2/ipo/ipo-gmp-read/1810/true"_s;
-
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(ORVANE_FIXTURES_DIR "/") + QString::fromUtf8(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
 
 IPOSummary listRow(std::optional<qint64> investorGainId)
 {

@@ -10,6 +10,7 @@
 
 #include "support/loopbackserver.h"
 #include "support/taskrunner.h"
+#include "support/testdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,12 +24,7 @@ using Reply = LoopbackServer::Reply;
 
 namespace {
 
-QByteArray fixture(const char *name)
-{
-    QFile file(QStringLiteral(ORVANE_FIXTURES_DIR "/") + QString::fromUtf8(name));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
-    return file.readAll();
-}
+using TestData::fixture;
 
 QString reportPath(int report, int year, const QString &board)
 {

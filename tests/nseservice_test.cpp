@@ -4,6 +4,7 @@
 #include "services/nseservice.h"
 #include "support/loopbackserver.h"
 #include "support/taskrunner.h"
+#include "support/testdata.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,8 @@ using Reply = LoopbackServer::Reply;
 
 namespace {
 
+using TestData::day;
+
 const QString calendarPath = u"/api/event-calendar"_s;
 const QByteArray userAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
                              "Chrome/131.0.0.0 Safari/537.36";
@@ -24,11 +27,6 @@ const QByteArray userAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) Ap
 SourceAddress addressOf(const LoopbackServer &server)
 {
     return *SourceAddress::from(server.origin());
-}
-
-Date day(int y, int m, int d)
-{
-    return *Calendar::india().date(y, m, d);
 }
 
 // One notice row as the exchange writes it; null members are left out.

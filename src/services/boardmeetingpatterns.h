@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QStringView>
+
+#include <optional>
+
+class Regex;
+
+// The patterns that notice descriptions are read with, and the small readers
+// of what they capture. Each pattern is compiled once, on first use, and
+// shared by every thread. All of them work on lower-case text and use no
+// options.
+namespace BoardMeetingPatterns {
+
+// A date is read from at most this many units after the words that
+// introduce it, and a moved word must fall within the longer window.
+inline constexpr qsizetype dateTextLength = 56;
+inline constexpr qsizetype movedWindowLength = 420;
+
+// A digit followed by an ordinal suffix; group 1 is the digit.
+const Regex &ordinal();
+// "ended" or "ending" written against a digit.
+const Regex &glued();
+// A run of white space.
+const Regex &spaces();
+// A weekday name or its short form, its separators and an optional "the ".
+const Regex &weekday();
+// Groups: day, month word, year.
+const Regex &dayMonthYear();
+// Groups: month word, day, year.
+const Regex &monthDayYear();
+// Groups: day, month, year.
+const Regex &numeric();
+// Groups: month word, year.
+const Regex &monthYear();
+// The words that introduce the end of a reporting period.
+const Regex &periodAnchor();
+// The words that introduce a meeting day.
+const Regex &heldOn();
+// A word that says a meeting was moved or called off.
+const Regex &movedWord();
+// A cancelled board meeting, up to the "on " or "for " before its day.
+const Regex &cancellation();
+// "quarter" at the start of a word.
+const Regex &quarterWord();
+
+// Compiles every pattern now and returns how many there are.
+int compileAll();
+
+// The month a word names by its first three characters ("sept" and
+// "september" are both 9), or nothing.
+std::optional<int> monthNumber(QStringView word);
+// A run of ASCII digits as an integer (other scripts' digits are no number).
+std::optional<int> asInteger(QStringView digits);
+// A day of the month, 1…31.
+std::optional<int> dayOfMonth(QStringView digits);
+// The text of up to `length` units from `from`; empty when nothing is left.
+QStringView cut(QStringView text, qsizetype from, qsizetype length);
+
+} // namespace BoardMeetingPatterns

@@ -3,6 +3,7 @@
 #include "app/bundleinfo.h"
 #include "app/selftest.h"
 #include "app/updatetool.h"
+#include "app/userdefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,8 +31,11 @@ int runVerifier(int &argc, char **argv, const Decision &decision)
     return UpdateTool::verify(decision.manifest, decision.signature, decision.publicKey) ? 0 : 1;
 }
 
-int runDesktop()
+int runDesktop(const QStringList &arguments)
 {
+    // "-Key value" pairs on the command line stand over the stored options
+    // for this run only.
+    UserDefaults::standard().setLaunchArguments(arguments);
     const BundleInfo &bundle = BundleInfo::main();
     std::fprintf(stderr, "Orvane %s (build %lld): the window is not built yet, so there is nothing to start.\n",
                  qPrintable(bundle.shortVersion()), static_cast<long long>(bundle.buildNumber()));
@@ -84,7 +88,8 @@ QStringList arguments(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    const Decision decision = decide(arguments(argc, argv));
+    const QStringList given = arguments(argc, argv);
+    const Decision decision = decide(given);
     switch (decision.mode) {
     case Decision::Mode::selfTest:
         return runSelfTest(argc, argv, decision);
@@ -93,7 +98,7 @@ int main(int argc, char **argv)
     case Decision::Mode::desktop:
         break;
     }
-    return runDesktop();
+    return runDesktop(given);
 }
 
 } // namespace Launcher

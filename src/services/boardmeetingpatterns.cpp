@@ -153,4 +153,71 @@ QStringView cut(QStringView text, qsizetype from, qsizetype length)
     return text.mid(from, qMin(length, text.size() - from));
 }
 
+using BoardMeetingRules::Day;
+
+std::optional<Day> dayMonthYearAt(QStringView text)
+{
+    const auto m = dayMonthYear().matchAt(text);
+    if (!m)
+        return std::nullopt;
+    const auto month = monthNumber(m->view(text, 2));
+    const auto day = dayOfMonth(m->view(text, 1));
+    const auto year = asInteger(m->view(text, 3));
+    if (!month || !day || !year)
+        return std::nullopt;
+    return Day{*year, *month, *day};
+}
+
+std::optional<Day> monthDayYearAt(QStringView text)
+{
+    const auto m = monthDayYear().matchAt(text);
+    if (!m)
+        return std::nullopt;
+    const auto month = monthNumber(m->view(text, 1));
+    const auto day = dayOfMonth(m->view(text, 2));
+    const auto year = asInteger(m->view(text, 3));
+    if (!month || !day || !year)
+        return std::nullopt;
+    return Day{*year, *month, *day};
+}
+
+std::optional<Day> numericAt(QStringView text)
+{
+    const auto m = numeric().matchAt(text);
+    if (!m)
+        return std::nullopt;
+    const auto day = dayOfMonth(m->view(text, 1));
+    const auto month = asInteger(m->view(text, 2));
+    const auto year = asInteger(m->view(text, 3));
+    if (!day || !month || *month < 1 || *month > 12 || !year)
+        return std::nullopt;
+    return Day{*year, *month, *day};
+}
+
+std::optional<Day> monthYearAt(QStringView text)
+{
+    const auto m = monthYear().matchAt(text);
+    if (!m)
+        return std::nullopt;
+    const auto month = monthNumber(m->view(text, 1));
+    const auto year = asInteger(m->view(text, 2));
+    if (!month || !year)
+        return std::nullopt;
+    return Day{*year, *month, 0};
+}
+
+std::optional<Day> cancelledDay(QStringView text, std::optional<Day> (*looseDate)(QStringView))
+{
+    const auto cancelled = cancellation().firstMatch(text);
+    if (!cancelled)
+        return std::nullopt;
+    const QStringView dateText = cut(text, cancelled->end(), dateTextLength);
+    if (dateText.isEmpty())
+        return std::nullopt;
+    const auto d = looseDate(dateText);
+    if (!d || d->day == 0 || !BoardMeetingRules::isRealDay(*d))
+        return std::nullopt;
+    return d;
+}
+
 } // namespace BoardMeetingPatterns

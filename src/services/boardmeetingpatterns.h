@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/boardmeetingrules.h"
+
 #include <QStringView>
 
 #include <optional>
@@ -56,5 +58,18 @@ std::optional<int> asInteger(QStringView digits);
 std::optional<int> dayOfMonth(QStringView digits);
 // The text of up to `length` units from `from`; empty when nothing is left.
 QStringView cut(QStringView text, qsizetype from, qsizetype length);
+
+// The date shapes, each tried at the very start of a text: the day it
+// spells, or nothing when the shape does not fit or its parts are no date.
+// A month-and-year gives day 0.
+std::optional<BoardMeetingRules::Day> dayMonthYearAt(QStringView text);
+std::optional<BoardMeetingRules::Day> monthDayYearAt(QStringView text);
+std::optional<BoardMeetingRules::Day> numericAt(QStringView text);
+std::optional<BoardMeetingRules::Day> monthYearAt(QStringView text);
+
+// The day of the first cancelled board meeting in a normalised text, read
+// with `looseDate`; only a real day counts.
+std::optional<BoardMeetingRules::Day> cancelledDay(QStringView text,
+                                                   std::optional<BoardMeetingRules::Day> (*looseDate)(QStringView));
 
 } // namespace BoardMeetingPatterns

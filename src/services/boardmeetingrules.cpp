@@ -423,43 +423,17 @@ std::optional<Day> looseDate(QStringView text)
     const bool digitFirst = !rest.isEmpty() && isAsciiDigit(rest.front().unicode());
     const bool monthFirst = monthNumber(rest).has_value();
 
-    if (digitFirst) {
-        if (const auto m = dayMonthYear().matchAt(rest)) {
-            const auto month = monthNumber(m->view(rest, 2));
-            const auto day = dayOfMonth(m->view(rest, 1));
-            const auto year = asInteger(m->view(rest, 3));
-            if (month && day && year)
-                return Day{*year, *month, *day};
-        }
-    }
-    if (monthFirst) {
-        if (const auto m = monthDayYear().matchAt(rest)) {
-            const auto month = monthNumber(m->view(rest, 1));
-            const auto day = dayOfMonth(m->view(rest, 2));
-            const auto year = asInteger(m->view(rest, 3));
-            if (month && day && year)
-                return Day{*year, *month, *day};
-        }
-    }
-    if (digitFirst) {
-        if (const auto m = numeric().matchAt(rest)) {
-            const auto day = dayOfMonth(m->view(rest, 1));
-            const auto month = asInteger(m->view(rest, 2));
-            const auto year = asInteger(m->view(rest, 3));
-            if (day && month && *month >= 1 && *month <= 12 && year)
-                return Day{*year, *month, *day};
-        }
-    }
-    if (monthFirst) {
-        if (const auto m = monthYear().matchAt(rest)) {
-            if (const auto month = monthNumber(m->view(rest, 1))) {
-                const auto year = asInteger(m->view(rest, 2));
-                if (!year)
-                    return std::nullopt;
-                return Day{*year, *month, 0};
-            }
-        }
-    }
+    if (digitFirst)
+        if (const auto d = dayMonthYearAt(rest))
+            return d;
+    if (monthFirst)
+        if (const auto d = monthDayYearAt(rest))
+            return d;
+    if (digitFirst)
+        if (const auto d = numericAt(rest))
+            return d;
+    if (monthFirst)
+        return monthYearAt(rest);
     return std::nullopt;
 }
 
@@ -507,16 +481,7 @@ std::optional<Day> movedFrom(QStringView description)
     const qsizetype cancel = t.indexOf(u"cancel");
     if (cancel < 0 || t.indexOf(u"board meeting", cancel) < 0)
         return std::nullopt;
-    const auto cancelled = cancellation().firstMatch(t);
-    if (!cancelled)
-        return std::nullopt;
-    const QStringView dateText = cut(t, cancelled->end(), dateTextLength);
-    if (dateText.isEmpty())
-        return std::nullopt;
-    const auto d = looseDate(dateText);
-    if (!d || d->day == 0 || !isRealDay(*d))
-        return std::nullopt;
-    return d;
+    return cancelledDay(t, looseDate);
 }
 
 bool isResult(QStringView purpose, QStringView description)

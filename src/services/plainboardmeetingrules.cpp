@@ -23,36 +23,13 @@ std::optional<Day> looseDate(QStringView text)
     if (const auto w = weekday().matchAt(rest))
         rest = rest.sliced(w->end());
 
-    if (const auto m = dayMonthYear().matchAt(rest)) {
-        const auto month = monthNumber(m->view(rest, 2));
-        const auto day = dayOfMonth(m->view(rest, 1));
-        const auto year = asInteger(m->view(rest, 3));
-        if (month && day && year)
-            return Day{*year, *month, *day};
-    }
-    if (const auto m = monthDayYear().matchAt(rest)) {
-        const auto month = monthNumber(m->view(rest, 1));
-        const auto day = dayOfMonth(m->view(rest, 2));
-        const auto year = asInteger(m->view(rest, 3));
-        if (month && day && year)
-            return Day{*year, *month, *day};
-    }
-    if (const auto m = numeric().matchAt(rest)) {
-        const auto day = dayOfMonth(m->view(rest, 1));
-        const auto month = asInteger(m->view(rest, 2));
-        const auto year = asInteger(m->view(rest, 3));
-        if (day && month && *month >= 1 && *month <= 12 && year)
-            return Day{*year, *month, *day};
-    }
-    if (const auto m = monthYear().matchAt(rest)) {
-        if (const auto month = monthNumber(m->view(rest, 1))) {
-            const auto year = asInteger(m->view(rest, 2));
-            if (!year)
-                return std::nullopt;
-            return Day{*year, *month, 0};
-        }
-    }
-    return std::nullopt;
+    if (const auto d = dayMonthYearAt(rest))
+        return d;
+    if (const auto d = monthDayYearAt(rest))
+        return d;
+    if (const auto d = numericAt(rest))
+        return d;
+    return monthYearAt(rest);
 }
 
 std::optional<Day> movedFrom(QStringView description)
@@ -79,16 +56,7 @@ std::optional<Day> movedFrom(QStringView description)
         // to a later date.
     }
 
-    const auto cancelled = cancellation().firstMatch(t);
-    if (!cancelled)
-        return std::nullopt;
-    const QStringView dateText = cut(t, cancelled->end(), dateTextLength);
-    if (dateText.isEmpty())
-        return std::nullopt;
-    const auto d = looseDate(dateText);
-    if (!d || d->day == 0 || !BoardMeetingRules::isRealDay(*d))
-        return std::nullopt;
-    return d;
+    return cancelledDay(t, looseDate);
 }
 
 bool isResult(QStringView purpose, QStringView description)

@@ -22,7 +22,12 @@ namespace {
 template <class T>
 QCoro::Task<T> awaited(QFuture<T> future)
 {
-    co_return co_await future;
+    // Waits, then moves the value out of the future. Taking a copy would
+    // leave a second reference to it in the future's store, dropped by the
+    // worker thread whenever it lets go of its task, so large values were
+    // freed on either thread at random, against each other.
+    co_await QFuture<void>(future);
+    co_return future.takeResult();
 }
 
 QCoro::Task<> awaited(QFuture<void> future)

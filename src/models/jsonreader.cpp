@@ -359,31 +359,33 @@ bool JsonReader::beginArray()
     return open('[');
 }
 
-bool JsonReader::nextElement()
+// Moves past the comma before the next item of the innermost open
+// container, or past its closing bracket: true when an item follows.
+bool JsonReader::advance(char close)
 {
     if (m_failed || m_open.isEmpty())
         return fail();
     skipSpace();
     if (m_p >= m_end)
         return fail();
-    if (m_open.last()) {
-        m_open.last() = false;
-        if (*m_p == ']') {
-            ++m_p;
-            m_open.removeLast();
-            return false;
-        }
-        return true;
-    }
-    if (*m_p == ']') {
+    const bool first = m_open.last();
+    m_open.last() = false;
+    if (*m_p == close) {
         ++m_p;
         m_open.removeLast();
         return false;
     }
-    if (*m_p != ',')
-        return fail();
-    ++m_p;
+    if (!first) {
+        if (*m_p != ',')
+            return fail();
+        ++m_p;
+    }
     return true;
+}
+
+bool JsonReader::nextElement()
+{
+    return advance(']');
 }
 
 bool JsonReader::beginObject()
@@ -393,29 +395,9 @@ bool JsonReader::beginObject()
 
 bool JsonReader::nextMember()
 {
-    if (m_failed || m_open.isEmpty())
-        return fail();
+    if (!advance('}'))
+        return false;
     skipSpace();
-    if (m_p >= m_end)
-        return fail();
-    if (m_open.last()) {
-        m_open.last() = false;
-        if (*m_p == '}') {
-            ++m_p;
-            m_open.removeLast();
-            return false;
-        }
-    } else {
-        if (*m_p == '}') {
-            ++m_p;
-            m_open.removeLast();
-            return false;
-        }
-        if (*m_p != ',')
-            return fail();
-        ++m_p;
-        skipSpace();
-    }
     if (m_p >= m_end || *m_p != '"')
         return fail();
     // Keys are almost always plain: keep their bytes and decode only when

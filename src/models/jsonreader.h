@@ -87,6 +87,7 @@ private:
     bool expectLiteral(const char *literal, qsizetype length);
     bool scanString(QString *out);
     bool open(char bracket);
+    bool advance(char close);
 
     const char *m_begin;
     const char *m_p;

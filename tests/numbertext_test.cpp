@@ -192,6 +192,30 @@ INSTANTIATE_TEST_SUITE_P(
                     ParseIntegerRow{"InvalidUtf8", QString::fromUtf8("\xc3\x28" "1"), std::nullopt}),
     rowName<ParseIntegerRow>);
 
+// The fixed-width digit fields of dates take bare ASCII digits only.
+TEST(Digits, ReadsBareAsciiDigitRuns)
+{
+    const struct
+    {
+        QString text;
+        std::optional<int> expected;
+    } cases[] = {
+        {u"7"_s, 7},
+        {u"007"_s, 7},
+        {u"2026"_s, 2026},
+        {u"999999999"_s, 999999999},
+        {u"1234567890"_s, std::nullopt}, // ten digits could overflow
+        {QString(), std::nullopt},
+        {u"+1"_s, std::nullopt},
+        {u"-1"_s, std::nullopt},
+        {u"1 "_s, std::nullopt},
+        {u"1a"_s, std::nullopt},
+        {u"\u0661\u0662"_s, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(NumberText::digits(c.text), c.expected) << qPrintable(c.text);
+}
+
 struct GroupedRow
 {
     const char *name;

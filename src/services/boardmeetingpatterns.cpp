@@ -1,5 +1,6 @@
 #include "services/boardmeetingpatterns.h"
 
+#include "services/numbertext.h"
 #include "services/regex.h"
 
 #include <QtGlobal>
@@ -125,22 +126,9 @@ std::optional<int> monthNumber(QStringView word)
     return std::nullopt;
 }
 
-std::optional<int> asInteger(QStringView digits)
-{
-    if (digits.isEmpty() || digits.size() > 9)
-        return std::nullopt;
-    int value = 0;
-    for (QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
-
 std::optional<int> dayOfMonth(QStringView digits)
 {
-    const auto value = asInteger(digits);
+    const auto value = NumberText::digits(digits);
     if (!value || *value < 1 || *value > 31)
         return std::nullopt;
     return value;
@@ -162,7 +150,7 @@ std::optional<Day> dayMonthYearAt(QStringView text)
         return std::nullopt;
     const auto month = monthNumber(m->view(text, 2));
     const auto day = dayOfMonth(m->view(text, 1));
-    const auto year = asInteger(m->view(text, 3));
+    const auto year = NumberText::digits(m->view(text, 3));
     if (!month || !day || !year)
         return std::nullopt;
     return Day{*year, *month, *day};
@@ -175,7 +163,7 @@ std::optional<Day> monthDayYearAt(QStringView text)
         return std::nullopt;
     const auto month = monthNumber(m->view(text, 1));
     const auto day = dayOfMonth(m->view(text, 2));
-    const auto year = asInteger(m->view(text, 3));
+    const auto year = NumberText::digits(m->view(text, 3));
     if (!month || !day || !year)
         return std::nullopt;
     return Day{*year, *month, *day};
@@ -187,8 +175,8 @@ std::optional<Day> numericAt(QStringView text)
     if (!m)
         return std::nullopt;
     const auto day = dayOfMonth(m->view(text, 1));
-    const auto month = asInteger(m->view(text, 2));
-    const auto year = asInteger(m->view(text, 3));
+    const auto month = NumberText::digits(m->view(text, 2));
+    const auto year = NumberText::digits(m->view(text, 3));
     if (!day || !month || *month < 1 || *month > 12 || !year)
         return std::nullopt;
     return Day{*year, *month, *day};
@@ -200,7 +188,7 @@ std::optional<Day> monthYearAt(QStringView text)
     if (!m)
         return std::nullopt;
     const auto month = monthNumber(m->view(text, 1));
-    const auto year = asInteger(m->view(text, 2));
+    const auto year = NumberText::digits(m->view(text, 2));
     if (!month || !year)
         return std::nullopt;
     return Day{*year, *month, 0};

@@ -52,8 +52,6 @@ int compileAll();
 // The month a word names by its first three characters ("sept" and
 // "september" are both 9), or nothing.
 std::optional<int> monthNumber(QStringView word);
-// A run of ASCII digits as an integer (other scripts' digits are no number).
-std::optional<int> asInteger(QStringView digits);
 // A day of the month, 1…31.
 std::optional<int> dayOfMonth(QStringView digits);
 // The text of up to `length` units from `from`; empty when nothing is left.

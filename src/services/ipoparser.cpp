@@ -23,15 +23,8 @@ std::optional<double> finiteOnly(std::optional<double> value)
 // without the general formatter; anything else is left to it.
 std::optional<Date> canonicalDay(QStringView text)
 {
-    const auto digits = [&](qsizetype from, qsizetype count) -> int {
-        int value = 0;
-        for (qsizetype i = from; i < from + count; ++i) {
-            const char16_t c = text[i].unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            value = value * 10 + (c - u'0');
-        }
-        return value;
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        return NumberText::digits(text.sliced(from, count)).value_or(-1);
     };
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
         return std::nullopt;

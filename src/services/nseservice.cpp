@@ -5,6 +5,7 @@
 #include "services/calendar.h"
 #include "services/dateformat.h"
 #include "services/httpclient.h"
+#include "services/numbertext.h"
 #include "services/unicodetext.h"
 
 #include <QHash>
@@ -97,16 +98,7 @@ QCoro::Task<bool> defaultPause(std::chrono::milliseconds duration, CancellationT
 // texts the same way.
 std::optional<Date> commonEventDate(QStringView t)
 {
-    auto number = [t](qsizetype at, qsizetype n) {
-        int value = 0;
-        for (qsizetype i = at; i < at + n; ++i) {
-            const char16_t c = t[i].unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            value = value * 10 + (c - u'0');
-        }
-        return value;
-    };
+    auto number = [t](qsizetype at, qsizetype n) { return NumberText::digits(t.sliced(at, n)).value_or(-1); };
     auto monthAbbreviation = [t](qsizetype at) {
         static constexpr const char *names[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                                 "jul", "aug", "sep", "oct", "nov", "dec"};

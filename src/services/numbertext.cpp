@@ -126,6 +126,19 @@ std::optional<double> parseDouble(QStringView text)
     return negative ? -value : value;
 }
 
+std::optional<int> digits(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    int value = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
 std::optional<qint64> parseInteger(QStringView text)
 {
     if (text.isEmpty() || text.size() > 64)

@@ -26,6 +26,9 @@ QString integer(qint64 value);
 std::optional<double> parseDouble(QStringView text);
 // A whole decimal integer with an optional leading "+" or "-" that fits 64 bits.
 std::optional<qint64> parseInteger(QStringView text);
+// A run of one to nine ASCII digits and nothing else, as a number (no sign,
+// no other scripts' digits), for the fixed-width fields of dates.
+std::optional<int> digits(QStringView text);
 
 // Indian digit grouping (the last three digits, then groups of two:
 // "1,23,45,678.9") with "." as the decimal mark, rounding half to even.

@@ -2,7 +2,7 @@
 // events, the size the calendar keeps after a few months of fetching.
 // Goal: a reload (read, decode, back on the calling thread) under 20 ms.
 
-#include "services/datacache.h"
+#include "platform/datacache.h"
 
 #include <QCoroTask>
 #include <QFile>

@@ -2,16 +2,16 @@
 // visible list, day index, month cells, quarter figures and search hits for
 // 5,000 events (goal: well under 5 ms, a frame's worth).
 
-#include "models/companyresult.h"
-#include "services/calendar.h"
-#include "services/clock.h"
-#include "services/datacache.h"
-#include "services/marketcapservice.h"
-#include "services/nseservice.h"
-#include "services/sourceaddress.h"
-#include "services/unicodetext.h"
-#include "viewmodels/calendarlayout.h"
-#include "viewmodels/calendarviewmodel.h"
+#include "foundation/calendar.h"
+#include "foundation/clock.h"
+#include "foundation/unicodetext.h"
+#include "net/sourceaddress.h"
+#include "platform/datacache.h"
+#include "records/companyresult.h"
+#include "results/calendarlayout.h"
+#include "results/calendarviewmodel.h"
+#include "results/marketcapservice.h"
+#include "results/nseservice.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // Reading one IPO's detail reply, the work done each time a detail page opens.
 
-#include "services/ipodetailparser.h"
-#include "services/ipoparser.h"
+#include "ipo/ipodetailparser.h"
+#include "ipo/ipoparser.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 // The IPO list pipeline of one refresh: the two large list replies, the
 // subscription report and the premium report parsed, then merged.
 
-#include "services/ipolistparser.h"
-#include "services/ipomerge.h"
-#include "services/ipoparser.h"
+#include "ipo/ipolistparser.h"
+#include "ipo/ipomerge.h"
+#include "ipo/ipoparser.h"
 
 #include <QFile>
 

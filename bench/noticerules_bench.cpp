@@ -2,7 +2,7 @@
 // goes through movedFrom, isResult and periodKey. Goal: 5,000 notices in under
 // 50 ms on one core.
 
-#include "services/boardmeetingrules.h"
+#include "results/boardmeetingrules.h"
 
 #include <QList>
 #include <QString>

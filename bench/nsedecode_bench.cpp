@@ -2,9 +2,9 @@
 // decoding of the rows plus building the batch, against plain
 // QJsonDocument::fromJson of the same bytes (the floor no reader can beat).
 
-#include "services/calendar.h"
-#include "services/dateformat.h"
-#include "services/nseservice.h"
+#include "foundation/calendar.h"
+#include "foundation/dateformat.h"
+#include "results/nseservice.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "app/launcher.h"
 
-#include "app/bundleinfo.h"
 #include "app/selftest.h"
 #include "app/updatetool.h"
-#include "app/userdefaults.h"
+#include "platform/bundleinfo.h"
+#include "platform/userdefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

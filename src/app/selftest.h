@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/console.h"
-#include "models/date.h"
-#include "models/record.h"
+#include "foundation/date.h"
+#include "foundation/record.h"
 
-#include "models/ipodetail.h"
+#include "records/ipodetail.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "app/updatetool.h"
 
-#include "models/updateerror.h"
-#include "services/base64.h"
-#include "services/p256.h"
-#include "services/updateservice.h"
+#include "update/base64.h"
+#include "update/p256.h"
+#include "update/updateerror.h"
+#include "update/updateservice.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "support/ipoviewmodelharness.h"
 
-#include "services/calendar.h"
+#include "foundation/calendar.h"
 #include "support/loopbackserver.h"
 #include "support/taskrunner.h"
 

@@ -8,13 +8,13 @@
 //     IPOViewModel &vm = h.make();
 //     ASSERT_TRUE(h.finish(vm.start(false)));
 
-#include "models/ipodetail.h"
-#include "models/iposummary.h"
-#include "services/clock.h"
-#include "services/datacache.h"
-#include "services/taskslot.h"
+#include "foundation/clock.h"
+#include "foundation/taskslot.h"
+#include "ipo/ipoviewmodel.h"
+#include "platform/datacache.h"
+#include "records/ipodetail.h"
+#include "records/iposummary.h"
 #include "support/scriptedipofeed.h"
-#include "viewmodels/ipoviewmodel.h"
 
 #include <QTemporaryDir>
 

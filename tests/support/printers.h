@@ -2,7 +2,7 @@
 
 // Readable GoogleTest failure messages for stored records and enumerations.
 
-#include "models/record.h"
+#include "foundation/record.h"
 #include "support/qtprinters.h"
 
 #include <ostream>

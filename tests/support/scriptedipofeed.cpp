@@ -1,6 +1,6 @@
 #include "support/scriptedipofeed.h"
 
-#include "models/dataserviceerror.h"
+#include "records/dataserviceerror.h"
 #include "support/loopbackserver.h"
 
 #include <QCoroSignal>

@@ -10,7 +10,7 @@
 // the same loop). Unlike QCoro::waitFor it hands back a thrown exception
 // instead of hanging, and gives up after a time limit, failing the test.
 
-#include "models/dataserviceerror.h"
+#include "records/dataserviceerror.h"
 
 #include <QEventLoop>
 #include <QTimer>

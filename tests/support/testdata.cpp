@@ -1,6 +1,6 @@
 #include "support/testdata.h"
 
-#include "services/calendar.h"
+#include "foundation/calendar.h"
 
 #include <QFile>
 

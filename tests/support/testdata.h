@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/date.h"
+#include "foundation/date.h"
 
 #include <QByteArray>
 

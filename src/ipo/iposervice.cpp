@@ -1,0 +1,272 @@
+#include "ipo/iposervice.h"
+
+#include "foundation/numbertext.h"
+#include "ipo/ipodetailparser.h"
+#include "ipo/ipolistparser.h"
+#include "ipo/ipomerge.h"
+#include "ipo/ipoparser.h"
+#include "net/httpclient.h"
+#include "records/dataserviceerror.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+QString boardPath(IPOBoard board)
+{
+    return board == IPOBoard::mainboard ? u"mainboard"_s : u"sme"_s;
+}
+
+// Runs a child task to its end and files its value, with the year it was
+// asked for, in the order the children finish.
+template <class T>
+QCoro::Task<void> fileWhenDone(QCoro::Task<T> task, int year, std::shared_ptr<QList<std::pair<int, T>>> done)
+{
+    T value = co_await task;
+    done->append({year, std::move(value)});
+}
+
+} // namespace
+
+IPOService::IPOService(Hosts hosts, std::shared_ptr<const Clock> clock, QObject *parent)
+    : QObject(parent)
+    , m_hosts(std::move(hosts))
+    , m_clock(std::move(clock))
+{
+    HttpClient::Options options;
+    options.requestTimeout = 22s;
+    options.resourceTimeout = 40s;
+    options.reloadIgnoringCache = true;
+    // A child, so that its running requests end (cancelled) with this object.
+    m_http = new HttpClient(options, this);
+}
+
+IPOService::~IPOService() = default;
+
+QString IPOService::userAgent()
+{
+    return u"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+           u"Chrome/131.0.0.0 Safari/537.36"_s;
+}
+
+QString IPOService::webOrigin(Site site) const
+{
+    return site == Site::ipoSite ? m_hosts.ipoWeb.origin() : m_hosts.gmpWeb.origin();
+}
+
+// "/…/<report>/1/<month>/<year>/<fiscal year>/0/<board>": every list year is
+// asked with the current month and fiscal year, as the sites' pages do.
+QString IPOService::reportPath(QStringView prefix, int report, int year, Date now, QStringView board) const
+{
+    const int month = IPOParser::ist().day(now).month;
+    return prefix.toString() + NumberText::integer(report) + u"/1/"_s + NumberText::integer(month) + u'/'
+           + NumberText::integer(year) + u'/' + IPOParser::fiscalYearPath(now) + u"/0/"_s + board.toString();
+}
+
+QCoro::Task<QByteArray> IPOService::get(QUrl address, Site site, QString referer, QString label,
+                                        CancellationToken token)
+{
+    if (!address.isValid() || address.host().isEmpty())
+        throw DataServiceError::network(u"Bad address ("_s + label + u')');
+
+    HttpRequest request;
+    request.url = std::move(address);
+    request.timeout = 60s;
+    request.setHeader("User-Agent", userAgent().toUtf8());
+    request.setHeader("Accept", "application/json, text/javascript, */*; q=0.01");
+    request.setHeader("Referer", referer.toUtf8());
+    request.setHeader("Origin", webOrigin(site).toUtf8());
+    request.setHeader("X-Requested-With", "XMLHttpRequest");
+
+    // Transport failures pass through unchanged. Nothing of this object is
+    // touched after the wait: it may be gone by then.
+    const HttpResponse response = co_await m_http->send(std::move(request), std::move(token));
+    if (response.statusCode < 0)
+        throw DataServiceError::network(u"Invalid response ("_s + label + u')');
+    if (!response.isSuccess())
+        throw DataServiceError::badStatus(response.statusCode, label);
+    co_return response.body;
+}
+
+QCoro::Task<IPOService::ListOutcome> IPOService::listResult(IPOBoard board, int year, Date now, Date today,
+                                                            CancellationToken token)
+{
+    const QString label = u"IPO list "_s + rawValue(board);
+    const QUrl url = m_hosts.ipoAPI.url(reportPath(u"/cloud/report/data-read/", 82, year, now, boardPath(board)));
+    const QString referer = webOrigin(Site::ipoSite) + u"/report/ipo-in-india-list-main-board-sme/82/"_s
+                            + boardPath(board) + u'/';
+    ListOutcome outcome;
+    QByteArray body;
+    try {
+        body = co_await get(url, Site::ipoSite, referer, label, std::move(token));
+    } catch (...) {
+        outcome.error = std::current_exception();
+        co_return outcome;
+    }
+    try {
+        outcome.items = IPOParser::parseList(body, board, today);
+    } catch (...) {
+        outcome.error = std::make_exception_ptr(DataServiceError::decode(label));
+    }
+    co_return outcome;
+}
+
+QCoro::Task<std::optional<IPOParser::SubscriptionIndex>> IPOService::subscriptionIndex(IPOBoard board, int year,
+                                                                                        Date now,
+                                                                                        CancellationToken token)
+{
+    const QUrl url = m_hosts.ipoAPI.url(reportPath(u"/cloud/report/data-read/", 21, year, now, boardPath(board)));
+    const QString referer =
+        webOrigin(Site::ipoSite) + u"/report/ipo-subscription-status-live-bidding-data-bse-nse/21/"_s;
+    try {
+        const QByteArray body = co_await get(url, Site::ipoSite, referer, u"subscription"_s, std::move(token));
+        co_return IPOParser::parseSubscriptions(body);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<IPOParser::GMPIndex>> IPOService::gmpIndex(Date now, CancellationToken token)
+{
+    const int year = IPOParser::ist().day(now).year;
+    const QUrl url = m_hosts.gmpAPI.url(reportPath(u"/cloud/v2/report/data-read/", 331, year, now, u"all"));
+    const QString referer = webOrigin(Site::gmpSite) + u"/report/ipo-gmp-live/331/"_s;
+    std::optional<IPOParser::GMPIndex> index;
+    try {
+        const QByteArray body = co_await get(url, Site::gmpSite, referer, u"GMP live"_s, std::move(token));
+        index = IPOParser::parseGMPReport(body);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (index->bySlug.isEmpty())
+        co_return std::nullopt;
+    co_return index;
+}
+
+QCoro::Task<IPOService::ListResult> IPOService::fetchIPOSummaries(CancellationToken token)
+{
+    const Date now = m_clock->now();
+    const Date today = IPOParser::ist().startOfDay(now);
+    const QList<int> years = IPOParser::listYears(now);
+    const int currentYear = years.first();
+
+    // Every request of the load goes out now (tasks start at once); each
+    // child files its answer as it finishes, so the lists below are in
+    // completion order. Nothing is cancelled when one of them fails.
+    using ListPair = std::pair<int, ListOutcome>;
+    using SubscriptionPair = std::pair<int, std::optional<IPOParser::SubscriptionIndex>>;
+    auto lists = std::make_shared<QList<ListPair>>();
+    auto subscriptions = std::make_shared<QList<SubscriptionPair>>();
+    std::vector<QCoro::Task<void>> listTasks;
+    std::vector<QCoro::Task<void>> subscriptionTasks;
+    for (int year : years) {
+        for (IPOBoard board : allIPOBoards) {
+            listTasks.push_back(fileWhenDone(listResult(board, year, now, today, token), year, lists));
+            subscriptionTasks.push_back(fileWhenDone(subscriptionIndex(board, year, now, token), year, subscriptions));
+        }
+    }
+    QCoro::Task<std::optional<IPOParser::GMPIndex>> premiumTask = gmpIndex(now, token);
+
+    for (auto &task : listTasks)
+        co_await task;
+    for (auto &task : subscriptionTasks)
+        co_await task;
+    const std::optional<IPOParser::GMPIndex> premium = co_await premiumTask;
+
+    // This year's lists first; otherwise completion order stands.
+    std::stable_sort(lists->begin(), lists->end(), [currentYear](const ListPair &a, const ListPair &b) {
+        return a.first == currentYear && b.first != currentYear;
+    });
+    QList<QList<IPOSummary>> parsed;
+    for (const auto &[year, outcome] : *lists) {
+        if (outcome.error) {
+            if (year <= currentYear)
+                std::rethrow_exception(outcome.error);
+            continue; // next year's list may not exist yet
+        }
+        parsed.append(outcome.items);
+    }
+    if (std::all_of(parsed.begin(), parsed.end(), [](const auto &list) { return list.isEmpty(); }))
+        throw DataServiceError::empty();
+
+    IPOParser::SubscriptionIndex figures;
+    bool subscriptionsLoaded = true;
+    for (const auto &[year, index] : *subscriptions) {
+        if (index)
+            figures.merge(*index);
+        else if (year == currentYear)
+            subscriptionsLoaded = false;
+    }
+
+    ListResult result;
+    result.gmpLoaded = premium.has_value();
+    result.subscriptionsLoaded = subscriptionsLoaded;
+    result.items = IPOParser::merge(parsed, figures, premium.value_or(IPOParser::GMPIndex{}), today);
+    co_return result;
+}
+
+QCoro::Task<IPOParser::LiveGMP> IPOService::liveGMP(std::optional<qint64> investorGainID, Date now,
+                                                    CancellationToken token)
+{
+    if (!investorGainID)
+        co_return IPOParser::LiveGMP();
+    const QUrl url =
+        m_hosts.gmpAPI.url(u"/cloud/v2/ipo/ipo-gmp-read/"_s + NumberText::integer(*investorGainID) + u"/true"_s);
+    const QString referer = webOrigin(Site::gmpSite) + u'/';
+    QByteArray body;
+    try {
+        body = co_await get(url, Site::gmpSite, referer, u"GMP detail"_s, std::move(token));
+    } catch (...) {
+        co_return IPOParser::LiveGMP();
+    }
+    co_return IPOParser::parseGMPDetail(body, investorGainID, now);
+}
+
+QCoro::Task<IPODetail> IPOService::fetchDetail(std::optional<IPOSummary> item, qint64 id, CancellationToken token)
+{
+    const Date now = m_clock->now();
+    const QString label = u"IPO detail"_s;
+    const QUrl url = m_hosts.ipoAPI.url(u"/cloud/ipo/detail-read/"_s + NumberText::integer(id) + u'/');
+    const QString referer = webOrigin(Site::ipoSite) + u'/';
+
+    // The history stops when the caller cancels, and when the detail fails.
+    CancellationSource history;
+    QMetaObject::Connection follow;
+    if (token.isCancelled())
+        history.cancel();
+    else if (CancellationState *state = token.state())
+        follow = QObject::connect(state, &CancellationState::cancelled, state, [history]() mutable {
+            history.cancel();
+        });
+
+    // Both requests go out now; the detail is awaited first.
+    QCoro::Task<QByteArray> detailTask = get(url, Site::ipoSite, referer, label, token);
+    QCoro::Task<IPOParser::LiveGMP> historyTask =
+        liveGMP(item ? item->investorGainId : std::nullopt, now, history.token());
+
+    QByteArray body;
+    std::exception_ptr failure;
+    try {
+        body = co_await detailTask;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        history.cancel();
+    const IPOParser::LiveGMP live = co_await historyTask;
+    QObject::disconnect(follow);
+    if (failure)
+        std::rethrow_exception(failure);
+
+    try {
+        co_return IPOParser::parseDetail(body, live, item, now);
+    } catch (const DataServiceError &) {
+        throw;
+    } catch (...) {
+        throw DataServiceError::decode(label);
+    }
+}

@@ -1,0 +1,65 @@
+#include "ipo/ipotexts.h"
+
+#include "foundation/dateformat.h"
+#include "foundation/numbertext.h"
+#include "ipo/ipoparser.h"
+
+#include <QStringBuilder>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace IPOTexts {
+
+const DateFormat &dayFormatter()
+{
+    static const DateFormat format(u"dd MMM", DateFormat::Locale::india);
+    return format;
+}
+
+const DateFormat &isoDay()
+{
+    return IPOParser::isoDay();
+}
+
+const DateFormat &listingMenuFormatter()
+{
+    static const DateFormat format(u"EEE, dd MMM", DateFormat::Locale::india);
+    return format;
+}
+
+const DateFormat &clockFormatter()
+{
+    static const DateFormat format(u"h:mm a", DateFormat::Locale::india);
+    return format;
+}
+
+const DateFormat &stampFormatter()
+{
+    static const DateFormat format(u"d MMM, h:mm a", DateFormat::Locale::india);
+    return format;
+}
+
+QString dateRangeText(const IPOSummary &item)
+{
+    const QString open = item.openDate ? dayText(*item.openDate) : u"—"_s;
+    const QString close = item.closeDate ? dayText(*item.closeDate) : u"—"_s;
+    return open % u" → "_s % close;
+}
+
+QString timesText(std::optional<double> value)
+{
+    if (!value)
+        return u"—"_s;
+    const double v = *value;
+    if (v == 0)
+        return u"0×"_s;
+    const int decimals = v >= 100 ? 0 : (v >= 10 ? 1 : 2);
+    return NumberText::fixed(v, decimals) % u'×';
+}
+
+QString dayText(Date day)
+{
+    return dayFormatter().format(day);
+}
+
+} // namespace IPOTexts

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "foundation/date.h"
+#include "records/iposummary.h"
+
+#include <QString>
+
+#include <optional>
+
+class DateFormat;
+
+// The short texts of the IPO views, shared by the view model and the list
+// model: dates in India time, subscription multiples.
+namespace IPOTexts {
+
+// "dd MMM → dd MMM" from the open and close days, "—" for a missing one.
+QString dateRangeText(const IPOSummary &item);
+// A subscription multiple: "—", "0×", "250×", "12.4×", "1.25×".
+QString timesText(std::optional<double> value);
+// A day as "dd MMM".
+QString dayText(Date day);
+
+// The date formatters of the IPO views, all in India time.
+const DateFormat &dayFormatter();         // "dd MMM", en_IN
+const DateFormat &isoDay();               // "yyyy-MM-dd", en_US_POSIX
+const DateFormat &listingMenuFormatter(); // "EEE, dd MMM", en_IN
+const DateFormat &clockFormatter();       // "h:mm a", en_IN
+const DateFormat &stampFormatter();       // "d MMM, h:mm a", en_IN
+
+} // namespace IPOTexts

@@ -1,0 +1,661 @@
+#include "ipo/ipoviewmodel.h"
+
+#include "foundation/calendar.h"
+#include "foundation/dateformat.h"
+#include "foundation/numbertext.h"
+#include "foundation/record.h"
+#include "foundation/unicodetext.h"
+#include "ipo/ipofreshness.h"
+#include "ipo/ipolistmodel.h"
+#include "ipo/ipolistparser.h"
+#include "ipo/ipoparser.h"
+#include "ipo/ipotexts.h"
+#include "platform/bundleinfo.h"
+#include "platform/datacache.h"
+#include "platform/launchoptions.h"
+#include "records/dataserviceerror.h"
+
+#include <QHash>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString allDays = u"all"_s;
+
+// A record as QML sees it: a map of its stored fields.
+template <class T>
+QVariant recordValue(const std::optional<T> &record)
+{
+    if (!record)
+        return QVariant();
+    const std::optional<QByteArray> json = Json::encode(*record);
+    if (!json)
+        return QVariant();
+    return QJsonDocument::fromJson(*json).toVariant();
+}
+
+} // namespace
+
+IPOViewModel::IPOViewModel(QObject *parent)
+    : IPOViewModel(
+          Dependencies{
+              .feed = std::make_shared<IPOServiceFeed>(std::make_unique<IPOService>()),
+              // The shared cache lives as long as the program.
+              .cache = std::shared_ptr<DataCache>(&DataCache::shared(), [](DataCache *) {}),
+              .clock = Clock::system(),
+              .launchIPO = [] { return LaunchOptions::openIPO(); },
+              .bundleIdentifier = BundleInfo::main().identifier(),
+          },
+          parent)
+{
+}
+
+IPOViewModel::IPOViewModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies)), m_filteredModel(new IPOListModel(this))
+{
+    Q_ASSERT(m_deps.feed && m_deps.cache && m_deps.clock);
+}
+
+IPOViewModel::~IPOViewModel()
+{
+    // Tasks woken by the cancellation below must find the view model gone.
+    m_closing = true;
+    m_searchSlot.reset();
+    m_detailSlot.reset();
+    m_loadSlot.reset();
+}
+
+bool IPOViewModel::gone(const QPointer<IPOViewModel> &self)
+{
+    return !self || self->m_closing;
+}
+
+// ---- The list ----
+
+TaskHandle IPOViewModel::start(bool force)
+{
+    return m_loadSlot.start([this, force](CancellationToken token) { return performLoad(force, token); });
+}
+
+void IPOViewModel::refresh()
+{
+    const TaskHandle listLoad = start(true);
+    if (!m_selectedID)
+        return;
+    const qint64 id = *m_selectedID;
+    m_detailSlot.start(
+        [this, listLoad, id](CancellationToken token) { return reloadDetailAfter(listLoad, id, token); });
+}
+
+void IPOViewModel::refreshIfStale()
+{
+    if (m_isLoading || m_isRefreshingBackground || !m_lastUpdated)
+        return;
+    if (!IPOFreshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::autoRefreshAfter))
+        refresh();
+}
+
+bool IPOViewModel::isUpdateTestCopy() const
+{
+    return m_deps.bundleIdentifier.endsWith(u".updatetest");
+}
+
+Date IPOViewModel::today() const
+{
+    return IPOParser::ist().startOfDay(m_deps.clock->now());
+}
+
+QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
+{
+    // Copies made for testing the updater load no market data at all.
+    if (isUpdateTestCopy())
+        co_return;
+
+    QPointer<IPOViewModel> self(this);
+    // Held by the load, so they outlive a view model that goes away meanwhile.
+    const std::shared_ptr<DataCache> cache = m_deps.cache;
+    const std::shared_ptr<IPOFeed> feed = m_deps.feed;
+
+    // The saved list first, while nothing is shown.
+    if (m_items.isEmpty()) {
+        std::optional<DataCache::CachedIPOs> copy = co_await cache->loadIPOs();
+        if (gone(self))
+            co_return;
+        // A load replaced during the read leaves everything to its successor.
+        if (token.isCancelled()) {
+            applyLaunchSelection();
+            co_return;
+        }
+        if (copy && !copy->items.isEmpty()) {
+            setItems(IPOParser::rejudged(copy->items, today()));
+            setLastUpdated(copy->savedAt);
+            recomputeFiltered();
+        }
+    }
+
+    if (!force && !m_items.isEmpty() && m_lastUpdated) {
+        if (IPOFreshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::listFreshFor)) {
+            setIsLoading(false);
+            setIsRefreshingBackground(false);
+            applyLaunchSelection();
+            co_return;
+        }
+    }
+
+    setIsLoading(m_items.isEmpty());
+    setIsRefreshingBackground(!m_items.isEmpty());
+    setLastError(std::nullopt);
+
+    std::optional<IPOFeed::ListResult> result;
+    std::exception_ptr error;
+    try {
+        result = co_await feed->fetchIPOSummaries(token);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (gone(self))
+        co_return;
+    if (token.isCancelled()) {
+        applyLaunchSelection();
+        co_return;
+    }
+
+    if (error) {
+        if (!m_items.isEmpty())
+            setRefreshFailed(true);
+        else
+            setLastError(describe(error));
+        setIsLoading(false);
+        setIsRefreshingBackground(false);
+        applyLaunchSelection();
+        co_return;
+    }
+
+    const Date fetchedAt = m_deps.clock->now();
+    QList<IPOSummary> list = std::move(result->items);
+    if (!result->gmpLoaded || !result->subscriptionsLoaded) {
+        // A side feed that failed keeps the figures the list had before.
+        QHash<qint64, qsizetype> earlier;
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            if (!earlier.contains(m_items.at(i).id)) // an id held twice counts by its first row
+                earlier.insert(m_items.at(i).id, i);
+        for (IPOSummary &item : list) {
+            const auto found = earlier.constFind(item.id);
+            if (found == earlier.cend())
+                continue;
+            const IPOSummary &old = m_items.at(*found);
+            if (!result->gmpLoaded) {
+                item.gmpText = old.gmpText;
+                item.gmpValue = old.gmpValue;
+                item.gmpPercentText = old.gmpPercentText;
+                item.gmpUpdatedOn = old.gmpUpdatedOn;
+                item.estimatedListingText = old.estimatedListingText;
+                item.investorGainId = old.investorGainId;
+            }
+            if (!result->subscriptionsLoaded && !item.subscription)
+                item.subscription = old.subscription;
+        }
+    }
+    QStringList missing;
+    if (!result->gmpLoaded)
+        missing << u"GMP"_s;
+    if (!result->subscriptionsLoaded)
+        missing << u"Subscription"_s;
+    std::optional<QString> note;
+    if (!missing.isEmpty())
+        note = missing.join(u" and "_s) % u" feed unavailable · showing earlier figures"_s;
+
+    setFeedNote(note);
+    setItems(list);
+    setLastUpdated(fetchedAt);
+    setRefreshFailed(false);
+    recomputeFiltered();
+
+    co_await cache->saveIPOs(list, fetchedAt);
+    if (gone(self))
+        co_return;
+    // A load that replaced this one during the save owns the flags now.
+    if (!token.isCancelled()) {
+        setIsLoading(false);
+        setIsRefreshingBackground(false);
+    }
+    applyLaunchSelection();
+}
+
+void IPOViewModel::applyLaunchSelection()
+{
+    if (m_didApplyLaunchSelection || m_items.isEmpty())
+        return;
+    m_didApplyLaunchSelection = true;
+    if (m_selectedID)
+        return;
+    const qint64 id = m_deps.launchIPO ? m_deps.launchIPO() : 0;
+    if (id < 1)
+        return;
+    const bool listed = std::any_of(m_items.cbegin(), m_items.cend(), [id](const IPOSummary &item) {
+        return item.id == id;
+    });
+    if (listed)
+        selectIPO(id, false);
+}
+
+const QList<IPOSummary> &IPOViewModel::filteredItems() const
+{
+    return m_filteredModel->items();
+}
+
+// ---- The filters ----
+
+void IPOViewModel::setBoardFilter(IPOBoardFilter filter)
+{
+    const bool changed = filter != m_boardFilter;
+    m_boardFilter = filter;
+    if (changed) {
+        emit boardFilterChanged();
+        emit listingDayOptionsChanged();
+        emit countsChanged();
+    }
+    recomputeFiltered();
+}
+
+QString IPOViewModel::boardFilterText() const
+{
+    return rawValue(m_boardFilter);
+}
+
+void IPOViewModel::setBoardFilterText(const QString &text)
+{
+    if (const auto filter = enumFromRawValue<IPOBoardFilter>(text))
+        setBoardFilter(*filter);
+}
+
+QStringList IPOViewModel::boardFilters()
+{
+    QStringList texts;
+    for (IPOBoardFilter filter : allIPOBoardFilters)
+        texts << rawValue(filter);
+    return texts;
+}
+
+void IPOViewModel::setListingFilterID(const QString &id)
+{
+    const bool changed = id != m_listingFilterID;
+    m_listingFilterID = id;
+    if (changed) {
+        emit listingFilterIDChanged();
+        emit listingDayOptionsChanged();
+    }
+    recomputeFiltered();
+}
+
+void IPOViewModel::setSearchQuery(const QString &query)
+{
+    const bool changed = query != m_searchQuery;
+    m_searchQuery = query;
+    if (changed)
+        emit searchQueryChanged();
+    scheduleSearch();
+}
+
+void IPOViewModel::scheduleSearch()
+{
+    m_searchSlot.start([this](CancellationToken token) { return runSearch(token); });
+}
+
+QCoro::Task<> IPOViewModel::runSearch(CancellationToken token)
+{
+    QPointer<IPOViewModel> self(this);
+    const bool waited = co_await sleepFor(searchDelay, token);
+    if (gone(self) || !waited || token.isCancelled())
+        co_return;
+    recomputeFiltered();
+}
+
+QList<IPOSummary> IPOViewModel::boardFilteredItems() const
+{
+    if (m_boardFilter == IPOBoardFilter::all)
+        return m_items;
+    const IPOBoard board = m_boardFilter == IPOBoardFilter::sme ? IPOBoard::sme : IPOBoard::mainboard;
+    QList<IPOSummary> result;
+    for (const IPOSummary &item : m_items)
+        if (item.board == board)
+            result << item;
+    return result;
+}
+
+void IPOViewModel::recomputeFiltered()
+{
+    QList<IPOSummary> result = boardFilteredItems();
+    if (m_listingFilterID != allDays) {
+        result.removeIf([this](const IPOSummary &item) {
+            return !item.listingDate || IPOTexts::isoDay().format(*item.listingDate) != m_listingFilterID;
+        });
+    }
+    const QString query = UnicodeText::lowercased(UnicodeText::trimmed(m_searchQuery));
+    if (!query.isEmpty()) {
+        result.removeIf([&query](const IPOSummary &item) {
+            return !item.nameLower.contains(query) && !item.symbolLower.contains(query)
+                   && !item.slug.contains(query);
+        });
+    }
+    const bool changed = result != m_filteredModel->items();
+    m_filteredModel->setItems(result);
+    if (changed)
+        emit filteredItemsChanged();
+}
+
+QList<ListingDayOption> IPOViewModel::listingDayOptions() const
+{
+    const Calendar &ist = IPOParser::ist();
+    const Date start = today();
+
+    struct Day
+    {
+        Date date;
+        int count = 0;
+    };
+    QList<Day> days;
+    QHash<QString, qsizetype> byKey;
+    for (const IPOSummary &item : boardFilteredItems()) {
+        if (!item.listingDate)
+            continue;
+        const Date day = ist.startOfDay(*item.listingDate);
+        if (day < start)
+            continue;
+        const QString key = IPOTexts::isoDay().format(day);
+        const auto found = byKey.constFind(key);
+        if (found == byKey.cend()) {
+            byKey.insert(key, days.size());
+            days << Day{day, 1};
+        } else {
+            ++days[*found].count;
+        }
+    }
+    std::stable_sort(days.begin(), days.end(), [](const Day &a, const Day &b) { return a.date < b.date; });
+
+    QList<ListingDayOption> options;
+    for (const Day &day : days)
+        options << makeListingOption(day.date, day.count);
+
+    if (m_listingFilterID != allDays) {
+        const bool listed = std::any_of(options.cbegin(), options.cend(), [this](const ListingDayOption &option) {
+            return option.id == m_listingFilterID;
+        });
+        if (!listed) {
+            if (const std::optional<Date> chosen = IPOTexts::isoDay().parse(m_listingFilterID)) {
+                options << makeListingOption(*chosen, 0);
+                std::stable_sort(options.begin(), options.end(),
+                                 [](const ListingDayOption &a, const ListingDayOption &b) { return a.date < b.date; });
+            }
+        }
+    }
+    return options;
+}
+
+ListingDayOption IPOViewModel::makeListingOption(Date date, int count) const
+{
+    QString shortLabel = IPOTexts::listingMenuFormatter().format(date);
+    if (IPOParser::ist().startOfDay(date) == today())
+        shortLabel = u"Today · "_s % shortLabel;
+    return ListingDayOption{
+        .id = IPOTexts::isoDay().format(date),
+        .date = date,
+        .label = shortLabel % u" ("_s % QString::number(count) % u')',
+        .shortLabel = shortLabel,
+        .count = count,
+    };
+}
+
+std::optional<QString> IPOViewModel::listingFilterCaption() const
+{
+    for (const ListingDayOption &option : listingDayOptions())
+        if (option.id == m_listingFilterID)
+            return option.shortLabel;
+    return std::nullopt;
+}
+
+int IPOViewModel::openCount() const
+{
+    const QList<IPOSummary> items = boardFilteredItems();
+    return int(std::count_if(items.cbegin(), items.cend(),
+                             [](const IPOSummary &item) { return item.status == IPOLifecycle::open; }));
+}
+
+int IPOViewModel::upcomingCount() const
+{
+    const QList<IPOSummary> items = boardFilteredItems();
+    return int(std::count_if(items.cbegin(), items.cend(),
+                             [](const IPOSummary &item) { return item.status == IPOLifecycle::upcoming; }));
+}
+
+// ---- The selection ----
+
+void IPOViewModel::selectIPO(qint64 id, bool forceDetailRefresh)
+{
+    setSelectedID(id);
+    m_detailSlot.start(
+        [this, id, forceDetailRefresh](CancellationToken token) { return loadDetail(id, forceDetailRefresh, token); });
+}
+
+void IPOViewModel::clearSelection()
+{
+    setSelectedID(std::nullopt);
+    setSelectedDetail(std::nullopt);
+    setDetailError(std::nullopt);
+    setDetailSavedAt(std::nullopt);
+    setIsLoadingDetail(false);
+    m_detailSlot.cancel();
+}
+
+std::optional<IPOSummary> IPOViewModel::selectedSummary() const
+{
+    if (!m_selectedID)
+        return std::nullopt;
+    for (const IPOSummary &item : m_items)
+        if (item.id == *m_selectedID)
+            return item;
+    return std::nullopt;
+}
+
+QCoro::Task<> IPOViewModel::reloadDetailAfter(TaskHandle listLoad, qint64 id, CancellationToken token)
+{
+    QPointer<IPOViewModel> self(this);
+    co_await listLoad.waitForFinished();
+    if (gone(self) || token.isCancelled() || m_selectedID != id)
+        co_return;
+    co_await loadDetail(id, true, token);
+}
+
+QCoro::Task<> IPOViewModel::loadDetail(qint64 id, bool force, CancellationToken token)
+{
+    QPointer<IPOViewModel> self(this);
+    const std::shared_ptr<DataCache> cache = m_deps.cache;
+    const std::shared_ptr<IPOFeed> feed = m_deps.feed;
+    // Still the load the screen waits for: not replaced, and its IPO selected.
+    const auto isCurrent = [&] { return !gone(self) && !token.isCancelled() && m_selectedID == id; };
+
+    setDetailError(std::nullopt);
+    std::optional<Date> savedTime;
+
+    if (!(m_selectedDetail && m_selectedDetail->id == id)) {
+        setSelectedDetail(std::nullopt);
+        setDetailSavedAt(std::nullopt);
+        std::optional<DataCache::CachedIPODetail> copy = co_await cache->loadIPODetail(id);
+        if (!isCurrent())
+            co_return;
+        if (copy) {
+            // Shown as the IPO it was asked for, whatever the file says.
+            copy->detail.id = id;
+            setSelectedDetail(copy->detail);
+            savedTime = copy->savedAt;
+        }
+    }
+
+    if (!force && savedTime && IPOFreshness::isFresh(*savedTime, m_deps.clock->now(), IPOFreshness::detailFreshFor)) {
+        setIsLoadingDetail(false);
+        co_return;
+    }
+
+    setIsLoadingDetail(true);
+    std::optional<IPOSummary> item;
+    for (const IPOSummary &candidate : m_items) {
+        if (candidate.id == id) {
+            item = candidate;
+            break;
+        }
+    }
+
+    std::optional<IPODetail> detail;
+    std::exception_ptr error;
+    try {
+        detail = co_await feed->fetchDetail(item, id, token);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!isCurrent())
+        co_return;
+
+    if (error) {
+        if (m_selectedDetail && m_selectedDetail->id == id) {
+            // The page stays; after a saved copy it says how old it is.
+            if (savedTime)
+                setDetailSavedAt(savedTime);
+        } else {
+            setDetailError(describe(error));
+        }
+        setIsLoadingDetail(false);
+        co_return;
+    }
+
+    // A reply that names another IPO is still the one asked for: keep it
+    // under the requested id, on screen and in its file.
+    detail->id = id;
+    setSelectedDetail(detail);
+    setDetailSavedAt(std::nullopt);
+    co_await cache->saveIPODetail(*detail, m_deps.clock->now());
+    // A newer load of the same IPO may have started during the save; it owns
+    // the spinner then.
+    if (isCurrent())
+        setIsLoadingDetail(false);
+}
+
+// ---- Display texts ----
+
+QString IPOViewModel::stamp(Date moment) const
+{
+    if (IPOParser::ist().startOfDay(moment) == today())
+        return IPOTexts::clockFormatter().format(moment);
+    return IPOTexts::stampFormatter().format(moment);
+}
+
+QString IPOViewModel::stamp(const QDateTime &moment) const
+{
+    return moment.isValid() ? stamp(Date::fromDateTime(moment)) : QString();
+}
+
+QString IPOViewModel::timesText(const QVariant &value) const
+{
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return IPOTexts::timesText(ok && value.isValid() && !value.isNull() ? std::optional<double>(v) : std::nullopt);
+}
+
+QString IPOViewModel::describe(const std::exception_ptr &error)
+{
+    return describeError(error);
+}
+
+QString IPOViewModel::describe(const std::exception &error)
+{
+    return describeError(error);
+}
+
+// ---- Setters and QML faces ----
+
+void IPOViewModel::setItems(const QList<IPOSummary> &items)
+{
+    const bool changed = items != m_items;
+    m_items = items;
+    if (changed) {
+        emit itemsChanged();
+        emit listingDayOptionsChanged();
+        emit countsChanged();
+        emit selectedSummaryChanged();
+    }
+}
+
+#define IPOVM_SETTER(Name, member, Type, signal)                                                                       \
+    void IPOViewModel::Name(Type value)                                                                                \
+    {                                                                                                                  \
+        if (member == value)                                                                                           \
+            return;                                                                                                    \
+        member = std::move(value);                                                                                     \
+        emit signal();                                                                                                 \
+    }
+
+IPOVM_SETTER(setIsLoading, m_isLoading, bool, isLoadingChanged)
+IPOVM_SETTER(setIsRefreshingBackground, m_isRefreshingBackground, bool, isRefreshingBackgroundChanged)
+IPOVM_SETTER(setLastUpdated, m_lastUpdated, std::optional<Date>, lastUpdatedChanged)
+IPOVM_SETTER(setLastError, m_lastError, std::optional<QString>, lastErrorChanged)
+IPOVM_SETTER(setRefreshFailed, m_refreshFailed, bool, refreshFailedChanged)
+IPOVM_SETTER(setFeedNote, m_feedNote, std::optional<QString>, feedNoteChanged)
+IPOVM_SETTER(setSelectedDetail, m_selectedDetail, std::optional<IPODetail>, selectedDetailChanged)
+IPOVM_SETTER(setIsLoadingDetail, m_isLoadingDetail, bool, isLoadingDetailChanged)
+IPOVM_SETTER(setDetailError, m_detailError, std::optional<QString>, detailErrorChanged)
+IPOVM_SETTER(setDetailSavedAt, m_detailSavedAt, std::optional<Date>, detailSavedAtChanged)
+
+#undef IPOVM_SETTER
+
+void IPOViewModel::setSelectedID(std::optional<qint64> value)
+{
+    if (m_selectedID == value)
+        return;
+    m_selectedID = value;
+    emit selectedIDChanged();
+    emit selectedSummaryChanged();
+}
+
+QDateTime IPOViewModel::lastUpdatedDateTime() const
+{
+    return m_lastUpdated ? m_lastUpdated->toDateTime() : QDateTime();
+}
+
+QDateTime IPOViewModel::detailSavedAtDateTime() const
+{
+    return m_detailSavedAt ? m_detailSavedAt->toDateTime() : QDateTime();
+}
+
+QVariantList IPOViewModel::listingDayOptionsList() const
+{
+    QVariantList list;
+    for (const ListingDayOption &option : listingDayOptions()) {
+        list << QVariantMap{
+            {u"id"_s, option.id},
+            {u"date"_s, option.date.toDateTime()},
+            {u"label"_s, option.label},
+            {u"shortLabel"_s, option.shortLabel},
+            {u"count"_s, option.count},
+        };
+    }
+    return list;
+}
+
+QVariant IPOViewModel::selectedIDValue() const
+{
+    return m_selectedID ? QVariant(*m_selectedID) : QVariant();
+}
+
+QVariant IPOViewModel::selectedSummaryValue() const
+{
+    return recordValue(selectedSummary());
+}
+
+QVariant IPOViewModel::selectedDetailValue() const
+{
+    return recordValue(m_selectedDetail);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "foundation/date.h"
+
+#include <QHash>
+#include <QString>
+
+// One entry of the listing-day menu. `id` is the day as "yyyy-MM-dd" in India
+// time and names the entry; equality covers every field.
+struct ListingDayOption
+{
+    QString id;
+    Date date;          // the start of the day in India time
+    QString label;      // shortLabel + " (count)"
+    QString shortLabel; // "EEE, dd MMM", with "Today · " in front for today
+    int count = 0;      // IPOs of the chosen board listing that day
+
+    friend bool operator==(const ListingDayOption &, const ListingDayOption &) = default;
+};
+
+inline size_t qHash(const ListingDayOption &option, size_t seed = 0)
+{
+    return qHashMulti(seed, option.id, option.date.seconds, option.label, option.shortLabel, option.count);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "foundation/cancellation.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkCookieJar;
+class QNetworkReply;
+
+// One request of a web client.
+struct HttpRequest
+{
+    QUrl url;
+    QByteArray method = QByteArrayLiteral("GET"); // GET or POST
+    QByteArray body;                              // sent with POST
+    // The longest the request may sit idle waiting for data.
+    std::chrono::milliseconds timeout{60000};
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    // Sets a header field; a later value for the same name (in any letter
+    // case) replaces the earlier one.
+    void setHeader(const QByteArray &name, const QByteArray &value);
+};
+
+// What came back: a reply with a status is a result whatever the status; the
+// web client decides what a 4xx or 5xx means.
+struct HttpResponse
+{
+    // The HTTP status, or −1 when the reply was not an HTTP reply.
+    int statusCode = -1;
+    // The body, already decoded from any transfer or content encoding.
+    QByteArray body;
+    // The address that answered, after any redirects.
+    QUrl url;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
+    // The first value of a header field, matched in any letter case.
+    QByteArray header(QByteArrayView name) const;
+};
+
+// The HTTP client object of one web client, made when the web client is made
+// and kept for its life. It carries any number of requests at once.
+//
+// Failures are thrown as TransportError (models/dataserviceerror.h):
+// - the time-outs are our own and end a request with `timedOut`, never with
+//   `cancelled`: the idle time-out (the shorter of the client's request
+//   time-out and the request's own) restarts whenever data moves; the
+//   resource time-out bounds the whole transfer, redirects included;
+// - a request whose token fires is aborted at once and ends with
+//   `cancelled`; a request whose token has already fired is not sent;
+// - redirects are followed (up to maxRedirects), never from HTTPS down to
+//   HTTP; cookies set on the way are kept;
+// - gzip and deflate bodies come back decoded.
+//
+// Every client shares the one cookie store of the process, held in memory:
+// cookies a source sets come back on later requests of any client to it.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    // A URL cache on disk. Qt has no memory tier of its own in front of it;
+    // the operating system's file cache plays that part.
+    struct ResponseCache
+    {
+        qint64 diskBytes = 0;
+        QString directory;
+    };
+
+    struct Options
+    {
+        std::chrono::milliseconds requestTimeout{60000};
+        std::chrono::milliseconds resourceTimeout{7 * 24 * 3600 * 1000LL};
+        // Always go to the network, never answer from a cache.
+        bool reloadIgnoringCache = false;
+        std::optional<ResponseCache> cache;
+    };
+
+    explicit HttpClient(Options options, QObject *parent = nullptr);
+    // Aborts every request still running; each ends with `cancelled`.
+    ~HttpClient() override;
+
+    const Options &options() const { return m_options; }
+
+    QCoro::Task<HttpResponse> send(HttpRequest request, CancellationToken token = {});
+
+    // The cookie store shared by every client of the process.
+    static QNetworkCookieJar *sharedCookieJar();
+
+    // Redirects followed for one request before it fails.
+    static constexpr int maxRedirects = 16;
+
+private:
+    QNetworkReply *start(const HttpRequest &request);
+
+    Options m_options;
+    QNetworkAccessManager *m_manager = nullptr;
+    QSet<QNetworkReply *> m_running;
+};

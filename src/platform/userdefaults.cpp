@@ -1,0 +1,127 @@
+#include "platform/userdefaults.h"
+
+#include "foundation/numbertext.h"
+#include "platform/bundleinfo.h"
+
+#include <cmath>
+
+UserDefaults &UserDefaults::standard()
+{
+    // Organisation = bundle identifier, no application name: one file per
+    // identifier, $XDG_CONFIG_HOME/<identifier>.conf.
+    static UserDefaults store(std::make_unique<QSettings>(
+        QSettings::IniFormat, QSettings::UserScope, storeName(BundleInfo::main().identifier()), QString()));
+    return store;
+}
+
+UserDefaults::UserDefaults(const QString &settingsPath)
+    : UserDefaults(std::make_unique<QSettings>(settingsPath, QSettings::IniFormat))
+{
+}
+
+UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings)) {}
+
+UserDefaults::~UserDefaults() = default;
+
+QString UserDefaults::storeName(const QString &bundleIdentifier)
+{
+    return bundleIdentifier.isEmpty() ? QStringLiteral("Tallyport") : bundleIdentifier;
+}
+
+void UserDefaults::setLaunchArguments(const QStringList &arguments)
+{
+    m_arguments = argumentPairs(arguments);
+}
+
+QHash<QString, QString> UserDefaults::argumentPairs(const QStringList &arguments)
+{
+    QHash<QString, QString> pairs;
+    qsizetype i = 1; // the program's name comes first
+    while (i < arguments.size()) {
+        const QString &argument = arguments[i];
+        const bool isKey = argument.size() >= 2 && argument[0] == u'-' && argument[1] != u'-';
+        if (isKey && i + 1 < arguments.size()) {
+            pairs.insert(argument.mid(1), arguments[i + 1]);
+            i += 2;
+        } else {
+            i += 1;
+        }
+    }
+    return pairs;
+}
+
+QVariant UserDefaults::object(const QString &key) const
+{
+    const auto it = m_arguments.constFind(key);
+    if (it != m_arguments.constEnd())
+        return QVariant(*it);
+    return m_settings->value(key);
+}
+
+qint64 UserDefaults::integer(const QString &key) const
+{
+    return integerValue(object(key));
+}
+
+std::optional<QString> UserDefaults::string(const QString &key) const
+{
+    return stringValue(object(key));
+}
+
+qint64 UserDefaults::integerValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toLongLong();
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong n = value.toULongLong();
+        return n > qulonglong(std::numeric_limits<qint64>::max()) ? 0 : qint64(n);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // A stored fraction reads as its whole part; nothing sensible fits
+        // for the rest.
+        const double d = std::trunc(value.toDouble());
+        if (!std::isfinite(d) || d < -9.2e18 || d > 9.2e18)
+            return 0;
+        return qint64(d);
+    }
+    case QMetaType::QString:
+        return NumberText::parseInteger(value.toString()).value_or(0);
+    default:
+        return 0;
+    }
+}
+
+std::optional<QString> UserDefaults::stringValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QString::number(value.toLongLong());
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return NumberText::shortest(value.toDouble());
+    default:
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,528 @@
+#include "results/boardmeetingrules.h"
+
+#include "foundation/calendar.h"
+#include "foundation/regex.h"
+#include "foundation/unicodetext.h"
+#include "results/boardmeetingpatterns.h"
+#include "results/plainboardmeetingrules.h"
+
+#include <QtGlobal>
+
+#include <array>
+
+using namespace BoardMeetingPatterns;
+
+// The rules are defined by their patterns (see PlainBoardMeetingRules, which
+// applies them step by step). Most of the patterns are literal words, and
+// most descriptions are short printable ASCII, so this file reads those by
+// hand and asks the regular-expression engine only where it must: the date
+// shapes, the cancellation phrase, and texts outside the cases below. Every
+// shortcut is one of two kinds:
+// - a test that proves a pattern cannot match (no "cancel" → no
+//   cancellation phrase), after which skipping the pattern changes nothing;
+// - a hand matcher that finds exactly what the pattern finds, used only on
+//   texts where that is certain: literal patterns on texts of at most
+//   handLimit units, and the normalising patterns on printable ASCII only,
+//   where "\d", "\s" and word characters have their ASCII meaning.
+// Matches run under a step limit that makes the engine give up on huge
+// texts; handLimit keeps the hand matchers far below any text on which that
+// could happen, so the answers stay the same.
+
+namespace {
+
+constexpr qsizetype handLimit = 4096;
+
+bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isAsciiWordCharacter(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || isAsciiDigit(c) || c == u'_';
+}
+
+// The units that "\d" or "\s" could take: outside printable ASCII anything
+// may be a digit or white space (other scripts' digits, no-break spaces);
+// inside it only the ASCII digits and the blank are.
+bool mayBeDigit(char16_t c)
+{
+    return isAsciiDigit(c) || c < 0x20 || c > 0x7e;
+}
+
+bool mayBeSpace(char16_t c)
+{
+    return c <= 0x20 || c > 0x7e;
+}
+
+bool isPrintableAscii(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    return true;
+}
+
+// Compared unit by unit: this runs at nearly every position of every
+// description, where a call into the library's string comparison costs more
+// than the comparison itself.
+bool startsWithAt(QStringView text, qsizetype at, QStringView word)
+{
+    if (text.size() - at < word.size())
+        return false;
+    const QChar *here = text.data() + at;
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (here[i] != word[i])
+            return false;
+    return true;
+}
+
+struct Span
+{
+    qsizetype start;
+    qsizetype end;
+};
+
+// --- normalise ----------------------------------------------------------
+
+// ordinal, (\d)\s*(?:st|nd|rd|th)\b, replaced by its digit, on printable
+// ASCII: a digit, blanks, a suffix, then no letter, digit or underscore.
+QString withoutOrdinals(QString t)
+{
+    const QStringView in = t;
+    const qsizetype n = in.size();
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (!isAsciiDigit(in[i].unicode()))
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && in[j] == u' ')
+            ++j;
+        if (j + 2 > n)
+            continue;
+        const char16_t a = in[j].unicode();
+        const char16_t b = in[j + 1].unicode();
+        const bool suffix = (a == u's' && b == u't') || (a == u'n' && b == u'd') || (a == u'r' && b == u'd')
+                            || (a == u't' && b == u'h');
+        if (!suffix || (j + 2 < n && isAsciiWordCharacter(in[j + 2].unicode())))
+            continue;
+        if (copied == 0)
+            out.reserve(n);
+        out += in.sliced(copied, i + 1 - copied);
+        copied = j + 2;
+        i = j + 1;
+    }
+    if (copied == 0)
+        return t;
+    out += in.sliced(copied);
+    return out;
+}
+
+// glued, (ended|ending)(\d), replaced by "$1 $2", on printable ASCII.
+QString withGluedDigitsApart(QString t)
+{
+    const QStringView in = t;
+    const qsizetype n = in.size();
+    QString out;
+    qsizetype copied = 0;
+    bool changed = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        qsizetype word = 0;
+        if (startsWithAt(in, i, u"ended"))
+            word = 5;
+        else if (startsWithAt(in, i, u"ending"))
+            word = 6;
+        if (word == 0 || i + word >= n || !isAsciiDigit(in[i + word].unicode()))
+            continue;
+        if (!changed)
+            out.reserve(n + 8);
+        changed = true;
+        out += in.sliced(copied, i + word - copied);
+        out += u' ';
+        copied = i + word;
+        i += word; // the digit itself is the match's last unit
+    }
+    if (!changed)
+        return t;
+    out += in.sliced(copied);
+    return out;
+}
+
+// spaces, \s+, replaced by one blank, on printable ASCII: runs of blanks.
+QString withSingleBlanks(QString t)
+{
+    const QStringView in = t;
+    const qsizetype n = in.size();
+    qsizetype first = -1;
+    for (qsizetype i = 1; i < n; ++i)
+        if (in[i] == u' ' && in[i - 1] == u' ') {
+            first = i;
+            break;
+        }
+    if (first < 0)
+        return t;
+    QString out;
+    out.reserve(n);
+    out += in.first(first);
+    for (qsizetype i = first; i < n; ++i)
+        if (in[i] != u' ' || in[i - 1] != u' ')
+            out += in[i];
+    return out;
+}
+
+// Whether ordinal could match: some suffix has, before it and past units
+// that may be white space, a unit that may be a digit.
+bool mayHaveOrdinal(QStringView t)
+{
+    for (qsizetype i = 0; i + 2 <= t.size(); ++i) {
+        const char16_t a = t[i].unicode();
+        const char16_t b = t[i + 1].unicode();
+        if (!((a == u's' && b == u't') || (a == u'n' && b == u'd') || (a == u'r' && b == u'd')
+              || (a == u't' && b == u'h')))
+            continue;
+        for (qsizetype j = i - 1; j >= 0; --j) {
+            if (mayBeDigit(t[j].unicode()))
+                return true;
+            if (!mayBeSpace(t[j].unicode()))
+                break;
+        }
+    }
+    return false;
+}
+
+// Whether glued could match: "ended" or "ending" before a unit that may be
+// a digit.
+bool mayHaveGluedDigit(QStringView t)
+{
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        qsizetype word = 0;
+        if (startsWithAt(t, i, u"ended"))
+            word = 5;
+        else if (startsWithAt(t, i, u"ending"))
+            word = 6;
+        if (word != 0 && i + word < t.size() && mayBeDigit(t[i + word].unicode()))
+            return true;
+    }
+    return false;
+}
+
+// Whether replacing white space by one blank could change the text.
+bool mayHaveSpacesToFold(QStringView t)
+{
+    char16_t previous = 0;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u > 0x7e || (u == u' ' && previous == u' '))
+            return true;
+        previous = u;
+    }
+    return false;
+}
+
+// --- literal patterns ---------------------------------------------------
+
+// heldOn, (?:to be held on|scheduled (?:for|on|to be held on)|held on)[ :]{0,2}:
+// the first match at or after `from`. The alternatives begin with different
+// letters, so at most one fits at a position, and the separators always
+// follow greedily.
+std::optional<Span> findHeldOn(QStringView t, qsizetype from)
+{
+    const qsizetype n = t.size();
+    for (qsizetype p = from; p < n; ++p) {
+        qsizetype end = -1;
+        switch (t[p].unicode()) {
+        case u't':
+            if (startsWithAt(t, p, u"to be held on"))
+                end = p + 13;
+            break;
+        case u's':
+            if (startsWithAt(t, p, u"scheduled ")) {
+                if (startsWithAt(t, p + 10, u"for"))
+                    end = p + 13;
+                else if (startsWithAt(t, p + 10, u"on"))
+                    end = p + 12;
+                else if (startsWithAt(t, p + 10, u"to be held on"))
+                    end = p + 23;
+            }
+            break;
+        case u'h':
+            if (startsWithAt(t, p, u"held on"))
+                end = p + 7;
+            break;
+        default:
+            break;
+        }
+        if (end < 0)
+            continue;
+        for (int k = 0; k < 2 && end < n && (t[end] == u' ' || t[end] == u':'); ++k)
+            ++end;
+        return Span{p, end};
+    }
+    return std::nullopt;
+}
+
+// movedWord, re-?scheduled|postponed|cancel|adjourned|deferred: where the
+// first match begins, or -1.
+qsizetype findMovedWord(QStringView t)
+{
+    for (qsizetype p = 0; p < t.size(); ++p) {
+        switch (t[p].unicode()) {
+        case u'r':
+            if (startsWithAt(t, p, u"rescheduled") || startsWithAt(t, p, u"re-scheduled"))
+                return p;
+            break;
+        case u'p':
+            if (startsWithAt(t, p, u"postponed"))
+                return p;
+            break;
+        case u'c':
+            if (startsWithAt(t, p, u"cancel"))
+                return p;
+            break;
+        case u'a':
+            if (startsWithAt(t, p, u"adjourned"))
+                return p;
+            break;
+        case u'd':
+            if (startsWithAt(t, p, u"deferred"))
+                return p;
+            break;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+// periodAnchor, (?:ended|ending|ends)(?: on| as on| as at)?[ :,\-]{0,3}: the
+// first match at or after `from`. The words differ in their fourth letter
+// and the optional words in theirs, so the first fit is the match.
+std::optional<Span> findPeriodAnchor(QStringView t, qsizetype from)
+{
+    const qsizetype n = t.size();
+    for (qsizetype p = t.indexOf(u"end", from); p >= 0; p = t.indexOf(u"end", p + 1)) {
+        qsizetype end = -1;
+        if (startsWithAt(t, p + 3, u"ed"))
+            end = p + 5;
+        else if (startsWithAt(t, p + 3, u"ing"))
+            end = p + 6;
+        else if (startsWithAt(t, p + 3, u"s"))
+            end = p + 4;
+        if (end < 0)
+            continue;
+        if (startsWithAt(t, end, u" on"))
+            end += 3;
+        else if (startsWithAt(t, end, u" as on") || startsWithAt(t, end, u" as at"))
+            end += 6;
+        for (int k = 0; k < 3 && end < n && (t[end] == u' ' || t[end] == u':' || t[end] == u',' || t[end] == u'-');
+             ++k)
+            ++end;
+        return Span{p, end};
+    }
+    return std::nullopt;
+}
+
+// quarterWord, \bquarter, in a text of at most handLimit units. The engine
+// decides when a "quarter" follows a unit outside ASCII (marks and format
+// characters count specially there).
+bool hasQuarterWord(QStringView d)
+{
+    for (qsizetype p = d.indexOf(u"quarter"); p >= 0; p = d.indexOf(u"quarter", p + 1)) {
+        if (p == 0)
+            return true;
+        const char16_t before = d[p - 1].unicode();
+        if (before >= 0x80)
+            return quarterWord().contains(d);
+        if (!isAsciiWordCharacter(before))
+            return true;
+    }
+    return false;
+}
+
+// True when the text holds a word that movedWord() could match. Both ways
+// of finding a moved day need one (the cancellation phrase begins with
+// "cancel"), and most notices have none.
+bool mayMentionMove(QStringView t)
+{
+    static constexpr QStringView words[] = {u"scheduled", u"postponed", u"cancel", u"adjourned", u"deferred"};
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (c != u's' && c != u'p' && c != u'c' && c != u'a' && c != u'd')
+            continue;
+        for (const QStringView word : words)
+            if (word.front() == c && startsWithAt(t, i, word))
+                return true;
+    }
+    return false;
+}
+
+// Whether weekday could match at the start: all its forms begin with one of
+// these.
+bool startsWithWeekdayKey(QStringView t)
+{
+    static constexpr QStringView keys[] = {u"mon", u"tue", u"wed", u"thu", u"fri", u"sat", u"sun"};
+    if (t.size() < 3)
+        return false;
+    const QStringView head = t.first(3);
+    for (const QStringView key : keys)
+        if (head == key)
+            return true;
+    return false;
+}
+
+// The exchange client reads each description twice in a row (movedFrom,
+// then periodKey); each thread remembers its last normalised description so
+// that the second read skips the work. Long texts are not remembered.
+constexpr qsizetype rememberedLength = 4096;
+
+QString normalisedDescription(QStringView description)
+{
+    thread_local QString lastInput;
+    thread_local QString lastOutput;
+    thread_local bool remembered = false;
+    if (remembered && description == lastInput)
+        return lastOutput;
+    QString out = BoardMeetingRules::normalise(description);
+    remembered = description.size() <= rememberedLength;
+    if (remembered) {
+        lastInput = description.toString();
+        lastOutput = out;
+    }
+    return out;
+}
+
+} // namespace
+
+namespace BoardMeetingRules {
+
+QString normalise(QStringView text)
+{
+    QString t = UnicodeText::lowercased(text);
+    if (t.size() <= handLimit && isPrintableAscii(t))
+        return withSingleBlanks(withGluedDigitsApart(withoutOrdinals(std::move(t))));
+    if (mayHaveOrdinal(t))
+        t = ordinal().replaced(t, u"$1");
+    if (mayHaveGluedDigit(t))
+        t = glued().replaced(t, u"$1 $2");
+    if (mayHaveSpacesToFold(t))
+        t = spaces().replaced(t, u" ");
+    return t;
+}
+
+std::optional<Day> looseDate(QStringView text)
+{
+    QStringView rest = text;
+    if (startsWithWeekdayKey(rest))
+        if (const auto w = weekday().matchAt(rest))
+            rest = rest.sliced(w->end());
+
+    // The day-first shapes capture their first unit as the day, which reads
+    // as a number only when it is an ASCII digit; the month-first shapes
+    // capture the first three letters as the month key.
+    const bool digitFirst = !rest.isEmpty() && isAsciiDigit(rest.front().unicode());
+    const bool monthFirst = monthNumber(rest).has_value();
+
+    if (digitFirst)
+        if (const auto d = dayMonthYearAt(rest))
+            return d;
+    if (monthFirst)
+        if (const auto d = monthDayYearAt(rest))
+            return d;
+    if (digitFirst)
+        if (const auto d = numericAt(rest))
+            return d;
+    if (monthFirst)
+        return monthYearAt(rest);
+    return std::nullopt;
+}
+
+std::optional<Day> movedFrom(QStringView description)
+{
+    const QString normalised = normalisedDescription(description);
+    const QStringView t = normalised;
+    if (!mayMentionMove(t))
+        return std::nullopt;
+    if (t.size() > handLimit)
+        return PlainBoardMeetingRules::movedFrom(description);
+
+    for (auto held = findHeldOn(t, 0); held; held = findHeldOn(t, held->end)) {
+        const qsizetype e = held->end;
+        const QStringView dateText = cut(t, e, dateTextLength);
+        if (dateText.isEmpty())
+            continue;
+        const auto d = looseDate(dateText);
+        if (!d || d->day == 0)
+            continue;
+        const QStringView window = cut(t, e, movedWindowLength);
+        const qsizetype moved = findMovedWord(window);
+        if (moved < 0)
+            continue;
+        const auto nextHeld = findHeldOn(window, 0);
+        if (!nextHeld || moved < nextHeld->start)
+            return isRealDay(*d) ? d : std::nullopt;
+        // Another meeting day comes before the moved word: that word belongs
+        // to a later date.
+    }
+
+    // The cancellation phrase holds "cancel" and, after it, "board meeting".
+    const qsizetype cancel = t.indexOf(u"cancel");
+    if (cancel < 0 || t.indexOf(u"board meeting", cancel) < 0)
+        return std::nullopt;
+    return cancelledDay(t, looseDate);
+}
+
+bool isResult(QStringView purpose, QStringView description)
+{
+    const QString p = UnicodeText::lowercased(purpose);
+    if (p.contains(u"financial results"))
+        return true;
+    if (p.contains(u"reschedul"))
+        return false;
+    const QString d = UnicodeText::lowercased(description);
+    if (!d.contains(u"financial results"))
+        return false;
+    if (d.size() > handLimit)
+        return quarterWord().contains(d) && !movedWord().contains(d);
+    return hasQuarterWord(d) && findMovedWord(d) < 0;
+}
+
+std::optional<int> periodKey(QStringView description)
+{
+    const QString normalised = normalisedDescription(description);
+    const QStringView t = normalised;
+    if (t.size() > handLimit)
+        return PlainBoardMeetingRules::periodKey(description);
+    for (auto anchor = findPeriodAnchor(t, 0); anchor; anchor = findPeriodAnchor(t, anchor->end)) {
+        const QStringView dateText = cut(t, anchor->end, dateTextLength);
+        if (dateText.isEmpty())
+            continue;
+        const auto d = looseDate(dateText);
+        if (d && d->year >= 2000 && d->year <= 2100)
+            return d->year * 100 + d->month;
+    }
+    return std::nullopt;
+}
+
+int fallbackKey(int year, int month, int day)
+{
+    struct QuarterEnd
+    {
+        int month;
+        int day;
+    };
+    static constexpr std::array<QuarterEnd, 4> ends{{{12, 31}, {9, 30}, {6, 30}, {3, 31}}};
+    // Wide arithmetic: the arguments are not validated, and a wild year must
+    // not overflow.
+    for (const QuarterEnd &end : ends)
+        if (end.month < month || (end.month == month && end.day < day))
+            return int(qint64(year) * 100 + end.month);
+    return int((qint64(year) - 1) * 100 + 12);
+}
+
+int compilePatterns()
+{
+    return compileAll();
+}
+
+} // namespace BoardMeetingRules

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "results/noticeday.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// Text rules that read one board-meeting notice of the exchange's event
+// calendar: does it announce results, which period does it report, which day
+// had a moved meeting been set for. Stateless; every function may run on any
+// thread at the same time as others.
+namespace BoardMeetingRules {
+
+// The canonical form in which descriptions are searched.
+QString normalise(QStringView text);
+// The day written at the very start of a lower-case text.
+std::optional<Day> looseDate(QStringView text);
+// The day for which a moved or cancelled meeting had been set.
+std::optional<Day> movedFrom(QStringView description);
+// True when the notice announces financial results.
+bool isResult(QStringView purpose, QStringView description);
+// The period key (year × 100 + month) of the period end named in the description.
+std::optional<int> periodKey(QStringView description);
+// The period key of the last calendar-quarter end strictly before the day.
+int fallbackKey(int year, int month, int day);
+
+// Compiles every pattern now instead of on first use and returns how many
+// there are; a pattern that does not compile stops the process.
+int compilePatterns();
+
+} // namespace BoardMeetingRules

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "records/companyresult.h"
+
+#include <QAbstractListModel>
+#include <QList>
+
+// The cells of the month grid, in display order (six weeks of seven days).
+// A new set of cells of the same length updates the rows in place, so cell
+// views keep their state when only the counts or the today mark change.
+class CalendarCellModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+public:
+    enum Role {
+        DateRole = Qt::UserRole + 1, // QDateTime, the start of the cell's day
+        DayNumberRole,
+        CountRole,                   // events on that day
+        InCurrentMonthRole,
+        IsTodayRole,
+    };
+    Q_ENUM(Role)
+
+    explicit CalendarCellModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    int count() const { return int(m_cells.size()); }
+    const QList<CalendarCell> &cells() const { return m_cells; }
+    void setCells(const QList<CalendarCell> &cells);
+
+signals:
+    void countChanged();
+
+private:
+    QList<CalendarCell> m_cells;
+};

@@ -1,0 +1,886 @@
+#include "results/calendarviewmodel.h"
+
+#include "foundation/calendar.h"
+#include "foundation/clock.h"
+#include "platform/bundleinfo.h"
+#include "platform/datacache.h"
+#include "platform/launchoptions.h"
+#include "records/dataserviceerror.h"
+#include "results/calendarcellmodel.h"
+#include "results/companylistmodel.h"
+#include "results/daybucketmodel.h"
+#include "results/marketcapservice.h"
+#include "results/nseservice.h"
+#include "results/quarteroptionmodel.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The services are QObjects that a task may still hold when the view model
+// goes; deleting one later keeps it out of the frame its own reply resumed.
+template <class Service>
+std::shared_ptr<Service> makeService()
+{
+    return std::shared_ptr<Service>(new Service(), [](Service *service) { service->deleteLater(); });
+}
+
+template <class T>
+struct Outcome
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+QCoro::Task<Outcome<QSet<QString>>> fetchMainboardOutcome(std::shared_ptr<NSEService> nse, CancellationToken token)
+{
+    Outcome<QSet<QString>> outcome;
+    try {
+        outcome.value = co_await nse->fetchMainboardSymbols(token);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<Outcome<MarketCaps>> fetchCapsOutcome(std::shared_ptr<MarketCapService> mcap, CancellationToken token)
+{
+    Outcome<MarketCaps> outcome;
+    try {
+        outcome.value = co_await mcap->fetchNSEMarketCaps(token);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+QCoro::Task<Outcome<ResultsBatch>> fetchResultsOutcome(std::shared_ptr<NSEService> nse, Date from, Date to,
+                                                       CancellationToken token)
+{
+    Outcome<ResultsBatch> outcome;
+    try {
+        outcome.value = co_await nse->fetchResults(from, to, token);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+const DateFormat &clockFormatter()
+{
+    static const DateFormat formatter(u"h:mm a", DateFormat::Locale::india);
+    return formatter;
+}
+
+const DateFormat &stampFormatter()
+{
+    static const DateFormat formatter(u"d MMM, h:mm a", DateFormat::Locale::india);
+    return formatter;
+}
+
+QList<ResultQuarter> optionsOn(Date instant, const Calendar &calendar)
+{
+    const auto options = ResultQuarter::options(instant, calendar);
+    return QList<ResultQuarter>(options.begin(), options.end());
+}
+
+} // namespace
+
+// Collects the change signals of a rebuild and sends them once it is done,
+// so that whatever reacts to the first one already sees the whole new state.
+class CalendarViewModel::PublishBatch
+{
+public:
+    explicit PublishBatch(CalendarViewModel *model) : m_model(model) { ++m_model->m_batchDepth; }
+    ~PublishBatch()
+    {
+        if (--m_model->m_batchDepth == 0)
+            m_model->flush();
+    }
+    PublishBatch(const PublishBatch &) = delete;
+    PublishBatch &operator=(const PublishBatch &) = delete;
+
+private:
+    CalendarViewModel *m_model;
+};
+
+CalendarViewModel::CalendarViewModel(QObject *parent)
+    : CalendarViewModel(Dependencies(), parent)
+{
+}
+
+CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
+    : QObject(parent)
+    , m_nse(dependencies.nse ? std::move(dependencies.nse) : makeService<NSEService>())
+    , m_mcap(dependencies.mcap ? std::move(dependencies.mcap) : makeService<MarketCapService>())
+    , m_cache(dependencies.cache ? dependencies.cache : &DataCache::shared())
+    , m_clock(dependencies.clock ? std::move(dependencies.clock) : Clock::system())
+    , m_bundleIdentifier(dependencies.bundleIdentifier.value_or(BundleInfo::main().identifier()))
+    , m_searchDelay(dependencies.searchDelay)
+    , m_calendar(Calendar::india())
+    , m_monthFormatter(u"MMMM yyyy", DateFormat::Locale::india)
+    , m_resultsModel(new CompanyListModel(this))
+    , m_monthCellsModel(new CalendarCellModel(this))
+    , m_quarterOptionsModel(new QuarterOptionModel(this))
+    , m_searchMatchesModel(new CompanyListModel(this))
+    , m_selectedDayModel(new DayBucketModel(this))
+{
+    const Date created = now();
+    m_displayedMonth = created;
+    m_selectedQuarter = ResultQuarter::reporting(created, m_calendar);
+    m_quarterOptions = optionsOn(created, m_calendar);
+    m_quarterOptionsModel->setQuarters(m_quarterOptions);
+
+    const qint64 launchQuarter = dependencies.launchQuarter ? *dependencies.launchQuarter : LaunchOptions::quarter();
+    if (launchQuarter > 0) {
+        for (const ResultQuarter &option : std::as_const(m_quarterOptions)) {
+            if (option.id() == launchQuarter) {
+                setSelectedQuarter(option);
+                break;
+            }
+        }
+    }
+    rebuildMonthTitle();
+    rebuildMonthCells();
+}
+
+CalendarViewModel::~CalendarViewModel()
+{
+    // Cancel while every member is still alive: a task that resumes during
+    // the teardown sees its token set and touches nothing.
+    ++m_coverageGeneration;
+    m_searchTask.cancel();
+    m_loadTask.cancel();
+    m_coverageTask.cancel();
+}
+
+QList<CompanyResult> CalendarViewModel::resultsOn(Date day) const
+{
+    return CalendarLayout::eventsOn(m_results, m_resultsByDay, m_calendar.startOfDay(day));
+}
+
+Date CalendarViewModel::now() const
+{
+    return m_clock->now();
+}
+
+Date CalendarViewModel::today() const
+{
+    return m_calendar.startOfDay(now());
+}
+
+// Loading ---------------------------------------------------------------------
+
+TaskHandle CalendarViewModel::start(bool force)
+{
+    // The generation goes up first: cancelling the older fetch may let it
+    // run to its end at once, and it must already find itself superseded.
+    ++m_coverageGeneration;
+    m_coverageTask.reset();
+    return m_loadTask.start([this, force](CancellationToken token) { return runLoad(force, token); });
+}
+
+QCoro::Task<> CalendarViewModel::runLoad(bool force, CancellationToken token)
+{
+    QPointer self(this);
+    m_isMainLoadRunning = true;
+    co_await performLoad(force, token);
+    if (!self || token.isCancelled())
+        co_return; // the load that replaced this one owns the flag
+    m_isMainLoadRunning = false;
+}
+
+QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token)
+{
+    QPointer self(this);
+    const auto stopped = [&] { return !self || token.isCancelled(); };
+
+    if (m_bundleIdentifier.endsWith(u".updatetest"))
+        co_return;
+
+    // Held by the frame, so a wait never outlives what it waits on.
+    const std::shared_ptr<NSEService> nse = m_nse;
+    const std::shared_ptr<MarketCapService> mcap = m_mcap;
+    DataCache *const cache = m_cache;
+
+    // What the cache holds, first.
+    if (m_rawResults.isEmpty()) {
+        const auto mainboard = co_await cache->loadMainboard();
+        if (stopped())
+            co_return;
+        if (mainboard && mainboard->symbols.size() >= minMainboardSymbols)
+            setMainboard(QSet<QString>(mainboard->symbols.cbegin(), mainboard->symbols.cend()), mainboard->savedAt);
+
+        const auto caps = co_await cache->loadCaps(capsCacheAge);
+        if (stopped())
+            co_return;
+        if (caps) {
+            m_caps.clear();
+            for (auto it = caps->caps.cbegin(); it != caps->caps.cend(); ++it)
+                m_caps.insert(it.key(), it.value());
+        }
+
+        const auto events = co_await cache->loadEvents();
+        if (stopped())
+            co_return;
+        if (events && !events->results.isEmpty()) {
+            m_rawResults = events->results;
+            m_movedKeys = QSet<QString>(events->movedKeys.cbegin(), events->movedKeys.cend());
+            m_loadedFrom = events->loadedFrom;
+            setLastUpdated(events->savedAt);
+            publishResults(true);
+            // Whatever reacted to the new state may have started another load.
+            if (stopped())
+                co_return;
+        }
+    }
+
+    // The quarters of today: a selection left at the default follows the
+    // reporting quarter into a new quarter; a chosen one stays while offered.
+    const Date loadNow = now();
+    const Date loadToday = m_calendar.startOfDay(loadNow);
+    const QList<ResultQuarter> options = optionsOn(loadNow, m_calendar);
+    if (options != m_quarterOptions) {
+        const bool keptDefault = m_quarterOptions.size() >= 2 && m_selectedQuarter == m_quarterOptions[1];
+        setQuarterOptions(options);
+        if (keptDefault || !options.contains(m_selectedQuarter))
+            setSelectedQuarter(options[1]);
+    }
+
+    // Fresh enough: nothing to fetch. A fetch time in the future never is.
+    if (m_lastUpdated && !force && !m_rawResults.isEmpty()) {
+        const double age = loadNow.since(*m_lastUpdated);
+        if (age >= 0 && age < eventsFreshFor) {
+            setIsLoading(false);
+            setIsRefreshingBackground(false);
+            extendCoverageIfNeeded();
+            co_return;
+        }
+    }
+
+    setIsLoading(m_rawResults.isEmpty());
+    setIsRefreshingBackground(!m_rawResults.isEmpty());
+    setLastError(std::nullopt);
+    QStringList notes;
+
+    const Date windowStart = m_calendar.addingDays(loadToday, -daysBack);
+    const Date windowEnd = m_calendar.addingDays(loadToday, daysAhead);
+    const Outcome<ResultsBatch> fetched = co_await fetchResultsOutcome(nse, windowStart, windowEnd, token);
+    if (stopped())
+        co_return;
+
+    if (fetched.error) {
+        if (m_rawResults.isEmpty()) {
+            setLastError(u"Result calendar: "_s + describeError(fetched.error));
+            setIsLoading(false);
+            setIsRefreshingBackground(false);
+            co_return;
+        }
+        // The events on screen stay; the secondary feeds still run.
+        notes.append(u"Could not refresh the calendar ("_s + describeError(fetched.error) + u')');
+    } else {
+        const ResultsBatch &batch = *fetched.value;
+        const Date fetchedAt = now();
+        const Date keepFloor = m_calendar.addingDays(loadToday, -keepDays);
+        if (m_lastUpdated && m_calendar.startOfDay(*m_lastUpdated) < windowStart) {
+            // The last fetch lies before the window: nothing held joins up with it.
+            m_rawResults = batch.results;
+            m_loadedFrom = windowStart;
+        } else {
+            QList<CompanyResult> merged;
+            merged.reserve(m_rawResults.size() + batch.results.size());
+            for (const CompanyResult &event : std::as_const(m_rawResults)) {
+                if (event.resultDate >= keepFloor && event.resultDate < windowStart)
+                    merged.append(event);
+            }
+            merged.append(batch.results);
+            m_rawResults = std::move(merged);
+            Date from = std::min(m_loadedFrom.value_or(windowStart), windowStart);
+            m_loadedFrom = std::max(from, keepFloor);
+        }
+        m_movedKeys.unite(batch.movedKeys);
+        setLastUpdated(fetchedAt);
+        publishResults(true);
+        if (stopped())
+            co_return;
+        setIsLoading(false);
+        co_await saveEvents(fetchedAt);
+        if (stopped())
+            co_return;
+    }
+
+    // The secondary feeds run side by side, then are taken in one by one.
+    const bool mainboardDue = m_mainboard.isEmpty() || !m_mainboardSavedAt
+        || loadNow.since(*m_mainboardSavedAt) > mainboardCacheAge;
+    std::optional<QCoro::Task<Outcome<QSet<QString>>>> mainboardTask;
+    if (mainboardDue)
+        mainboardTask.emplace(fetchMainboardOutcome(nse, token));
+    QCoro::Task<Outcome<MarketCaps>> capsTask = fetchCapsOutcome(mcap, token);
+
+    if (mainboardTask) {
+        const Outcome<QSet<QString>> mainboard = co_await *mainboardTask;
+        if (stopped())
+            co_return;
+        if (mainboard.error) {
+            if (m_mainboard.isEmpty())
+                notes.append(u"Mainboard list unavailable, so the total is an estimate"_s);
+        } else {
+            setMainboard(*mainboard.value, now());
+            recomputeQuarterStats();
+            co_await cache->saveMainboard(m_mainboard);
+            if (stopped())
+                co_return;
+        }
+    }
+
+    const Outcome<MarketCaps> caps = co_await capsTask;
+    if (stopped())
+        co_return;
+    // A reply without one usable row is no better than a failure: it must
+    // neither wipe the held caps nor overwrite the good cache file.
+    if (caps.error || caps.value->caps.isEmpty()) {
+        if (m_caps.isEmpty())
+            notes.append(u"Market caps unavailable"_s);
+    } else {
+        m_caps.clear();
+        for (auto it = caps.value->caps.cbegin(); it != caps.value->caps.cend(); ++it)
+            m_caps.insert(it.key(), it.value());
+        co_await cache->saveCaps(caps.value->caps, caps.value->listedCount);
+        if (stopped())
+            co_return;
+        publishResults(false);
+        if (stopped())
+            co_return;
+    }
+
+    if (!notes.isEmpty())
+        setLastError(notes.join(u" \u00B7 "_s));
+    setIsLoading(false);
+    setIsRefreshingBackground(false);
+    extendCoverageIfNeeded();
+}
+
+QCoro::Task<> CalendarViewModel::saveEvents(Date fetchedAt)
+{
+    if (!m_loadedFrom)
+        co_return;
+    DataCache *const cache = m_cache;
+    co_await cache->saveEvents(m_rawResults, m_movedKeys, *m_loadedFrom, fetchedAt);
+}
+
+void CalendarViewModel::refreshIfStale()
+{
+    if (m_isLoading || m_isRefreshingBackground || !m_lastUpdated)
+        return;
+    const Date current = now();
+    const double age = current.since(*m_lastUpdated);
+    const bool fetchedToday = m_calendar.startOfDay(*m_lastUpdated) == m_calendar.startOfDay(current);
+    if (fetchedToday && age >= 0 && age < autoRefreshAfter)
+        return;
+    start(true);
+}
+
+// Older results -----------------------------------------------------------------
+
+std::optional<Date> CalendarViewModel::neededFrom() const
+{
+    const std::optional<Date> quarterStart = m_selectedQuarter.reportingStart(m_calendar);
+    const Calendar::Day shown = m_calendar.day(m_displayedMonth);
+    const std::optional<Date> monthStart = m_calendar.date(shown.year, shown.month, 1);
+    if (quarterStart && monthStart)
+        return std::min(*quarterStart, *monthStart);
+    return quarterStart ? quarterStart : monthStart;
+}
+
+void CalendarViewModel::extendCoverageIfNeeded()
+{
+    if (m_coverageTask.hasTask() || m_rawResults.isEmpty() || !m_loadedFrom)
+        return;
+    const std::optional<Date> needed = neededFrom();
+    if (!needed)
+        return;
+    const Date floor = m_calendar.addingDays(today(), -maxDaysBack);
+    const Date target = std::max(*needed, floor);
+    if (!(target < *m_loadedFrom))
+        return;
+    const Date end = m_calendar.addingDays(*m_loadedFrom, -1);
+    const quint64 generation = m_coverageGeneration;
+    const Date previousStart = *m_loadedFrom;
+    m_coverageTask.start([=, this](CancellationToken token) {
+        return fetchOlderResults(generation, target, end, previousStart, token);
+    });
+}
+
+QCoro::Task<> CalendarViewModel::fetchOlderResults(quint64 generation, Date target, Date end, Date previousStart,
+                                                   CancellationToken token)
+{
+    QPointer self(this);
+    const std::shared_ptr<NSEService> nse = m_nse;
+    setIsRefreshingBackground(true);
+
+    const Outcome<ResultsBatch> fetched = co_await fetchResultsOutcome(nse, target, end, token);
+    if (!self)
+        co_return;
+
+    bool extendAgain = false;
+    if (fetched.error) {
+        if (!token.isCancelled())
+            setLastError(u"Older results could not be loaded ("_s + describeError(fetched.error) + u')');
+    } else if (!token.isCancelled()) {
+        if (m_loadedFrom == previousStart) {
+            QList<CompanyResult> combined = fetched.value->results;
+            for (const CompanyResult &event : std::as_const(m_rawResults)) {
+                if (event.resultDate >= previousStart)
+                    combined.append(event);
+            }
+            m_rawResults = std::move(combined);
+            m_movedKeys.unite(fetched.value->movedKeys);
+            m_loadedFrom = target;
+            publishResults(false);
+            extendAgain = true;
+            co_await saveEvents(m_lastUpdated.value_or(now()));
+            if (!self)
+                co_return;
+        } else {
+            // A load replaced the held events while this ran: the days
+            // between would be marked covered without being held. Drop the
+            // fetch and measure again from the new start.
+            extendAgain = true;
+        }
+    }
+    finishOlderResults(generation, token, extendAgain);
+}
+
+void CalendarViewModel::finishOlderResults(quint64 generation, const CancellationToken &token, bool extendAgain)
+{
+    // A load has begun since: it owns the slot and the flags now.
+    if (generation != m_coverageGeneration || token.isCancelled())
+        return;
+    m_coverageTask.release();
+    if (!m_isMainLoadRunning)
+        setIsRefreshingBackground(false);
+    if (extendAgain)
+        extendCoverageIfNeeded();
+}
+
+// Layout ------------------------------------------------------------------------
+
+void CalendarViewModel::publishResults(bool jumpMonthIfNeeded)
+{
+    PublishBatch batch(this);
+    QList<CompanyResult> visible = CalendarLayout::visibleResults(m_rawResults, m_movedKeys, m_caps);
+    CalendarLayout::DayIndex index = CalendarLayout::dayIndex(visible, m_calendar);
+    setResults(std::move(visible), std::move(index));
+    if (jumpMonthIfNeeded) {
+        if (const auto target = CalendarLayout::monthJumpTarget(m_results, m_displayedMonth, now(), m_calendar))
+            setDisplayedMonth(*target);
+    }
+    rebuildMonthTitle();
+    rebuildMonthCells();
+    recomputeQuarterStats();
+    updateSearchMatches(m_searchQuery);
+
+    if (m_selectedDay) {
+        const QList<CompanyResult> day = resultsOn(m_selectedDay->date);
+        // A day whose events all went keeps showing its old list.
+        if (!day.isEmpty() && !CalendarLayout::sameEvents(day, m_selectedDay->companies))
+            setSelectedDay(DayBucket{m_selectedDay->date, day});
+    }
+}
+
+void CalendarViewModel::rebuildMonthTitle()
+{
+    setMonthTitle(m_monthFormatter.format(m_displayedMonth));
+}
+
+void CalendarViewModel::rebuildMonthCells()
+{
+    setMonthCells(CalendarLayout::monthCells(m_displayedMonth, m_resultsByDay, now(), m_calendar));
+}
+
+void CalendarViewModel::recomputeQuarterStats()
+{
+    const auto stats =
+        CalendarLayout::quarterStats(m_results, m_selectedQuarter.id(), m_mainboard, now(), m_calendar);
+    setProgress(stats.progress);
+    setScheduledThisQuarter(stats.scheduled);
+}
+
+void CalendarViewModel::selectDay(const CalendarCell &cell)
+{
+    if (cell.count <= 0) {
+        setSelectedDay(std::nullopt);
+        setHighlightedSymbol(std::nullopt);
+        return;
+    }
+    setHighlightedSymbol(std::nullopt);
+    setSelectedDay(
+        DayBucket{cell.date, resultsOn(cell.date)});
+}
+
+void CalendarViewModel::selectCell(int index)
+{
+    if (index >= 0 && index < m_monthCells.size())
+        selectDay(m_monthCells.at(index));
+}
+
+void CalendarViewModel::shiftMonth(int months)
+{
+    setDisplayedMonth(m_calendar.addingMonths(m_displayedMonth, months));
+    rebuildMonthTitle();
+    rebuildMonthCells();
+    extendCoverageIfNeeded();
+}
+
+void CalendarViewModel::showToday()
+{
+    setDisplayedMonth(now());
+    rebuildMonthTitle();
+    rebuildMonthCells();
+}
+
+std::optional<QString> CalendarViewModel::lastUpdatedText() const
+{
+    if (!m_lastUpdated)
+        return std::nullopt;
+    if (m_calendar.startOfDay(*m_lastUpdated) == today())
+        return clockFormatter().format(*m_lastUpdated);
+    return stampFormatter().format(*m_lastUpdated);
+}
+
+// Search and day order ----------------------------------------------------------
+
+bool CalendarViewModel::showSearchResults() const
+{
+    return CalendarLayout::hasSearchText(m_searchQuery);
+}
+
+void CalendarViewModel::scheduleSearchUpdate()
+{
+    m_searchTask.start([this, text = m_searchQuery](CancellationToken token) { return runSearch(text, token); });
+}
+
+QCoro::Task<> CalendarViewModel::runSearch(QString text, CancellationToken token)
+{
+    QPointer self(this);
+    co_await sleepFor(m_searchDelay, token);
+    if (!self || token.isCancelled())
+        co_return;
+    updateSearchMatches(text);
+}
+
+void CalendarViewModel::updateSearchMatches(const QString &text)
+{
+    setSearchMatches(CalendarLayout::searchMatches(m_results, text));
+}
+
+void CalendarViewModel::selectSearchResult(const CompanyResult &result)
+{
+    setDisplayedMonth(result.resultDate);
+    rebuildMonthTitle();
+    rebuildMonthCells();
+    setHighlightedSymbol(result.symbol);
+    const Date day = m_calendar.startOfDay(result.resultDate);
+    QList<CompanyResult> companies = resultsOn(day);
+    if (companies.isEmpty())
+        companies = {result};
+    setSelectedDay(DayBucket{day, companies});
+    setSearchQuery(QString());
+    setSearchMatches({});
+}
+
+void CalendarViewModel::selectSearchMatch(int index)
+{
+    if (index >= 0 && index < m_searchMatches.size())
+        selectSearchResult(m_searchMatches.at(index));
+}
+
+void CalendarViewModel::clearSearchMatches()
+{
+    setSearchMatches({});
+}
+
+QList<CompanyResult> CalendarViewModel::sortCompanies(const QList<CompanyResult> &companies) const
+{
+    return CalendarLayout::sortCompanies(companies, m_marketCapSort);
+}
+
+// Publishing --------------------------------------------------------------------
+
+void CalendarViewModel::announce(unsigned published)
+{
+    m_pending |= published;
+    if (m_batchDepth == 0)
+        flush();
+}
+
+void CalendarViewModel::flush()
+{
+    const unsigned pending = std::exchange(m_pending, 0u);
+    // The models first, so that every list is current before any signal.
+    if (pending & PublishedResults)
+        m_resultsModel->setCompanies(m_results);
+    if (pending & PublishedMonthCells)
+        m_monthCellsModel->setCells(m_monthCells);
+    if (pending & PublishedSearchMatches)
+        m_searchMatchesModel->setCompanies(m_searchMatches);
+    if (pending & PublishedSelectedDay)
+        syncSelectedDayModel();
+
+    if (pending & PublishedResults)
+        emit resultsChanged();
+    if (pending & PublishedResultsByDay)
+        emit resultsByDayChanged();
+    if (pending & PublishedDisplayedMonth)
+        emit displayedMonthChanged();
+    if (pending & PublishedMonthTitle)
+        emit monthTitleChanged();
+    if (pending & PublishedMonthCells)
+        emit monthCellsChanged();
+    if (pending & PublishedProgress)
+        emit progressChanged();
+    if (pending & PublishedScheduled)
+        emit scheduledThisQuarterChanged();
+    if (pending & PublishedSearchMatches)
+        emit searchMatchesChanged();
+    if (pending & PublishedSelectedDay)
+        emit selectedDayChanged();
+}
+
+void CalendarViewModel::syncSelectedDayModel()
+{
+    if (!m_selectedDay) {
+        m_selectedDayModel->setCompanies({});
+        m_selectedDayModel->setDate(QDateTime());
+        return;
+    }
+    m_selectedDayModel->setDate(m_selectedDay->date.toDateTime());
+    m_selectedDayModel->setCompanies(sortCompanies(m_selectedDay->companies));
+}
+
+void CalendarViewModel::setResults(QList<CompanyResult> results, CalendarLayout::DayIndex index)
+{
+    // The index is made from the list, so the two change together.
+    if (CalendarLayout::sameEvents(results, m_results))
+        return;
+    m_results = std::move(results);
+    m_resultsByDay = std::move(index);
+    announce(PublishedResults | PublishedResultsByDay);
+}
+
+void CalendarViewModel::setMonthTitle(const QString &title)
+{
+    if (title == m_monthTitle)
+        return;
+    m_monthTitle = title;
+    announce(PublishedMonthTitle);
+}
+
+void CalendarViewModel::setMonthCells(const QList<CalendarCell> &cells)
+{
+    if (cells == m_monthCells)
+        return;
+    m_monthCells = cells;
+    announce(PublishedMonthCells);
+}
+
+void CalendarViewModel::setProgress(const QuarterProgress &progress)
+{
+    if (progress == m_progress)
+        return;
+    m_progress = progress;
+    announce(PublishedProgress);
+}
+
+void CalendarViewModel::setScheduledThisQuarter(qint64 scheduled)
+{
+    if (scheduled == m_scheduledThisQuarter)
+        return;
+    m_scheduledThisQuarter = scheduled;
+    announce(PublishedScheduled);
+}
+
+void CalendarViewModel::setSearchMatches(const QList<CompanyResult> &matches)
+{
+    if (CalendarLayout::sameEvents(matches, m_searchMatches))
+        return;
+    m_searchMatches = matches;
+    announce(PublishedSearchMatches);
+}
+
+void CalendarViewModel::setSelectedDay(const std::optional<DayBucket> &day)
+{
+    if (day == m_selectedDay)
+        return;
+    m_selectedDay = day;
+    announce(PublishedSelectedDay);
+}
+
+void CalendarViewModel::setDisplayedMonth(Date month)
+{
+    if (month == m_displayedMonth)
+        return;
+    m_displayedMonth = month;
+    announce(PublishedDisplayedMonth);
+}
+
+void CalendarViewModel::setIsLoading(bool loading)
+{
+    if (loading == m_isLoading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void CalendarViewModel::setIsRefreshingBackground(bool refreshing)
+{
+    if (refreshing == m_isRefreshingBackground)
+        return;
+    m_isRefreshingBackground = refreshing;
+    emit isRefreshingBackgroundChanged();
+    // The header shows the update time again once the refresh ends, and the
+    // time may have turned into another day's meanwhile.
+    if (!refreshing)
+        emit lastUpdatedTextChanged();
+}
+
+void CalendarViewModel::setLastError(const std::optional<QString> &error)
+{
+    if (error == m_lastError)
+        return;
+    m_lastError = error;
+    emit lastErrorChanged();
+}
+
+void CalendarViewModel::setLastUpdated(std::optional<Date> updated)
+{
+    if (updated == m_lastUpdated)
+        return;
+    m_lastUpdated = updated;
+    emit lastUpdatedChanged();
+    emit lastUpdatedTextChanged();
+}
+
+void CalendarViewModel::setMarketCapSort(MarketCapSort sort)
+{
+    if (sort == m_marketCapSort)
+        return;
+    m_marketCapSort = sort;
+    if (m_selectedDay)
+        syncSelectedDayModel();
+    emit marketCapSortChanged();
+}
+
+void CalendarViewModel::setSelectedQuarter(const ResultQuarter &quarter)
+{
+    if (quarter == m_selectedQuarter)
+        return;
+    m_selectedQuarter = quarter;
+    emit selectedQuarterChanged();
+    recomputeQuarterStats();
+    extendCoverageIfNeeded();
+}
+
+void CalendarViewModel::setQuarterOptions(const QList<ResultQuarter> &options)
+{
+    if (options == m_quarterOptions)
+        return;
+    m_quarterOptions = options;
+    m_quarterOptionsModel->setQuarters(m_quarterOptions);
+    emit quarterOptionsChanged();
+}
+
+void CalendarViewModel::setHighlightedSymbol(const std::optional<QString> &symbol)
+{
+    if (symbol == m_highlightedSymbol)
+        return;
+    m_highlightedSymbol = symbol;
+    m_selectedDayModel->setHighlightedSymbol(symbol);
+    emit highlightedSymbolChanged();
+}
+
+void CalendarViewModel::setSearchQuery(const QString &query)
+{
+    if (query != m_searchQuery) {
+        m_searchQuery = query;
+        emit searchQueryChanged();
+    }
+    scheduleSearchUpdate();
+}
+
+void CalendarViewModel::setMainboard(const QSet<QString> &symbols, Date savedAt)
+{
+    const bool changed = symbols != m_mainboard;
+    m_mainboard = symbols;
+    m_mainboardSavedAt = savedAt;
+    if (changed)
+        emit mainboardChanged();
+}
+
+// The view side's forms -----------------------------------------------------------
+
+QVariantMap CalendarViewModel::resultsByDayMap() const
+{
+    // "yyyy-MM-dd" (India time) → the ids of that day's events, in order.
+    static const DateFormat dayKey(u"yyyy-MM-dd");
+    QVariantMap map;
+    for (auto it = m_resultsByDay.cbegin(); it != m_resultsByDay.cend(); ++it) {
+        QStringList ids;
+        ids.reserve(it->count);
+        for (qsizetype i = it->first; i < it->first + it->count; ++i)
+            ids.append(m_results.at(i).id);
+        map.insert(dayKey.format(Date{it.key()}), ids);
+    }
+    return map;
+}
+
+QDateTime CalendarViewModel::lastUpdatedDateTime() const
+{
+    return m_lastUpdated ? m_lastUpdated->toDateTime() : QDateTime();
+}
+
+DayBucketModel *CalendarViewModel::selectedDayModel() const
+{
+    return m_selectedDay ? m_selectedDayModel : nullptr;
+}
+
+QString CalendarViewModel::marketCapSortText() const
+{
+    return rawValue(m_marketCapSort);
+}
+
+void CalendarViewModel::setMarketCapSortText(const QString &text)
+{
+    if (const auto sort = enumFromRawValue<MarketCapSort>(text))
+        setMarketCapSort(*sort);
+}
+
+QStringList CalendarViewModel::marketCapSortOptions()
+{
+    QStringList options;
+    for (MarketCapSort sort : allMarketCapSorts)
+        options.append(rawValue(sort));
+    return options;
+}
+
+void CalendarViewModel::setSelectedQuarterKey(int key)
+{
+    for (const ResultQuarter &option : std::as_const(m_quarterOptions)) {
+        if (option.id() == key) {
+            setSelectedQuarter(option);
+            return;
+        }
+    }
+}
+
+void CalendarViewModel::setDisplayedMonthDateTime(const QDateTime &month)
+{
+    if (month.isValid())
+        setDisplayedMonth(Date::fromDateTime(month));
+}

@@ -1,0 +1,74 @@
+#include "results/companylistmodel.h"
+
+#include "results/calendarlayout.h"
+
+CompanyListModel::CompanyListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
+
+int CompanyListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant CompanyListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const CompanyResult &company = m_companies.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole:
+        return company.name;
+    case CompanyIdRole:
+        return company.id;
+    case SymbolRole:
+        return company.symbol;
+    case ResultDateRole:
+        return company.resultDate.toDateTime();
+    case MarketCapRole:
+        return company.marketCap ? QVariant(*company.marketCap) : QVariant::fromValue(nullptr);
+    case PeriodKeyRole:
+        return company.periodKey;
+    case HighlightedRole:
+        return isHighlighted(company);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CompanyListModel::roleNames() const
+{
+    return {
+        {CompanyIdRole, "companyId"}, {SymbolRole, "symbol"},       {NameRole, "name"},
+        {ResultDateRole, "resultDate"}, {MarketCapRole, "marketCap"}, {PeriodKeyRole, "periodKey"},
+        {HighlightedRole, "highlighted"},
+    };
+}
+
+void CompanyListModel::setCompanies(const QList<CompanyResult> &companies)
+{
+    if (CalendarLayout::sameEvents(companies, m_companies))
+        return;
+    const bool countChanges = companies.size() != m_companies.size();
+    beginResetModel();
+    m_companies = companies;
+    endResetModel();
+    if (countChanges)
+        emit countChanged();
+}
+
+void CompanyListModel::setHighlightedSymbol(const std::optional<QString> &symbol)
+{
+    if (symbol == m_highlighted)
+        return;
+    m_highlighted = symbol;
+    if (!m_companies.isEmpty())
+        emit dataChanged(index(0), index(count() - 1), {HighlightedRole});
+}
+
+bool CompanyListModel::isHighlighted(const CompanyResult &company) const
+{
+    return m_highlighted && company.symbol.compare(*m_highlighted, Qt::CaseInsensitive) == 0;
+}

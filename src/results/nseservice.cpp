@@ -1,0 +1,450 @@
+#include "results/nseservice.h"
+
+#include "foundation/calendar.h"
+#include "foundation/dateformat.h"
+#include "foundation/numbertext.h"
+#include "foundation/unicodetext.h"
+#include "net/httpclient.h"
+#include "records/dataserviceerror.h"
+#include "results/boardmeetingrules.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <array>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString sourceLabel = u"Tallyport"_s;
+const QString equityListLabel = u"Equity list"_s;
+const QString equityListDecodeLabel = u"equity list"_s;
+
+SourceAddress https(QStringView host)
+{
+    return *SourceAddress::from(QString(u"https://"_s + host));
+}
+
+const DateFormat &apiDate()
+{
+    static const DateFormat format(u"dd-MM-yyyy");
+    return format;
+}
+
+const std::array<const DateFormat *, 3> &eventDateFormats()
+{
+    static const DateFormat a(u"dd-MMM-yyyy");
+    static const DateFormat b(u"dd-MM-yyyy");
+    static const DateFormat c(u"yyyy-MM-dd");
+    static const std::array<const DateFormat *, 3> formats{&a, &b, &c};
+    return formats;
+}
+
+void appendPadded(QString &out, int value, int width)
+{
+    const QString digits = QString::number(value);
+    for (qsizetype i = digits.size(); i < width; ++i)
+        out += QLatin1Char('0');
+    out += digits;
+}
+
+// "SYMBOL|yyyy-MM-dd", the form of result ids and moved keys.
+QString dayKey(const QString &symbol, int year, int month, int day)
+{
+    QString out;
+    out.reserve(symbol.size() + 11);
+    out += symbol;
+    out += QLatin1Char('|');
+    appendPadded(out, year, 4);
+    out += QLatin1Char('-');
+    appendPadded(out, month, 2);
+    out += QLatin1Char('-');
+    appendPadded(out, day, 2);
+    return out;
+}
+
+// Code-point order: UTF-16 units compare the same way except that
+// surrogates (code points above U+FFFF) must sort after U+E000…U+FFFF.
+bool codePointLess(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0xD800)
+            x += x < 0xE000 ? 0x2000 : -0x800;
+        if (y >= 0xD800)
+            y += y < 0xE000 ? 0x2000 : -0x800;
+        return x < y;
+    }
+    return a.size() < b.size();
+}
+
+QCoro::Task<bool> defaultPause(std::chrono::milliseconds duration, CancellationToken token)
+{
+    return sleepFor(duration, std::move(token));
+}
+
+// The usual shapes of an event date, read without ICU: "15-Oct-2026",
+// "15-10-2026" and "2026-10-15" with a real day. Anything else (and any
+// year outside 1900…2999) is left to the formatters, which read the same
+// texts the same way.
+std::optional<Date> commonEventDate(QStringView t)
+{
+    auto number = [t](qsizetype at, qsizetype n) { return NumberText::digits(t.sliced(at, n)).value_or(-1); };
+    auto monthAbbreviation = [t](qsizetype at) {
+        static constexpr const char *names[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                "jul", "aug", "sep", "oct", "nov", "dec"};
+        char lower[3];
+        for (int i = 0; i < 3; ++i) {
+            const char16_t c = t[at + i].unicode();
+            if (c >= u'A' && c <= u'Z')
+                lower[i] = char(c - u'A' + 'a');
+            else if (c >= u'a' && c <= u'z')
+                lower[i] = char(c);
+            else
+                return -1;
+        }
+        for (int m = 0; m < 12; ++m)
+            if (std::equal(lower, lower + 3, names[m]))
+                return m + 1;
+        return -1;
+    };
+
+    int year = -1, month = -1, day = -1;
+    if (t.size() == 11 && t[2] == u'-' && t[6] == u'-') {
+        day = number(0, 2);
+        month = monthAbbreviation(3);
+        year = number(7, 4);
+    } else if (t.size() == 10 && t[2] == u'-' && t[5] == u'-') {
+        day = number(0, 2);
+        month = number(3, 2);
+        year = number(6, 4);
+    } else if (t.size() == 10 && t[4] == u'-' && t[7] == u'-') {
+        year = number(0, 4);
+        month = number(5, 2);
+        day = number(8, 2);
+    } else {
+        return std::nullopt;
+    }
+    if (year < 1900 || year > 2999 || month < 1 || month > 12 || day < 1
+        || day > Calendar::daysInMonth(year, month))
+        return std::nullopt;
+    return Calendar::india().date(year, month, day);
+}
+
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 0x0A || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+} // namespace
+
+NSEService::Hosts NSEService::Hosts::standard()
+{
+    return Hosts{https(u"www.nseindia.com"), https(u"nsearchives.nseindia.com"), https(u"archives.nseindia.com")};
+}
+
+NSEService::NSEService(Hosts hosts, QObject *parent)
+    : QObject(parent)
+    , m_hosts(std::move(hosts))
+    , m_pause(&defaultPause)
+{
+    HttpClient::Options options;
+    options.requestTimeout = 35s;
+    options.resourceTimeout = 60s;
+    options.reloadIgnoringCache = true;
+    // A child, so that this object is already gone for its tasks when the
+    // client aborts what is still running.
+    m_http = new HttpClient(options, this);
+}
+
+NSEService::~NSEService() = default;
+
+QString NSEService::userAgent()
+{
+    return u"Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+           u"Chrome/131.0.0.0 Safari/537.36"_s;
+}
+
+QCoro::Task<void> NSEService::warmUpSession(CancellationToken token)
+{
+    if (m_didWarmUp)
+        co_return;
+
+    HttpRequest request;
+    request.url = m_hosts.web.url(u"/"_s);
+    request.timeout = 60s;
+    request.setHeader("User-Agent", userAgent().toUtf8());
+    request.setHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+
+    QPointer<NSEService> self(this);
+    try {
+        co_await m_http->send(request, token);
+    } catch (const std::exception &) {
+        // The visit only collects cookies; a failed one is no failure.
+    }
+    if (!self)
+        throw TransportError(TransportFailureKind::cancelled);
+    m_didWarmUp = true;
+}
+
+QCoro::Task<QList<NSEEventDTO>> NSEService::fetchEventCalendar(QString fromDate, QString toDate, bool isRetry,
+                                                               CancellationToken token)
+{
+    QUrlQuery query;
+    query.addQueryItem(u"index"_s, u"equities"_s);
+    query.addQueryItem(u"from_date"_s, fromDate);
+    query.addQueryItem(u"to_date"_s, toDate);
+    HttpRequest request;
+    request.url = m_hosts.web.url(u"/api/event-calendar"_s, query);
+    if (!request.url.isValid())
+        throw DataServiceError::network(u"Invalid event-calendar URL"_s);
+    request.timeout = 60s;
+    request.setHeader("User-Agent", userAgent().toUtf8());
+    request.setHeader("Accept", "application/json, text/plain, */*");
+    request.setHeader("Referer",
+                      m_hosts.web.url(u"/companies-listing/corporate-filings-event-calendar"_s).toEncoded());
+    request.setHeader("Origin", m_hosts.web.origin().toUtf8());
+
+    QPointer<NSEService> self(this);
+    const HttpResponse response = co_await m_http->send(request, token);
+    if (!self)
+        throw TransportError(TransportFailureKind::cancelled);
+
+    if (response.statusCode < 0)
+        throw DataServiceError::network(u"Invalid response"_s);
+    if ((response.statusCode == 401 || response.statusCode == 403) && !isRetry) {
+        m_didWarmUp = false;
+        co_await warmUpSession(token);
+        co_return co_await fetchEventCalendar(fromDate, toDate, true, token);
+    }
+    if (!response.isSuccess())
+        throw DataServiceError::badStatus(response.statusCode, sourceLabel);
+    if (response.body.isEmpty() || response.body == "[]")
+        co_return QList<NSEEventDTO>();
+
+    auto rows = decodeEventRows(response.body);
+    if (!rows)
+        throw DataServiceError::decode(sourceLabel);
+    co_return std::move(*rows);
+}
+
+QCoro::Task<ResultsBatch> NSEService::fetchResults(Date from, Date to, CancellationToken token)
+{
+    QPointer<NSEService> self(this);
+    co_await warmUpSession(token);
+
+    const Calendar &ist = Calendar::india();
+    const Date start = ist.startOfDay(from);
+    const Date end = ist.startOfDay(to);
+    const qint64 span = ist.daysBetween(start, end);
+
+    QList<NSEEventDTO> rows;
+    Date cursor = start;
+    while (cursor <= end) {
+        const Date chunkEnd = std::min(ist.addingDays(cursor, maxDaysPerRequest - 1), end);
+        rows += co_await fetchEventCalendar(apiDate().format(cursor), apiDate().format(chunkEnd), false, token);
+        if (!self)
+            throw TransportError(TransportFailureKind::cancelled);
+        const Date next = ist.addingDays(chunkEnd, 1);
+        if (next <= end) {
+            // Cut short by cancellation, the pause just ends; the next request
+            // then stops on the fired token.
+            co_await m_pause(chunkPause, token);
+            if (!self)
+                throw TransportError(TransportFailureKind::cancelled);
+        }
+        cursor = next;
+    }
+
+    if (rows.isEmpty() && span >= 29)
+        throw DataServiceError::empty();
+    co_return buildBatch(rows);
+}
+
+QCoro::Task<QSet<QString>> NSEService::fetchMainboardSymbols(CancellationToken token)
+{
+    QPointer<NSEService> self(this);
+    std::exception_ptr lastFailure = std::make_exception_ptr(DataServiceError::empty());
+
+    const std::array<SourceAddress, 2> hosts{m_hosts.primaryArchive, m_hosts.legacyArchive};
+    for (const SourceAddress &host : hosts) {
+        HttpRequest request;
+        request.url = host.url(u"/content/equities/EQUITY_L.csv"_s);
+        request.timeout = 20s;
+        request.setHeader("User-Agent", userAgent().toUtf8());
+        request.setHeader("Referer", m_hosts.web.url(u"/"_s).toEncoded());
+
+        HttpResponse response;
+        bool transferred = false;
+        try {
+            response = co_await m_http->send(request, token);
+            transferred = true;
+        } catch (const TransportError &) {
+            lastFailure = std::current_exception();
+        }
+        if (!self)
+            throw TransportError(TransportFailureKind::cancelled);
+        if (!transferred)
+            continue;
+
+        if (!response.isSuccess()) {
+            lastFailure = std::make_exception_ptr(DataServiceError::badStatus(response.statusCode, equityListLabel));
+            continue;
+        }
+
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = utf8(response.body);
+        if (utf8.hasError())
+            text = QString::fromLatin1(response.body); // every byte string is Latin-1
+
+        QSet<QString> symbols = parseEquityList(text);
+        if (symbols.size() > 500)
+            co_return symbols;
+        lastFailure = std::make_exception_ptr(DataServiceError::decode(equityListDecodeLabel));
+    }
+    std::rethrow_exception(lastFailure);
+}
+
+std::optional<QList<NSEEventDTO>> NSEService::decodeEventRows(QByteArrayView body)
+{
+    return Json::decode<QList<NSEEventDTO>>(body);
+}
+
+std::optional<Date> NSEService::parseEventDate(QStringView text)
+{
+    const QString trimmed = UnicodeText::trimmed(text);
+    if (const auto day = commonEventDate(trimmed))
+        return day;
+    for (const DateFormat *format : eventDateFormats())
+        if (const auto instant = format->parse(trimmed))
+            return Calendar::india().startOfDay(*instant);
+    return std::nullopt;
+}
+
+ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
+{
+    const Calendar &ist = Calendar::india();
+    ResultsBatch batch;
+    QHash<QString, qsizetype> positions;
+
+    // Many notices share one wording: each distinct text goes through the
+    // rules once per batch.
+    struct Reading
+    {
+        std::optional<BoardMeetingRules::Day> movedFrom;
+        std::optional<std::optional<int>> periodKey; // read when first needed
+        QList<std::pair<QString, bool>> isResult;    // by purpose; a notice has few
+    };
+    QHash<QString, Reading> readings;
+    batch.results.reserve(rows.size());
+
+    for (const NSEEventDTO &row : rows) {
+        if (!row.symbol)
+            continue;
+        const QString symbol = UnicodeText::trimmed(*row.symbol).toUpper();
+        if (symbol.isEmpty() || !row.date)
+            continue;
+        const std::optional<Date> day = parseEventDate(*row.date);
+        if (!day)
+            continue;
+        const Calendar::Day ymd = ist.day(*day);
+
+        const QString purpose = row.purpose.value_or(QString());
+        const QString description = row.bm_desc.value_or(QString());
+
+        auto reading = readings.find(description);
+        if (reading == readings.end())
+            reading = readings.insert(description, Reading{BoardMeetingRules::movedFrom(description), {}});
+        if (const auto &moved = reading->movedFrom) {
+            if (moved->year != ymd.year || moved->month != ymd.month || moved->day != ymd.day)
+                batch.movedKeys.insert(dayKey(symbol, moved->year, moved->month, moved->day));
+        }
+
+        auto known = std::find_if(reading->isResult.begin(), reading->isResult.end(),
+                                  [&purpose](const auto &p) { return p.first == purpose; });
+        if (known == reading->isResult.end())
+            known = reading->isResult.insert(known, {purpose, BoardMeetingRules::isResult(purpose, description)});
+        if (!known->second)
+            continue;
+
+        if (!reading->periodKey)
+            reading->periodKey = BoardMeetingRules::periodKey(description);
+        const qint64 key = reading->periodKey->value_or(BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day));
+        const QString id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
+
+        if (const auto it = positions.constFind(id); it != positions.cend()) {
+            CompanyResult &earlier = batch.results[*it];
+            if (key != earlier.periodKey) {
+                if (!earlier.otherPeriodKeys)
+                    earlier.otherPeriodKeys = QList<qint64>{key};
+                else if (!earlier.otherPeriodKeys->contains(key))
+                    earlier.otherPeriodKeys->append(key);
+            }
+            continue;
+        }
+
+        positions.insert(id, batch.results.size());
+        QString name = row.company ? UnicodeText::trimmed(*row.company) : QString();
+        if (name.isEmpty())
+            name = symbol;
+        CompanyResult result;
+        result.id = id;
+        result.symbol = symbol;
+        result.name = name;
+        result.resultDate = *day;
+        result.purpose = purpose;
+        result.description = description;
+        result.periodKey = key;
+        result.symbolLower = UnicodeText::lowercased(symbol);
+        result.nameLower = UnicodeText::lowercased(name);
+        batch.results.append(std::move(result));
+    }
+
+    std::stable_sort(batch.results.begin(), batch.results.end(),
+                     [](const CompanyResult &a, const CompanyResult &b) {
+                         if (a.resultDate != b.resultDate)
+                             return a.resultDate < b.resultDate;
+                         return codePointLess(a.symbol, b.symbol);
+                     });
+    return batch;
+}
+
+QSet<QString> NSEService::parseEquityList(QStringView text)
+{
+    QSet<QString> symbols;
+    qsizetype lineStart = 0;
+    bool firstLine = true;
+    const qsizetype n = text.size();
+    while (lineStart < n) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < n && !isLineBreak(text[lineEnd]))
+            ++lineEnd;
+        const QStringView line = text.mid(lineStart, lineEnd - lineStart);
+        // CR LF is one break.
+        lineStart = lineEnd + 1;
+        if (lineEnd < n && text[lineEnd] == u'\r' && lineEnd + 1 < n && text[lineEnd + 1] == u'\n')
+            ++lineStart;
+
+        if (firstLine) {
+            firstLine = false;
+            continue;
+        }
+        const qsizetype comma = line.indexOf(u',');
+        if (comma < 0)
+            continue;
+        const QString symbol = UnicodeText::trimmedSpaces(line.left(comma)).toUpper();
+        if (!symbol.isEmpty())
+            symbols.insert(symbol);
+    }
+    return symbols;
+}

@@ -1,0 +1,84 @@
+#include "update/updateconfig.h"
+
+#include "foundation/numbertext.h"
+#include "update/base64.h"
+#include "update/p256.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace UpdateConfig {
+
+std::optional<QString> info(const QString &key, const BundleInfo &bundle)
+{
+    const QVariant value = bundle.info(key);
+    if (value.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+qint64 currentBuild(const BundleInfo &bundle)
+{
+    const auto text = info(QStringLiteral("CFBundleVersion"), bundle);
+    if (!text)
+        return 0;
+    return NumberText::parseInteger(*text).value_or(0);
+}
+
+bool isAllowed(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    const QString host = url.host().toLower();
+    if (scheme.isEmpty() || host.isEmpty())
+        return false;
+    if (scheme == u"https")
+        return true;
+    if (scheme == u"http")
+        return host == u"127.0.0.1" || host == u"localhost";
+    return false;
+}
+
+std::optional<QUrl> manifestURL(const BundleInfo &bundle)
+{
+    const auto text = info(QStringLiteral("OrvaneUpdateManifestURL"), bundle);
+    if (!text)
+        return std::nullopt;
+    const QUrl url(*text, QUrl::StrictMode);
+    if (!url.isValid() || !isAllowed(url))
+        return std::nullopt;
+    return url;
+}
+
+bool isEnabled(const BundleInfo &bundle)
+{
+    if (bundle.pathExtension() != u"app")
+        return false;
+    if (currentBuild(bundle) <= 0)
+        return false;
+    if (bundle.identifier().isEmpty())
+        return false;
+    if (!manifestURL(bundle))
+        return false;
+    const auto keyText = info(QStringLiteral("OrvaneUpdatePublicKey"), bundle);
+    if (!keyText)
+        return false;
+    const auto der = Base64::decodeStrict(keyText->toLatin1());
+    return der && P256::PublicKey::fromDER(*der).has_value();
+}
+
+QString supportDirectory(const BundleInfo &bundle)
+{
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    const QString identifier = bundle.identifier();
+    const QString name = identifier.isEmpty() ? QStringLiteral("Orvane") : identifier;
+    return QDir(base).filePath(name + QStringLiteral("/Updates"));
+}
+
+} // namespace UpdateConfig

@@ -1,0 +1,88 @@
+#include "update/updateservice.h"
+
+#include "foundation/numbertext.h"
+#include "update/base64.h"
+#include "update/updateerror.h"
+
+#include <QFile>
+
+std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView manifest, QByteArrayView signature,
+                                                                  const P256::PublicKey &key)
+{
+    // Bytes that are not UTF-8 read as empty text, which then fails below.
+    QByteArray signatureText;
+    if (QByteArrayView(signature).isValidUtf8())
+        signatureText = signature.toByteArray().trimmed();
+    const auto signatureDER = Base64::decodeStrict(signatureText);
+    if (!signatureDER || !P256::isSignatureDER(*signatureDER))
+        throw UpdateError::badSignature();
+    if (!key.isValidSignature(*signatureDER, manifest))
+        throw UpdateError::badSignature();
+
+    const auto list = Json::decode<UpdateManifest>(manifest);
+    if (!list)
+        throw UpdateError::badManifest(QStringLiteral("format"));
+    // A newer list format is left alone, and a list without a build for this
+    // platform offers nothing: neither is an error.
+    if (list->schema != 1 || !list->mac)
+        return std::nullopt;
+    const UpdateManifest::Entry &entry = *list->mac;
+    if (entry.build < 1 || entry.sha256.size() != 64)
+        throw UpdateError::badManifest(QStringLiteral("entry"));
+    return entry;
+}
+
+QList<qint64> UpdateService::versionNumbers(QStringView text)
+{
+    QList<qint64> numbers;
+    for (QStringView piece : text.split(u'.', Qt::SkipEmptyParts)) {
+        if (const auto value = NumberText::parseInteger(piece))
+            numbers.append(*value);
+    }
+    return numbers;
+}
+
+bool UpdateService::versionIsAtLeast(QStringView minimum, const QList<qint64> &system)
+{
+    const QList<qint64> wanted = versionNumbers(minimum);
+    if (wanted.isEmpty())
+        return true;
+    for (int i = 0; i < 3; ++i) {
+        const qint64 want = i < wanted.size() ? wanted[i] : 0;
+        const qint64 have = i < system.size() ? system[i] : 0;
+        if (have != want)
+            return have > want;
+    }
+    return true;
+}
+
+QList<qint64> UpdateService::osReleaseVersion(const QByteArray &osRelease)
+{
+    for (QByteArray line : osRelease.split('\n')) {
+        line = line.trimmed();
+        if (!line.startsWith("VERSION_ID="))
+            continue;
+        QByteArray value = line.mid(int(qstrlen("VERSION_ID="))).trimmed();
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        return versionNumbers(QString::fromUtf8(value));
+    }
+    return {};
+}
+
+QList<qint64> UpdateService::runningSystemVersion()
+{
+    for (const QString &path : {QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            return osReleaseVersion(file.readAll());
+    }
+    return {};
+}
+
+bool UpdateService::systemIsAtLeast(QStringView minimum)
+{
+    // A system whose version cannot be read counts as version 0, so a build
+    // that names a minimum is not installed on it.
+    return versionIsAtLeast(minimum, runningSystemVersion());
+}

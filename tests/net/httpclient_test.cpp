@@ -1,0 +1,342 @@
+#include "net/httpclient.h"
+#include "net/sourceaddress.h"
+#include "records/dataserviceerror.h"
+#include "support/loopbackserver.h"
+#include "support/taskrunner.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using Reply = LoopbackServer::Reply;
+
+namespace {
+
+HttpClient::Options quickOptions(std::chrono::milliseconds idle = 5s, std::chrono::milliseconds whole = 10s)
+{
+    HttpClient::Options options;
+    options.requestTimeout = idle;
+    options.resourceTimeout = whole;
+    options.reloadIgnoringCache = true;
+    return options;
+}
+
+HttpRequest get(const QUrl &url)
+{
+    HttpRequest request;
+    request.url = url;
+    return request;
+}
+
+std::optional<TransportFailureKind> failureKind(const TaskOutcome<HttpResponse> &outcome)
+{
+    if (const auto e = outcome.errorAs<TransportError>())
+        return e->kind();
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST(SourceAddress, AcceptsHttpsAnywhereAndHttpOnlyOnLoopback)
+{
+    struct Case
+    {
+        const char16_t *text;
+        bool accepted;
+    } cases[] = {
+        {u"https://www.example.com", true},
+        {u"https://www.example.com/", true},
+        {u"https://example.com:8443", true},
+        {u"http://127.0.0.1:8080", true},
+        {u"http://localhost:9", true},
+        {u"http://LOCALHOST", true},
+        {u"http://example.com", false},
+        {u"http://10.0.0.1", false},
+        {u"http://127.0.0.2", false},
+        {u"ftp://127.0.0.1", false},
+        {u"https://example.com/path", false},
+        {u"https://example.com/?q=1", false},
+        {u"https://user@example.com", false},
+        {u"https://example.com#top", false},
+        {u"www.example.com", false},
+        {u"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SourceAddress::from(QStringView(c.text)).has_value(), c.accepted) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST(SourceAddress, BuildsOriginAndAddresses)
+{
+    const auto plain = SourceAddress::from(u"https://Example.COM/");
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->origin(), u"https://example.com"_s);
+    EXPECT_EQ(plain->url(u"/"_s).toString(), u"https://example.com/"_s);
+
+    const auto local = SourceAddress::from(u"http://127.0.0.1:4567");
+    ASSERT_TRUE(local);
+    EXPECT_EQ(local->origin(), u"http://127.0.0.1:4567"_s);
+    QUrlQuery query;
+    query.addQueryItem(u"b"_s, u"2"_s);
+    query.addQueryItem(u"a"_s, u"1 & 3"_s);
+    EXPECT_EQ(local->url(u"/x"_s, query).toEncoded(), "http://127.0.0.1:4567/x?b=2&a=1%20%26%203");
+}
+
+TEST(HttpClient, SendsHeadersWithLaterValuesReplacingEarlierOnes)
+{
+    LoopbackServer server;
+    server.on("GET", u"/h"_s).reply(Reply::text(200, "hello").header("X-Answer", "42"));
+    HttpClient client(quickOptions());
+
+    HttpRequest request = get(server.url(u"/h"_s));
+    request.setHeader("User-Agent", "first");
+    request.setHeader("Accept", "text/plain");
+    request.setHeader("user-agent", "second");
+    const auto outcome = runTask(client.send(request));
+
+    ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+    EXPECT_EQ(outcome.value().statusCode, 200);
+    EXPECT_EQ(outcome.value().body, "hello");
+    EXPECT_EQ(outcome.value().header("x-answer"), "42");
+    const LoopbackServer::Request &seen = server.requests().first();
+    EXPECT_EQ(seen.header("User-Agent"), "second");
+    EXPECT_EQ(seen.header("Accept"), "text/plain");
+}
+
+TEST(HttpClient, PostsItsBody)
+{
+    LoopbackServer server;
+    server.on("POST", u"/p"_s).reply(Reply::json(R"({"ok":true})"));
+    HttpClient client(quickOptions());
+
+    HttpRequest request = get(server.url(u"/p"_s));
+    request.method = "POST";
+    request.body = R"({"a":1})";
+    request.setHeader("Content-Type", "application/json");
+    const auto outcome = runTask(client.send(request));
+
+    ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+    EXPECT_EQ(outcome.value().body, R"({"ok":true})");
+    EXPECT_EQ(server.requests().first().body, R"({"a":1})");
+    EXPECT_EQ(server.requests().first().header("Content-Type"), "application/json");
+}
+
+TEST(HttpClient, ErrorStatusesAreResultsWithTheirBodies)
+{
+    LoopbackServer server;
+    HttpClient client(quickOptions());
+    for (const int status : {400, 401, 403, 404, 429, 500, 503}) {
+        const QString path = u"/status/"_s + QString::number(status);
+        server.on("GET", path).reply(Reply::text(status, "body " + QByteArray::number(status)));
+        const auto outcome = runTask(client.send(get(server.url(path))));
+        ASSERT_TRUE(outcome.ok()) << status << ": " << outcome.errorText().toStdString();
+        EXPECT_EQ(outcome.value().statusCode, status);
+        EXPECT_EQ(outcome.value().body, "body " + QByteArray::number(status));
+        EXPECT_FALSE(outcome.value().isSuccess());
+    }
+}
+
+TEST(HttpClient, DecodesCompressedBodies)
+{
+    const QByteArray body = QByteArray("[{\"symbol\":\"ABC\"}],").repeated(50);
+    LoopbackServer server;
+    server.on("GET", u"/gzip"_s).reply(Reply::json(body).gzip());
+    server.on("GET", u"/deflate"_s).reply(Reply::json(body).deflate());
+    HttpClient client(quickOptions());
+    for (const QString &path : {u"/gzip"_s, u"/deflate"_s}) {
+        const auto outcome = runTask(client.send(get(server.url(path))));
+        ASSERT_TRUE(outcome.ok()) << path.toStdString() << ": " << outcome.errorText().toStdString();
+        EXPECT_EQ(outcome.value().body, body) << path.toStdString();
+    }
+}
+
+TEST(HttpClient, FollowsRedirects)
+{
+    LoopbackServer server;
+    server.on("GET", u"/old"_s).reply(Reply::redirect(302, "/middle").setCookie("hop=1; Path=/"));
+    server.on("GET", u"/middle"_s).reply(Reply::redirect(301, server.url(u"/new"_s).toEncoded()));
+    server.on("GET", u"/new"_s).requireCookie("hop", "1").reply(Reply::text(200, "arrived"));
+    HttpClient client(quickOptions());
+
+    HttpRequest request = get(server.url(u"/old"_s));
+    request.setHeader("User-Agent", "kept");
+    const auto outcome = runTask(client.send(request));
+    ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+    EXPECT_EQ(outcome.value().statusCode, 200);
+    EXPECT_EQ(outcome.value().body, "arrived");
+    EXPECT_EQ(outcome.value().url.path(), u"/new"_s);
+    ASSERT_EQ(server.requests().size(), 3);
+    EXPECT_EQ(server.requests().last().header("User-Agent"), "kept");
+}
+
+TEST(HttpClient, PostRedirectedWith303GoesOnAsGet)
+{
+    LoopbackServer server;
+    server.on("POST", u"/form"_s).reply(Reply::redirect(303, "/done"));
+    server.on("GET", u"/done"_s).reply(Reply::text(200, "done"));
+    HttpClient client(quickOptions());
+
+    HttpRequest request = get(server.url(u"/form"_s));
+    request.method = "POST";
+    request.body = "a=1";
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    const auto outcome = runTask(client.send(request));
+    ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+    EXPECT_EQ(outcome.value().body, "done");
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests().last().body.isEmpty());
+    EXPECT_FALSE(server.requests().last().hasHeader("Content-Type"));
+}
+
+TEST(HttpClient, RedirectsThatCannotBeFollowedFail)
+{
+    LoopbackServer server;
+    server.on("GET", u"/loop"_s).reply(Reply::redirect(302, "/loop"));
+    server.on("GET", u"/file"_s).reply(Reply::redirect(302, "file:///etc/passwd"));
+    HttpClient client(quickOptions());
+
+    const auto loop = runTask(client.send(get(server.url(u"/loop"_s))));
+    EXPECT_EQ(failureKind(loop), TransportFailureKind::tooManyRedirects);
+    EXPECT_EQ(server.requests().size(), HttpClient::maxRedirects + 1);
+
+    const auto file = runTask(client.send(get(server.url(u"/file"_s))));
+    EXPECT_EQ(failureKind(file), TransportFailureKind::redirectRefused);
+}
+
+TEST(HttpClient, CookiesLiveInOneStoreSharedByEveryClient)
+{
+    LoopbackServer server;
+    server.on("GET", u"/"_s).reply(Reply::text(200, "home").setCookie("shared-test=abc123; Path=/"));
+    server.on("GET", u"/api"_s).requireCookie("shared-test", "abc123").reply(Reply::json("[]"));
+    auto first = std::make_unique<HttpClient>(quickOptions());
+    HttpClient second(quickOptions());
+
+    ASSERT_TRUE(runTask(first->send(get(server.url(u"/"_s)))).ok());
+    first.reset(); // the store outlives the client that filled it
+    const auto outcome = runTask(second.send(get(server.url(u"/api"_s))));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.value().statusCode, 200);
+    EXPECT_EQ(server.requests().last().cookie("shared-test"), "abc123");
+}
+
+TEST(HttpClient, CarriesSeveralRequestsAtOnce)
+{
+    LoopbackServer server;
+    server.on("GET", u"/slow"_s).reply(Reply::text(200, "slow").delayed(150ms));
+    server.on("GET", u"/fast"_s).reply(Reply::text(200, "fast"));
+    HttpClient client(quickOptions());
+
+    auto slow = client.send(get(server.url(u"/slow"_s)));
+    auto fast = client.send(get(server.url(u"/fast"_s)));
+    const auto fastOutcome = runTask(std::move(fast));
+    const auto slowOutcome = runTask(std::move(slow));
+    ASSERT_TRUE(fastOutcome.ok());
+    ASSERT_TRUE(slowOutcome.ok());
+    EXPECT_EQ(fastOutcome.value().body, "fast");
+    EXPECT_EQ(slowOutcome.value().body, "slow");
+}
+
+TEST(HttpClient, StalledServerTimesOutWithTheTimeOutText)
+{
+    LoopbackServer server;
+    server.on("GET", u"/stall"_s).reply(Reply::stalled());
+    HttpClient client(quickOptions(200ms, 5s));
+
+    const auto outcome = runTask(client.send(get(server.url(u"/stall"_s))));
+    EXPECT_EQ(failureKind(outcome), TransportFailureKind::timedOut);
+    EXPECT_EQ(outcome.errorText(), u"The source took too long to answer."_s);
+    EXPECT_TRUE(LoopbackServer::waitUntil([&] { return server.requests().first().droppedByClient; }));
+}
+
+TEST(HttpClient, RequestsOwnTimeOutShortensTheIdleLimit)
+{
+    LoopbackServer server;
+    server.on("GET", u"/stall"_s).reply(Reply::stalled());
+    HttpClient client(quickOptions(20s, 30s));
+
+    HttpRequest request = get(server.url(u"/stall"_s));
+    request.timeout = 200ms;
+    const auto outcome = runTask(client.send(request), 5s);
+    EXPECT_EQ(failureKind(outcome), TransportFailureKind::timedOut);
+}
+
+// A body that keeps arriving resets the idle time-out, but not the limit
+// on the whole transfer.
+TEST(HttpClient, IdleTimeOutRestartsWithDataButTheWholeTransferIsBounded)
+{
+    const QByteArray body = QByteArray("0123456789").repeated(8);
+    LoopbackServer server;
+    server.on("GET", u"/drip"_s).reply(Reply::text(200, body).trickle(10, 100ms)); // about 800 ms
+
+    HttpClient patient(quickOptions(500ms, 10s));
+    const auto ok = runTask(patient.send(get(server.url(u"/drip"_s))));
+    ASSERT_TRUE(ok.ok()) << ok.errorText().toStdString();
+    EXPECT_EQ(ok.value().body, body);
+
+    HttpClient hurried(quickOptions(500ms, 300ms));
+    const auto late = runTask(hurried.send(get(server.url(u"/drip"_s))));
+    EXPECT_EQ(failureKind(late), TransportFailureKind::timedOut);
+}
+
+TEST(HttpClient, ClosedPortCannotBeReached)
+{
+    HttpClient client(quickOptions());
+    const QUrl url(u"http://127.0.0.1:"_s + QString::number(LoopbackServer::closedPort()) + u"/"_s);
+    const auto outcome = runTask(client.send(get(url)));
+    EXPECT_EQ(failureKind(outcome), TransportFailureKind::cannotConnectToHost);
+    EXPECT_EQ(outcome.errorText(), u"Could not reach the source."_s);
+}
+
+TEST(HttpClient, ConnectionClosedMidBodyIsALostConnection)
+{
+    LoopbackServer server;
+    server.on("GET", u"/cut"_s).reply(Reply::text(200, QByteArray(2000, 'x')).cutAfterBytes(500));
+    HttpClient client(quickOptions());
+    const auto outcome = runTask(client.send(get(server.url(u"/cut"_s))));
+    EXPECT_EQ(failureKind(outcome), TransportFailureKind::networkConnectionLost);
+    EXPECT_EQ(outcome.errorText(), u"No internet connection."_s);
+}
+
+TEST(HttpClient, CancellationAbortsTheTransfer)
+{
+    LoopbackServer server;
+    server.on("GET", u"/stall"_s).reply(Reply::stalled());
+    HttpClient client(quickOptions());
+    CancellationSource source;
+
+    auto task = client.send(get(server.url(u"/stall"_s)), source.token());
+    ASSERT_TRUE(server.waitForRequests(1));
+    source.cancel();
+    const auto outcome = runTask(std::move(task));
+
+    EXPECT_EQ(failureKind(outcome), TransportFailureKind::cancelled);
+    EXPECT_TRUE(LoopbackServer::waitUntil([&] { return server.requests().first().droppedByClient; }));
+}
+
+TEST(HttpClient, FiredTokenSendsNothing)
+{
+    LoopbackServer server;
+    server.on("GET", u"/"_s).reply(Reply::text(200, "x"));
+    HttpClient client(quickOptions());
+    CancellationSource source;
+    source.cancel();
+
+    const auto outcome = runTask(client.send(get(server.url(u"/"_s)), source.token()));
+    EXPECT_EQ(failureKind(outcome), TransportFailureKind::cancelled);
+    LoopbackServer::waitUntil([] { return false; }, 100ms);
+    EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST(HttpClient, RequestStillRunningWhenItsClientGoesEndsAsCancelled)
+{
+    LoopbackServer server;
+    server.on("GET", u"/stall"_s).reply(Reply::stalled());
+    auto client = std::make_unique<HttpClient>(quickOptions());
+
+    auto task = client->send(get(server.url(u"/stall"_s)));
+    ASSERT_TRUE(server.waitForRequests(1));
+    client.reset();
+    const auto outcome = runTask(std::move(task), 5s);
+    EXPECT_EQ(failureKind(outcome), TransportFailureKind::cancelled);
+}

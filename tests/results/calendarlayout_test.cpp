@@ -1,0 +1,280 @@
+#include "results/calendarlayout.h"
+
+#include "foundation/calendar.h"
+#include "foundation/unicodetext.h"
+#include "support/qtprinters.h"
+#include "support/testdata.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace CalendarLayout;
+
+namespace {
+
+using TestData::day;
+using TestData::at;
+
+const Calendar &ist()
+{
+    return Calendar::india();
+}
+
+CompanyResult event(const QString &symbol, Date date, qint64 periodKey = 202603,
+                    std::optional<double> cap = std::nullopt, const QString &name = QString())
+{
+    const QString company = name.isEmpty() ? symbol + u" Ltd"_qs : name;
+    const Calendar::Day parts = ist().day(date);
+    const QString key = QString::asprintf("%04d-%02d-%02d", parts.year, parts.month, parts.day);
+    return CompanyResult{symbol + u'|' + key, symbol, company, date, u"Financial Results"_qs, QString(),
+                         cap, periodKey, std::nullopt, UnicodeText::lowercased(symbol),
+                         UnicodeText::lowercased(company)};
+}
+
+QStringList symbols(const QList<CompanyResult> &events)
+{
+    QStringList out;
+    for (const auto &e : events)
+        out.append(e.symbol);
+    return out;
+}
+
+QString caps(const QList<CompanyResult> &events)
+{
+    QStringList out;
+    for (const auto &e : events)
+        out.append(e.marketCap ? QString::number(*e.marketCap) : u"-"_qs);
+    return out.join(u' ');
+}
+
+} // namespace
+
+TEST(CalendarLayoutVisible, HidesMovedMeetingsAttachesCapsAndOrdersByDayThenSymbol)
+{
+    const QList<CompanyResult> raw{
+        event(u"ZED"_qs, day(2026, 5, 14)),
+        event(u"ABC"_qs, day(2026, 5, 14)),
+        event(u"MOV"_qs, day(2026, 5, 14)),
+        event(u"OLD"_qs, day(2026, 5, 12), 202603, 77.0),
+        event(u"ABC"_qs, day(2026, 5, 11)),
+    };
+    const QSet<QString> moved{u"MOV|2026-05-14"_qs, u"GONE|2026-05-01"_qs};
+    const QHash<QString, double> capMap{{u"ABC"_qs, 5.0e12}, {u"ZED"_qs, 1.0}};
+
+    const auto visible = visibleResults(raw, moved, capMap);
+    EXPECT_EQ(symbols(visible), (QStringList{u"ABC"_qs, u"OLD"_qs, u"ABC"_qs, u"ZED"_qs}));
+    // A symbol without a cap keeps the value its event carries.
+    EXPECT_EQ(caps(visible), u"5e+12 77 5e+12 1"_qs);
+    // The raw list is left alone.
+    EXPECT_FALSE(raw[1].marketCap.has_value());
+
+    const auto index = dayIndex(visible, ist());
+    EXPECT_EQ(index.size(), 3);
+    EXPECT_EQ(symbols(eventsOn(visible, index, day(2026, 5, 14))), (QStringList{u"ABC"_qs, u"ZED"_qs}));
+    EXPECT_EQ(symbols(eventsOn(visible, index, day(2026, 5, 11))), QStringList{u"ABC"_qs});
+    EXPECT_TRUE(eventsOn(visible, index, day(2026, 5, 13)).isEmpty());
+    EXPECT_EQ(countOn(index, day(2026, 5, 14)), 2);
+}
+
+TEST(CalendarLayoutCells, AlwaysSixWeeksFromTheSundayOnOrBeforeThe1st)
+{
+    struct Row
+    {
+        const char *name;
+        Date shown;
+        Date firstCell;
+        Date lastCell;
+        int daysInMonth;
+    };
+    const Row rows[] = {
+        // 1 February 2026 is a Sunday, and February 2026 has 28 days: four
+        // weeks of February, then two of March.
+        {"february starting on sunday", at(2026, 2, 17, 15), day(2026, 2, 1), day(2026, 3, 14), 28},
+        // 1 August 2026 is a Saturday: the grid starts six days earlier.
+        {"month starting on saturday", day(2026, 8, 31), day(2026, 7, 26), day(2026, 9, 5), 31},
+        {"leap february", day(2028, 2, 1), day(2028, 1, 30), day(2028, 3, 11), 29},
+        // Late in the evening India time is already the next day in UTC terms.
+        {"instant near midnight", at(2026, 4, 30, 23, 59), day(2026, 3, 29), day(2026, 5, 9), 30},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto cells = monthCells(row.shown, {}, day(2020, 1, 1), ist());
+        ASSERT_EQ(cells.size(), 42);
+        EXPECT_EQ(cells.first().date, row.firstCell);
+        EXPECT_EQ(cells.last().date, row.lastCell);
+        EXPECT_EQ(ist().weekday(cells.first().date), 1);
+        int inMonth = 0;
+        for (int i = 0; i < 42; ++i) {
+            EXPECT_EQ(cells[i].date, ist().startOfDay(ist().addingDays(row.firstCell, i)));
+            EXPECT_EQ(cells[i].dayNumber, ist().day(cells[i].date).day);
+            inMonth += cells[i].inCurrentMonth;
+        }
+        EXPECT_EQ(inMonth, row.daysInMonth);
+    }
+}
+
+TEST(CalendarLayoutCells, CountsTodayAndNeighbouringMonthsCarryTheirOwnCounts)
+{
+    const QList<CompanyResult> events{
+        event(u"AAA"_qs, day(2026, 7, 31)), // shown in August's first row
+        event(u"BBB"_qs, day(2026, 8, 10)),
+        event(u"CCC"_qs, day(2026, 8, 10)),
+        event(u"DDD"_qs, day(2026, 9, 2)),
+    };
+    const auto index = dayIndex(events, ist());
+    const auto cells = monthCells(day(2026, 8, 1), index, at(2026, 8, 10, 22, 30), ist());
+    ASSERT_EQ(cells.size(), 42);
+    for (const CalendarCell &cell : cells) {
+        const Calendar::Day d = ist().day(cell.date);
+        const bool isToday = d == Calendar::Day{2026, 8, 10};
+        EXPECT_EQ(cell.isToday, isToday) << d.month << "/" << d.day;
+        qint64 expected = 0;
+        if (d == Calendar::Day{2026, 7, 31} || d == Calendar::Day{2026, 9, 2})
+            expected = 1;
+        if (isToday)
+            expected = 2;
+        EXPECT_EQ(cell.count, expected) << d.month << "/" << d.day;
+        EXPECT_EQ(cell.inCurrentMonth, d.month == 8);
+    }
+}
+
+TEST(CalendarLayoutJump, MovesOnlyWhenTheShownMonthHasNoEvent)
+{
+    const Date now = at(2026, 5, 10, 11);
+    const QList<CompanyResult> aprilAndJune{event(u"APR"_qs, day(2026, 4, 20)), event(u"JUN"_qs, day(2026, 6, 3)),
+                                            event(u"JUL"_qs, day(2026, 7, 1))};
+    const QList<CompanyResult> pastOnly{event(u"JAN"_qs, day(2026, 1, 20)), event(u"MAR"_qs, day(2026, 3, 9))};
+    const QList<CompanyResult> todayToo{event(u"APR"_qs, day(2026, 4, 20)), event(u"TDY"_qs, day(2026, 5, 10))};
+
+    struct Row
+    {
+        const char *name;
+        const QList<CompanyResult> *events;
+        Date shown;
+        std::optional<Date> target;
+    };
+    const QList<CompanyResult> none;
+    const Row rows[] = {
+        {"shown month has a long-past event: stays", &aprilAndJune, day(2026, 4, 2), std::nullopt},
+        {"empty shown month: first event from today on", &aprilAndJune, day(2026, 5, 31), day(2026, 6, 3)},
+        {"only past events: the last one", &pastOnly, day(2026, 5, 1), day(2026, 3, 9)},
+        {"an event today counts as upcoming", &todayToo, day(2026, 8, 1), day(2026, 5, 10)},
+        {"no events: stays", &none, day(2026, 5, 1), std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(monthJumpTarget(*row.events, row.shown, now, ist()), row.target);
+    }
+}
+
+TEST(CalendarLayoutQuarter, CountsSymbolsOnceWithOtherPeriodKeysAndTheMainboardFilter)
+{
+    const Date now = at(2026, 5, 10, 9);
+    auto both = event(u"BOTH"_qs, day(2026, 5, 4), 202603);
+    both.otherPeriodKeys = QList<qint64>{202512};
+    const QList<CompanyResult> events{
+        both,
+        event(u"TDY"_qs, day(2026, 5, 10), 202603),  // today: declared
+        event(u"TDY"_qs, day(2026, 5, 20), 202603),  // same symbol again: counted once
+        event(u"LATER"_qs, day(2026, 5, 11), 202603), // scheduled, not declared yet
+        event(u"SME"_qs, day(2026, 5, 1), 202603),   // not on the mainboard list
+        event(u"DEC"_qs, day(2026, 2, 1), 202512),
+    };
+
+    struct Row
+    {
+        const char *name;
+        qint64 key;
+        QSet<QString> mainboard;
+        qint64 declared;
+        qint64 total;
+        qint64 scheduled;
+    };
+    const QSet<QString> board{u"BOTH"_qs, u"TDY"_qs, u"LATER"_qs, u"DEC"_qs, u"IDLE"_qs};
+    const Row rows[] = {
+        {"march quarter with a mainboard list", 202603, board, 2, 5, 3},
+        {"march quarter without a list counts every symbol", 202603, {}, 3, estimatedMainboardCount, 4},
+        {"other period keys count for the december quarter", 202512, board, 2, 5, 2},
+        {"a quarter nobody reports", 202606, board, 0, 5, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto stats = quarterStats(events, row.key, row.mainboard, now, ist());
+        EXPECT_EQ(stats.progress.declared, row.declared);
+        EXPECT_EQ(stats.progress.totalMainboard, row.total);
+        EXPECT_EQ(stats.scheduled, row.scheduled);
+    }
+}
+
+TEST(CalendarLayoutSearch, RanksExactThenPrefixThenLaterDateThenCapThenSymbol)
+{
+    const QList<CompanyResult> results{
+        event(u"XABC"_qs, day(2026, 5, 1), 202603, 9e15, u"Giant Corp"_qs),
+        event(u"ABCD"_qs, day(2026, 5, 2), 202603, 1.0, u"Small Corp"_qs),
+        event(u"ABC"_qs, day(2026, 5, 3), 202603, 2.0, u"Plain Corp"_qs),
+        event(u"QQQ"_qs, day(2026, 5, 4), 202603, std::nullopt, u"The abc Works"_qs),
+        event(u"PPP"_qs, day(2026, 5, 5), 202603, std::nullopt, u"Other abc Works"_qs),
+        event(u"MIDABC"_qs, day(2026, 5, 6), 202603, 5e12, u"Mid Corp"_qs),
+        event(u"ZZZ"_qs, day(2026, 5, 7), 202603, std::nullopt, u"abcline"_qs),
+        event(u"NONE"_qs, day(2026, 5, 8), 202603, 1e15, u"Unrelated"_qs),
+    };
+    // Exact symbol; then prefixes (by cap, absent last); then the rest by cap,
+    // absent caps last and ordered by symbol.
+    EXPECT_EQ(symbols(searchMatches(results, u"  ABC \n"_qs)),
+              (QStringList{u"ABC"_qs, u"ABCD"_qs, u"ZZZ"_qs, u"XABC"_qs, u"MIDABC"_qs, u"PPP"_qs, u"QQQ"_qs}));
+}
+
+TEST(CalendarLayoutSearch, TwoMeetingsOfOneCompanyLaterFirstAndBlankTextFindsNothing)
+{
+    const QList<CompanyResult> results{
+        event(u"INFY"_qs, day(2026, 4, 16), 202603, 6e12),
+        event(u"INFOX"_qs, day(2026, 4, 20), 202603, 7e12),
+        event(u"INFY"_qs, day(2026, 7, 16), 202606, 6e12),
+    };
+    const auto hits = searchMatches(results, u"inf"_qs);
+    ASSERT_EQ(hits.size(), 3);
+    EXPECT_EQ(hits[0].id, u"INFOX|2026-04-20"_qs);
+    EXPECT_EQ(hits[1].id, u"INFY|2026-07-16"_qs);
+    EXPECT_EQ(hits[2].id, u"INFY|2026-04-16"_qs);
+
+    EXPECT_TRUE(searchMatches(results, u" \t \n"_qs).isEmpty());
+    EXPECT_FALSE(hasSearchText(u" \t \n"_qs));
+    EXPECT_TRUE(hasSearchText(u" x "_qs));
+}
+
+TEST(CalendarLayoutSort, AbsentCapsGoLastInBothDirectionsAndTiesGoByName)
+{
+    const QList<CompanyResult> day14{
+        event(u"NOCAP"_qs, day(2026, 5, 14), 202603, std::nullopt, u"Alpha"_qs),
+        event(u"FIVE"_qs, day(2026, 5, 14), 202603, 5.0, u"Echo"_qs),
+        event(u"NINE"_qs, day(2026, 5, 14), 202603, 9.0, u"Delta"_qs),
+        event(u"FIVEB"_qs, day(2026, 5, 14), 202603, 5.0, u"bravo"_qs),
+    };
+    struct Row
+    {
+        MarketCapSort sort;
+        QStringList order;
+    };
+    const Row rows[] = {
+        {MarketCapSort::descending, {u"NINE"_qs, u"FIVEB"_qs, u"FIVE"_qs, u"NOCAP"_qs}},
+        {MarketCapSort::ascending, {u"FIVEB"_qs, u"FIVE"_qs, u"NINE"_qs, u"NOCAP"_qs}},
+        {MarketCapSort::name, {u"NOCAP"_qs, u"FIVEB"_qs, u"NINE"_qs, u"FIVE"_qs}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(rawValue(row.sort).toStdString());
+        EXPECT_EQ(symbols(sortCompanies(day14, row.sort)), row.order);
+    }
+    // The input is not changed.
+    EXPECT_EQ(day14[0].symbol, u"NOCAP"_qs);
+}
+
+TEST(CalendarLayoutText, ComparesByScalarValue)
+{
+    // U+1F600 (a surrogate pair) sorts after U+FF21 by scalar value, though
+    // its first UTF-16 unit is smaller.
+    EXPECT_GT(compareScalars(u"\U0001F600"_qs, u"\uFF21"_qs), 0);
+    EXPECT_LT(compareScalars(u"ABC"_qs, u"ABD"_qs), 0);
+    EXPECT_LT(compareScalars(u"AB"_qs, u"ABC"_qs), 0);
+    EXPECT_EQ(compareScalars(u"M&M"_qs, u"M&M"_qs), 0);
+}

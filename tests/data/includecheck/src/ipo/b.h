@@ -1,0 +1,4 @@
+#pragma once
+
+#include "ipo/a.h"
+#include "update/c.h"

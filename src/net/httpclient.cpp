@@ -102,6 +102,13 @@ bool isStatusError(QNetworkReply::NetworkError error)
            || error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
 
+bool isRedirect(QNetworkReply *reply)
+{
+    const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool redirectStatus = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+    return redirectStatus && reply->hasRawHeader("Location") && !reply->rawHeader("Location").isEmpty();
+}
+
 struct ReplyDeleter
 {
     void operator()(QNetworkReply *reply) const
@@ -172,7 +179,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
     if (token.isCancelled())
         throw TransportError(TransportFailureKind::cancelled, u"cancelled before it was sent"_s);
 
-    enum class Stop { none, timedOut, cancelled };
+    enum class Stop { none, timedOut, cancelled, received };
     Stop stop = Stop::none;
     QPointer<QNetworkReply> current;
     // The abort is queued: the task then resumes from the event loop, never
@@ -212,6 +219,24 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         connect(reply.get(), &QNetworkReply::downloadProgress, &idle, restartIdle);
         connect(reply.get(), &QNetworkReply::uploadProgress, &idle, restartIdle);
         connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, restartIdle);
+        // Hands what has arrived to the receiver, unless this reply is a
+        // redirect (its body is dropped as it always was).
+        QNetworkReply *const hop = reply.get();
+        auto deliver = [&request, &stop, &stopWith, hop] {
+            if (!request.receiver || stop != Stop::none || isRedirect(hop))
+                return;
+            while (hop->bytesAvailable() > 0) {
+                const QByteArray piece = hop->read(hop->bytesAvailable());
+                if (piece.isEmpty())
+                    return;
+                if (!request.receiver(piece)) {
+                    stopWith(Stop::received);
+                    return;
+                }
+            }
+        };
+        if (request.receiver)
+            connect(hop, &QNetworkReply::readyRead, &idle, deliver);
         idle.start();
 
         co_await reply.get();
@@ -228,14 +253,24 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
 
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        HttpResponse response;
+        response.statusCode = status.isValid() ? status.toInt() : -1;
+        response.url = reply->url();
+        response.headers = reply->rawHeaderPairs();
+        if (stop == Stop::received) {
+            // The receiver had enough; the abort that followed is no failure.
+            response.stoppedByReceiver = true;
+            co_return response;
+        }
         if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
             throw TransportError(failureKind(error), reply->errorString());
 
-        HttpResponse response;
-        response.statusCode = status.isValid() ? status.toInt() : -1;
-        response.body = reply->readAll();
-        response.url = reply->url();
-        response.headers = reply->rawHeaderPairs();
+        if (request.receiver) {
+            deliver(); // whatever came with the end of the reply
+            response.stoppedByReceiver = stop == Stop::received;
+        } else {
+            response.body = reply->readAll();
+        }
 
         const int code = response.statusCode;
         const QByteArray location = response.header("Location");
@@ -250,6 +285,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         if (!next.isValid() || (scheme != u"https" && scheme != u"http"))
             throw TransportError(TransportFailureKind::redirectRefused, next.toString());
         if (scheme == u"http" && request.url.scheme().toLower() == u"https")
+            throw TransportError(TransportFailureKind::redirectRefused, next.toString());
+        if (request.allowRedirect && !request.allowRedirect(next))
             throw TransportError(TransportFailureKind::redirectRefused, next.toString());
 
         // As browsers do: 303 always, and 301/302 after a POST, go on as a GET.

@@ -12,6 +12,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -28,6 +29,15 @@ struct HttpRequest
     // The longest the request may sit idle waiting for data.
     std::chrono::milliseconds timeout{60000};
     QList<std::pair<QByteArray, QByteArray>> headers;
+    // When set, the body is handed over piece by piece as it arrives instead
+    // of being kept in HttpResponse::body; returning false stops the
+    // transfer at once (HttpResponse::stoppedByReceiver then says so). A
+    // redirect's body never reaches it. Limits and downloads into a file
+    // are written with it, so an oversized body is never held whole.
+    std::function<bool(QByteArrayView piece)> receiver;
+    // When set, asked before each redirect is followed with the address it
+    // leads to; false ends the request with `redirectRefused`.
+    std::function<bool(const QUrl &next)> allowRedirect;
 
     // Sets a header field; a later value for the same name (in any letter
     // case) replaces the earlier one.
@@ -45,6 +55,8 @@ struct HttpResponse
     // The address that answered, after any redirects.
     QUrl url;
     QList<std::pair<QByteArray, QByteArray>> headers;
+    // The request's receiver stopped the transfer; the status is still read.
+    bool stoppedByReceiver = false;
 
     bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
     // The first value of a header field, matched in any letter case.
@@ -62,7 +74,10 @@ struct HttpResponse
 // - a request whose token fires is aborted at once and ends with
 //   `cancelled`; a request whose token has already fired is not sent;
 // - redirects are followed (up to maxRedirects), never from HTTPS down to
-//   HTTP; cookies set on the way are kept;
+//   HTTP, and each hop only when the request's allowRedirect agrees;
+//   cookies set on the way are kept;
+// - certificate errors are never ignored: such a request fails with
+//   `secureConnectionFailed`;
 // - gzip and deflate bodies come back decoded.
 //
 // Every client shares the one cookie store of the process, held in memory:

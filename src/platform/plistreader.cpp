@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace {
@@ -186,6 +187,9 @@ std::optional<QVariant> read(const QByteArray &xml)
 
 std::optional<QVariant> readFile(const QString &path)
 {
+    // Only a regular file: a pipe would block the read, a device never end.
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize)
         return std::nullopt;

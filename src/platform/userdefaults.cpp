@@ -55,6 +55,7 @@ QVariant UserDefaults::object(const QString &key) const
     const auto it = m_arguments.constFind(key);
     if (it != m_arguments.constEnd())
         return QVariant(*it);
+    std::lock_guard lock(m_lock);
     return m_settings->value(key);
 }
 
@@ -66,6 +67,51 @@ qint64 UserDefaults::integer(const QString &key) const
 std::optional<QString> UserDefaults::string(const QString &key) const
 {
     return stringValue(object(key));
+}
+
+double UserDefaults::real(const QString &key) const
+{
+    return realValue(object(key)).value_or(0);
+}
+
+std::optional<QList<qint64>> UserDefaults::integerList(const QString &key) const
+{
+    return integerListValue(object(key));
+}
+
+void UserDefaults::setInteger(const QString &key, qint64 value)
+{
+    std::lock_guard lock(m_lock);
+    m_settings->setValue(key, value);
+}
+
+void UserDefaults::setReal(const QString &key, double value)
+{
+    std::lock_guard lock(m_lock);
+    m_settings->setValue(key, value);
+}
+
+void UserDefaults::setIntegerList(const QString &key, const QList<qint64> &values)
+{
+    QVariantList list;
+    list.reserve(values.size());
+    for (qint64 value : values)
+        list.append(value);
+    std::lock_guard lock(m_lock);
+    m_settings->setValue(key, list);
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    std::lock_guard lock(m_lock);
+    m_settings->remove(key);
+}
+
+bool UserDefaults::sync()
+{
+    std::lock_guard lock(m_lock);
+    m_settings->sync();
+    return m_settings->status() == QSettings::NoError;
 }
 
 qint64 UserDefaults::integerValue(const QVariant &value)
@@ -99,6 +145,77 @@ qint64 UserDefaults::integerValue(const QVariant &value)
     default:
         return 0;
     }
+}
+
+std::optional<double> UserDefaults::realValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? std::optional(d) : std::nullopt;
+    }
+    case QMetaType::QString: {
+        // The INI file keeps every number as text.
+        const auto d = NumberText::parseDouble(value.toString().trimmed());
+        return d && std::isfinite(*d) ? d : std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QList<qint64>> UserDefaults::integerListValue(const QVariant &value)
+{
+    const auto whole = [](const QVariant &item) -> std::optional<qint64> {
+        switch (item.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return item.toLongLong();
+        case QMetaType::QString:
+            return NumberText::parseInteger(item.toString().trimmed());
+        default:
+            return std::nullopt;
+        }
+    };
+    QVariantList items;
+    switch (value.typeId()) {
+    case QMetaType::QVariantList:
+        items = value.toList();
+        break;
+    case QMetaType::QStringList:
+        for (const QString &text : value.toStringList())
+            items.append(text);
+        break;
+    case QMetaType::QString:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        items.append(value);
+        break;
+    default:
+        return std::nullopt;
+    }
+    QList<qint64> numbers;
+    numbers.reserve(items.size());
+    for (const QVariant &item : items) {
+        const auto n = whole(item);
+        if (!n)
+            return std::nullopt;
+        numbers.append(*n);
+    }
+    return numbers;
 }
 
 std::optional<QString> UserDefaults::stringValue(const QVariant &value)

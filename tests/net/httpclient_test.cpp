@@ -340,3 +340,81 @@ TEST(HttpClient, RequestStillRunningWhenItsClientGoesEndsAsCancelled)
     const auto outcome = runTask(std::move(task), 5s);
     EXPECT_EQ(failureKind(outcome), TransportFailureKind::cancelled);
 }
+
+TEST(HttpClient, ReceiverTakesTheBodyPieceByPieceAndNeverARedirectsBody)
+{
+    LoopbackServer server;
+    const QByteArray body = QByteArray("0123456789").repeated(4000);
+    server.on("GET", u"/hop"_s).reply(Reply::redirect(302, "/body").header("X", "y"));
+    server.on("GET", u"/body"_s).reply(Reply::text(200, body).trickle(8192, 1ms));
+    HttpClient client(quickOptions());
+
+    QByteArray received;
+    int pieces = 0;
+    HttpRequest request = get(server.url(u"/hop"_s));
+    request.receiver = [&](QByteArrayView piece) {
+        received += piece;
+        ++pieces;
+        return true;
+    };
+    const auto outcome = runTask(client.send(request));
+    ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+    EXPECT_EQ(outcome.value().statusCode, 200);
+    EXPECT_FALSE(outcome.value().stoppedByReceiver);
+    EXPECT_TRUE(outcome.value().body.isEmpty());
+    EXPECT_EQ(received, body);
+    EXPECT_GT(pieces, 1);
+}
+
+// A receiver that has had enough stops the transfer where it is: the rest of
+// the body is never read, and the status still comes back to be judged.
+TEST(HttpClient, ReceiverStopsTheTransferAndTheStatusStaysReadable)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+    };
+    const Case cases[] = {{"success", 200}, {"not found", 404}, {"server error", 500}};
+    for (const Case &c : cases) {
+        LoopbackServer server;
+        const QByteArray body(4 * 1024 * 1024, 'x');
+        server.on("GET", u"/big"_s).reply(Reply::text(c.status, body).trickle(65536, 1ms));
+        HttpClient client(quickOptions());
+
+        qint64 count = 0;
+        HttpRequest request = get(server.url(u"/big"_s));
+        request.receiver = [&](QByteArrayView piece) {
+            count += piece.size();
+            return count <= 100000;
+        };
+        const auto outcome = runTask(client.send(request));
+        ASSERT_TRUE(outcome.ok()) << c.name << ": " << outcome.errorText().toStdString();
+        EXPECT_EQ(outcome.value().statusCode, c.status) << c.name;
+        EXPECT_TRUE(outcome.value().stoppedByReceiver) << c.name;
+        EXPECT_LT(count, body.size()) << c.name;
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return server.requests().value(0).droppedByClient; }))
+            << c.name;
+    }
+}
+
+TEST(HttpClient, EveryRedirectHopIsPutToTheRequestsRule)
+{
+    LoopbackServer server;
+    server.on("GET", u"/start"_s).reply(Reply::redirect(302, "/second"));
+    server.on("GET", u"/second"_s).reply(Reply::redirect(302, "http://localhost:1/elsewhere"));
+    HttpClient client(quickOptions());
+
+    QList<QUrl> asked;
+    HttpRequest request = get(server.url(u"/start"_s));
+    request.allowRedirect = [&](const QUrl &next) {
+        asked.append(next);
+        return next.host() == u"127.0.0.1";
+    };
+    const auto outcome = runTask(client.send(request));
+    EXPECT_EQ(failureKind(outcome), TransportFailureKind::redirectRefused);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0], server.url(u"/second"_s));
+    EXPECT_EQ(asked[1].host(), u"localhost"_s);
+    EXPECT_EQ(server.requests().size(), 2) << "the refused hop is never sent";
+}

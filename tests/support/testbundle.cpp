@@ -1,0 +1,99 @@
+#include "support/testbundle.h"
+
+#include "update/bundleseal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QXmlStreamReader>
+
+namespace TestBundle {
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray escaped(const QString &text)
+{
+    return text.toHtmlEscaped().toUtf8();
+}
+
+} // namespace
+
+QByteArray infoPlist(const QList<std::pair<QString, QString>> &keys)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (const auto &[key, value] : keys)
+        xml += "\t<key>" + escaped(key) + "</key>\n\t<string>" + escaped(value) + "</string>\n";
+    xml += "</dict>\n</plist>\n";
+    return xml;
+}
+
+QString make(const QString &path, const TestBundleSpec &spec)
+{
+    QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
+    QList<std::pair<QString, QString>> keys{{QStringLiteral("CFBundleIdentifier"), spec.identifier},
+                                            {QStringLiteral("CFBundleVersion"), spec.build},
+                                            {QStringLiteral("CFBundleExecutable"), spec.executable},
+                                            {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")}};
+    keys += spec.keys;
+    writeFile(path + QStringLiteral("/Contents/Info.plist"), infoPlist(keys));
+    // The program is written under the name Info.plist gives, unless that
+    // name is no plain file name (a test of a bad name).
+    const bool plainName = !spec.executable.isEmpty() && !spec.executable.contains(u'/')
+                           && spec.executable != u"." && spec.executable != u"..";
+    const QString program = path + QStringLiteral("/Contents/MacOS/") + (plainName ? spec.executable : QStringLiteral("Orvane"));
+    writeFile(program, spec.program);
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                       | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    if (spec.sealed)
+        BundleSeal::seal(path);
+    return path;
+}
+
+QList<std::pair<QString, QString>> readKeys(const QString &bundle)
+{
+    QFile file(bundle + QStringLiteral("/Contents/Info.plist"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<std::pair<QString, QString>> keys;
+    QXmlStreamReader xml(&file);
+    QString key;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"key")
+            key = xml.readElementText();
+        else if (xml.name() == u"string" && !key.isEmpty())
+            keys.append({std::exchange(key, QString()), xml.readElementText()});
+    }
+    return keys;
+}
+
+bool setKeys(const QString &bundle, const QList<std::pair<QString, QString>> &changes)
+{
+    QList<std::pair<QString, QString>> keys = readKeys(bundle);
+    if (keys.isEmpty())
+        return false;
+    for (const auto &[key, value] : changes) {
+        auto it = std::find_if(keys.begin(), keys.end(), [&](const auto &p) { return p.first == key; });
+        if (it != keys.end())
+            it->second = value;
+        else
+            keys.append({key, value});
+    }
+    return writeFile(bundle + QStringLiteral("/Contents/Info.plist"), infoPlist(keys));
+}
+
+bool sealWithTool(const QString &bundle)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(ORVANE_SEAL_TOOL), {QStringLiteral("seal"), bundle});
+    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+} // namespace TestBundle

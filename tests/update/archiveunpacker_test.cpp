@@ -1,0 +1,157 @@
+#include "support/ziparchive.h"
+#include "update/archiveunpacker.h"
+#include "update/filetree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// What a good build archive holds.
+void addBundle(ZipArchive &zip, const QString &app = u"Orvane.app"_s)
+{
+    zip.addDirectory(app + u"/"_s);
+    zip.addDirectory(app + u"/Contents/"_s);
+    zip.addFile(app + u"/Contents/Info.plist"_s, "<plist/>");
+    zip.addFile(app + u"/Contents/MacOS/Orvane"_s, "#!/bin/sh\n", 0755);
+    zip.addSymlink(app + u"/Contents/Resources"_s, u"MacOS"_s);
+}
+
+struct Unpacked
+{
+    ArchiveUnpacker::Outcome outcome;
+    QStringList outside; // what stands beside the destination afterwards
+};
+
+// Unpacks into <tmp>/dest and reports what else appeared in <tmp>.
+Unpacked unpack(const ZipArchive &zip, QTemporaryDir &tmp)
+{
+    const QString archive = tmp.filePath(u"update.zip"_s);
+    EXPECT_TRUE(zip.writeTo(archive));
+    const QString dest = tmp.filePath(u"dest"_s);
+    QDir().mkpath(dest);
+    Unpacked result{ArchiveUnpacker::unpack(archive, dest), {}};
+    result.outside = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    result.outside.removeAll(u"dest"_s);
+    result.outside.removeAll(u"update.zip"_s);
+    return result;
+}
+
+} // namespace
+
+TEST(ArchiveUnpacker, GoodArchiveUnpacksWithItsLinksAndPermissions)
+{
+    QTemporaryDir tmp;
+    ZipArchive zip;
+    addBundle(zip);
+    zip.addFile(u"Orvane.app/Contents/setuid"_s, "x", 04777);
+    const Unpacked result = unpack(zip, tmp);
+    ASSERT_TRUE(result.outcome.ok) << result.outcome.problem.toStdString();
+    EXPECT_TRUE(result.outside.isEmpty());
+
+    const QString app = tmp.filePath(u"dest/Orvane.app"_s);
+    QFile info(app + u"/Contents/Info.plist"_s);
+    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+    EXPECT_EQ(info.readAll(), "<plist/>");
+    EXPECT_EQ(QFile::symLinkTarget(app + u"/Contents/Resources"_s), app + u"/Contents/MacOS"_s);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(app + u"/Contents/MacOS/Orvane"_s).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    ASSERT_EQ(::stat(QFile::encodeName(app + u"/Contents/setuid"_s).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << "modes are kept within 0755";
+    ASSERT_EQ(::stat(QFile::encodeName(app + u"/Contents/Info.plist"_s).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+// Every archive here must be refused whole, and nothing may appear outside
+// the destination folder.
+TEST(ArchiveUnpacker, HostileArchivesAreRefused)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ZipArchive &)> add;
+    };
+    const QList<Case> cases{
+        {"a .. part", [](ZipArchive &z) { z.addFile(u"Orvane.app/../escaped"_s, "x"); }},
+        {"a leading ..", [](ZipArchive &z) { z.addFile(u"../escaped"_s, "x"); }},
+        {"an absolute name", [](ZipArchive &z) { z.addFile(u"/tmp/orvane-escaped"_s, "x"); }},
+        {"a . part", [](ZipArchive &z) { z.addFile(u"Orvane.app/./x"_s, "x"); }},
+        {"an empty part", [](ZipArchive &z) { z.addFile(u"Orvane.app//x"_s, "x"); }},
+        {"an absolute link", [](ZipArchive &z) { z.addSymlink(u"Orvane.app/etc"_s, u"/etc"_s); }},
+        {"a link that climbs out", [](ZipArchive &z) { z.addSymlink(u"Orvane.app/up"_s, u"../../escaped"_s); }},
+        {"an empty link", [](ZipArchive &z) { z.addSymlink(u"Orvane.app/none"_s, QString()); }},
+        {"a link to the root, then a file through it",
+         [](ZipArchive &z) {
+             z.addSymlink(u"Orvane.app/root"_s, u".."_s);
+             z.addFile(u"Orvane.app/root/escaped"_s, "x");
+         }},
+        {"a link that climbs out through another link",
+         [](ZipArchive &z) {
+             z.addSymlink(u"top"_s, u"."_s);
+             z.addSymlink(u"Orvane.app/up"_s, u"../top/.."_s);
+         }},
+        {"a file written through a link",
+         [](ZipArchive &z) {
+             z.addSymlink(u"Orvane.app/into"_s, u"Contents"_s);
+             z.addFile(u"Orvane.app/into/x"_s, "x");
+         }},
+        {"a name given twice", [](ZipArchive &z) { z.addFile(u"Orvane.app/Contents/Info.plist"_s, "again"); }},
+        {"a folder over a file", [](ZipArchive &z) { z.addDirectory(u"Orvane.app/Contents/Info.plist/"_s); }},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir tmp;
+        ZipArchive zip;
+        addBundle(zip);
+        c.add(zip);
+        const Unpacked result = unpack(zip, tmp);
+        EXPECT_FALSE(result.outcome.ok) << c.name;
+        EXPECT_TRUE(result.outside.isEmpty()) << c.name << ": " << result.outside.join(u' ').toStdString();
+        EXPECT_FALSE(QFile::exists(u"/tmp/orvane-escaped"_s)) << c.name;
+    }
+}
+
+TEST(ArchiveUnpacker, WhatIsNotAZipArchiveIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    ZipArchive good;
+    addBundle(good);
+    // Bytes that do not compress, so that half the archive ends inside them.
+    QByteArray noise(200000, Qt::Uninitialized);
+    quint32 seed = 12345;
+    for (char &c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    good.addFile(u"Orvane.app/Contents/MacOS/data"_s, noise);
+    const QByteArray zip = good.bytes();
+    ASSERT_FALSE(zip.isEmpty());
+    const QList<Case> cases{
+        {"empty", QByteArray()},
+        {"text", "not an archive"},
+        {"cut in half", zip.left(zip.size() / 2)},
+        {"a tar archive", QByteArray("ustar").leftJustified(1024, '\0')},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir tmp;
+        QFile file(tmp.filePath(u"update.zip"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        QDir().mkpath(tmp.filePath(u"dest"_s));
+        EXPECT_FALSE(ArchiveUnpacker::unpack(file.fileName(), tmp.filePath(u"dest"_s)).ok) << c.name;
+    }
+}

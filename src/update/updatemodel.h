@@ -1,10 +1,13 @@
 #pragma once
 
+#include "foundation/taskslot.h"
 #include "update/stagedupdate.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+
+#include <QCoroTask>
 
 #include <chrono>
 #include <functional>
@@ -12,12 +15,19 @@
 #include <optional>
 
 class Clock;
+class Scheduler;
+class UpdateService;
+struct UpdateEnvironment;
 
 // The one object through which the window takes part in self-updating: it
 // decides when to check, runs one check at a time, publishes `phase` for the
 // header's update banner, marks a start as healthy, installs a ready update
 // from the banner or at quit, and carries the quit timer of update-test
 // copies. Main thread only.
+//
+// The banner's restart button calls installAndRestart() alone: that call
+// moves the phase from ready to installing itself (a banner that set
+// `installing` first would find nothing left to install).
 class UpdateModel : public QObject
 {
     Q_OBJECT
@@ -51,6 +61,8 @@ public:
     static constexpr std::chrono::milliseconds flashFor{6000};
     // The age of the last successful check beyond which checkIfDue() checks.
     static constexpr double checkEvery = 21600;
+    // How long a start must last to count as a healthy run.
+    static constexpr std::chrono::milliseconds healthyAfter{10000};
 
     struct Dependencies
     {
@@ -58,7 +70,28 @@ public:
         std::function<bool()> isEnabled;
         std::shared_ptr<const Clock> clock;
         std::chrono::milliseconds flashFor = UpdateModel::flashFor;
+        // The timers (flash, healthy mark, test quit); empty: Qt's timers.
+        std::shared_ptr<Scheduler> scheduler;
+        // The bundle snapshot, folders, bookkeeping store and system calls of
+        // updating; empty: the running program's.
+        std::shared_ptr<const UpdateEnvironment> environment;
+        // One check; empty: prepareUpdate() of the model's own UpdateService.
+        std::function<QCoro::Task<std::optional<StagedUpdate>>()> prepareUpdate;
+        // Installs a staged build, throwing on failure; called off the main
+        // thread from the banner. Empty: UpdateInstaller::install.
+        std::function<void(const StagedUpdate &)> install;
+        // Starts the installed build; empty: UpdateInstaller::relaunch.
+        std::function<void()> relaunch;
+        // Asks the application to end through its normal road out (so that
+        // finishAtQuit() runs); empty: QCoreApplication::quit().
+        std::function<void()> terminate;
     };
+
+    // The quit delay of an update-test copy from the text of
+    // ORVANE_TEST_QUIT_AFTER (seconds): nothing for text that is not a
+    // number, a negative, infinite or not-a-number value, or one of 2^64
+    // nanoseconds or more.
+    static std::optional<std::chrono::milliseconds> testQuitDelay(const QString &text);
 
     // The program's model, made on first use on the main thread.
     static UpdateModel &shared();
@@ -82,8 +115,10 @@ public:
     Q_INVOKABLE void checkIfDue();
     // The banner's restart button: installs the ready build and relaunches.
     Q_INVOKABLE void installAndRestart();
-    // At quit: installs a ready build without starting it; a normal quit
-    // counts as a healthy run.
+    // At quit, on the main thread: waits for an installation from the banner
+    // that is still running (ending the process between its two moves could
+    // leave no app at all), installs a ready build without starting it, and
+    // counts the run as healthy. Every road out of the application calls it.
     void finishAtQuit();
 
 signals:
@@ -93,8 +128,15 @@ private:
     void setPhase(Phase phase);
     // Shows a phase for flashFor, then idle unless it changed meanwhile.
     void flash(Phase phase);
+    QCoro::Task<> runCheck(bool userAsked, CancellationToken token);
 
     Dependencies m_deps;
+    std::unique_ptr<UpdateService> m_service;
     Phase m_phase;
     bool m_started = false;
+    // The running check (at most one).
+    TaskSlot m_check;
+    bool m_checking = false;
+    // The installation started from the banner.
+    QFuture<std::optional<QString>> m_installation;
 };

@@ -1,21 +1,75 @@
 #pragma once
 
+#include "net/httpclient.h"
 #include "update/p256.h"
+#include "update/stagedupdate.h"
+#include "update/updateenvironment.h"
 #include "update/updatemanifest.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
+#include <QUrl>
 
+#include <QCoroTask>
+
+#include <memory>
 #include <optional>
 
-// The update client. What decides whether a fetched update list can be
-// trusted lives here as static members, usable without a client.
+// The update client: is there a newer, genuine build for this copy, and if
+// so, is it downloaded, checked and staged? It fetches the signed update list
+// and its signature, decides whether the listed build is to be offered,
+// downloads the archive into the support folder (streamed, never held
+// whole), checks size, digest, unpacking, the one bundle inside, its
+// identity, build number, program and seal, and records it in "staged.json".
+//
+// What decides whether a fetched update list can be trusted, and the checks
+// the installer repeats, are static members usable without a client.
 class UpdateService
 {
 public:
+    // The list and its signature are read up to this many bytes.
+    static constexpr qint64 largestListBytes = 262144;
+    // Archives larger than this are never offered.
+    static constexpr qint64 largestArchiveBytes = 200LL * 1024 * 1024;
+
+    // The client's own HTTP session: nothing cached, 20 s without data and
+    // 300 s in all for a transfer.
+    static HttpClient::Options sessionOptions();
+
+    explicit UpdateService(UpdateEnvironment environment = UpdateEnvironment::process(),
+                           HttpClient::Options options = sessionOptions());
+    ~UpdateService();
+    UpdateService(const UpdateService &) = delete;
+    UpdateService &operator=(const UpdateService &) = delete;
+
+    // The staged update to offer, or nothing when there is none. Throws
+    // UpdateError (see updateerror.h for the user texts); a folder that
+    // cannot be made for unpacking throws the system's own error.
+    QCoro::Task<std::optional<StagedUpdate>> prepareUpdate();
+
+    // The signature's address: the list's with ".sig" added to the last
+    // part of its path (query and fragment kept).
+    static QUrl signatureURL(const QUrl &list);
+
+    // The SHA-256 of a file as 64 lower-case hexadecimal digits, read in
+    // 1 MiB pieces. Throws UpdateError::verify("unreadable").
+    static QString sha256(const QString &path);
+    // Runs a program with its output thrown away and waits for its end: the
+    // exit status, or -1 when it cannot be started or does not end normally.
+    static int run(const QString &tool, const QStringList &arguments);
+    // Checks an application bundle: Info.plist a dictionary, the running
+    // program's identifier, the expected build, one plain program name naming
+    // an executable file in Contents/MacOS, and an intact seal. Throws
+    // UpdateError::verify with "Info.plist", "a different app", "build
+    // number", "no program inside" or "code seal".
+    static void validate(const QString &app, qint64 expectedBuild, const BundleInfo &running = BundleInfo::main());
+    // The program a bundle's Info.plist names, when the name is one plain
+    // file name of a regular file in Contents/MacOS; else empty.
+    static QString programPath(const QString &app);
     // The entry for this platform of a genuine list that this program
     // understands; nothing for a genuine list of another schema or without
     // an entry. Throws UpdateError: badSignature when the signature text is
@@ -42,4 +96,12 @@ public:
     // The decimal numbers of a dotted text: empty pieces and pieces that are
     // not numbers are dropped.
     static QList<qint64> versionNumbers(QStringView text);
+
+private:
+    QCoro::Task<QByteArray> fetch(QUrl url, QString what);
+    QCoro::Task<StagedUpdate> downloadAndStage(UpdateManifest::Entry entry, QUrl from);
+    QCoro::Task<> download(QUrl from, QString file, qint64 expectedSize);
+
+    UpdateEnvironment m_environment;
+    std::unique_ptr<HttpClient> m_http;
 };

@@ -1,0 +1,52 @@
+#include "update/stagedupdate.h"
+
+#include "platform/atomicfile.h"
+#include "update/updateerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// A staged record is a few hundred bytes; anything far larger is not one.
+constexpr qint64 largestFile = 1024 * 1024;
+
+} // namespace
+
+QString StagedUpdate::filePath(const QString &supportDirectory)
+{
+    return QDir(supportDirectory).filePath(u"staged.json"_s);
+}
+
+bool StagedUpdate::liesWhereStagingPutsIt(const QString &supportDirectory) const
+{
+    if (build < 1 || !QDir::isAbsolutePath(appPath) || QDir::cleanPath(appPath) != appPath)
+        return false;
+    const QFileInfo app(appPath);
+    const QString folder = QDir::cleanPath(supportDirectory + u'/' + QString::number(build) + u"/app"_s);
+    return app.path() == folder && app.fileName().endsWith(u".app"_s) && app.fileName() != u".app"_s;
+}
+
+std::optional<StagedUpdate> StagedUpdate::read(const QString &supportDirectory)
+{
+    const QString path = filePath(supportDirectory);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto staged = Json::decode<StagedUpdate>(file.read(largestFile + 1));
+    if (!staged || !staged->liesWhereStagingPutsIt(supportDirectory))
+        return std::nullopt;
+    return staged;
+}
+
+void StagedUpdate::save(const QString &supportDirectory) const
+{
+    const auto bytes = Json::encode(*this);
+    if (!bytes || !QDir().mkpath(supportDirectory) || !AtomicFile::write(filePath(supportDirectory), *bytes))
+        throw UpdateError::download(u"could not record the download"_s);
+}

@@ -1,0 +1,254 @@
+#include "update/updateinstaller.h"
+
+#include "platform/atomicfile.h"
+#include "platform/plistreader.h"
+#include "platform/userdefaults.h"
+#include "update/filetree.h"
+#include "update/updateconfig.h"
+#include "update/updateerror.h"
+#include "update/updatekeys.h"
+#include "update/updatelog.h"
+#include "update/updateservice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace UpdateInstaller {
+
+namespace {
+
+// Three starts in a row that ended within ten seconds without a normal quit.
+constexpr qint64 failedStartsBeforeRollback = 3;
+
+QString runningPath(const UpdateEnvironment &environment)
+{
+    return environment.bundle.bundlePath();
+}
+
+QString parentOf(const UpdateEnvironment &environment)
+{
+    return QFileInfo(runningPath(environment)).path();
+}
+
+bool move(const UpdateEnvironment &environment, const QString &from, const QString &to)
+{
+    return environment.rename(from, to);
+}
+
+void reach(const UpdateEnvironment &environment, InstallStep step)
+{
+    if (environment.reached)
+        environment.reached(step);
+}
+
+} // namespace
+
+QString incomingPath(const UpdateEnvironment &environment)
+{
+    return QDir(parentOf(environment)).filePath(u".Orvane (incoming).app"_s);
+}
+
+QString previousPath(const UpdateEnvironment &environment)
+{
+    return QDir(parentOf(environment)).filePath(u".Orvane (previous).app"_s);
+}
+
+void install(const StagedUpdate &staged, const UpdateEnvironment &environment)
+{
+    const QString running = runningPath(environment);
+    if (environment.bundle.pathExtension() != u"app")
+        throw UpdateError::install(u"not running as an app"_s);
+    if (::access(QFile::encodeName(parentOf(environment)).constData(), W_OK) != 0)
+        throw UpdateError::install(u"your account cannot change the folder Orvane is in; keep the app in a folder you "
+                                   u"own, such as Applications in your home folder"_s);
+    // "staged.json" is the user's to write: only the bundle a download put in
+    // the support folder is installed, and only after it is checked again.
+    if (!staged.liesWhereStagingPutsIt(environment.supportDirectory))
+        throw UpdateError::verify(u"contents"_s);
+    UpdateService::validate(staged.appPath, staged.build, environment.bundle);
+
+    const QString incoming = incomingPath(environment);
+    const QString previous = previousPath(environment);
+    FileTree::remove(incoming);
+    if (!FileTree::copy(staged.appPath, incoming)) {
+        FileTree::remove(incoming);
+        throw UpdateError::install(u"macOS did not allow writing beside the app; move Orvane to the Applications folder"_s);
+    }
+    reach(environment, InstallStep::copied);
+    FileTree::remove(previous);
+
+    if (environment.exchange(incoming, running)) {
+        reach(environment, InstallStep::swapped);
+        if (!move(environment, incoming, previous))
+            FileTree::remove(incoming);
+    } else {
+        qCInfo(lcUpdate) << "no atomic exchange here; moving the old build aside first";
+        if (!move(environment, running, previous)) {
+            FileTree::remove(incoming);
+            throw UpdateError::install(u"could not set the old version aside"_s);
+        }
+        reach(environment, InstallStep::setAside);
+        if (!move(environment, incoming, running)) {
+            move(environment, previous, running);
+            FileTree::remove(incoming);
+            throw UpdateError::install(u"could not put the new version in place"_s);
+        }
+    }
+    reach(environment, InstallStep::placed);
+
+    UserDefaults &defaults = *environment.defaults;
+    defaults.setInteger(UpdateKeys::launchBuild(), staged.build);
+    defaults.setInteger(UpdateKeys::unfinishedLaunches(), 0);
+    defaults.sync();
+    clearStaged(environment);
+    registerBundle(environment);
+}
+
+bool launchChecks(const UpdateEnvironment &environment)
+{
+    const qint64 current = UpdateConfig::currentBuild(environment.bundle);
+    if (environment.bundle.pathExtension() != u"app" || current <= 0)
+        return false;
+    UserDefaults &defaults = *environment.defaults;
+    const QString running = runningPath(environment);
+    const QString incoming = incomingPath(environment);
+    const QString previous = previousPath(environment);
+
+    if (defaults.integer(UpdateKeys::launchBuild()) == current) {
+        const qint64 unfinished = defaults.integer(UpdateKeys::unfinishedLaunches());
+        if (unfinished >= failedStartsBeforeRollback && FileTree::exists(previous)) {
+            FileTree::remove(incoming);
+            if (move(environment, running, incoming)) {
+                if (move(environment, previous, running)) {
+                    QList<qint64> rejected = UpdateKeys::rejectedBuilds(defaults);
+                    rejected.append(current);
+                    std::sort(rejected.begin(), rejected.end());
+                    rejected.erase(std::unique(rejected.begin(), rejected.end()), rejected.end());
+                    defaults.setIntegerList(UpdateKeys::rejectedBuilds(), rejected);
+                    defaults.setInteger(UpdateKeys::unfinishedLaunches(), 0);
+                    defaults.sync();
+                    FileTree::remove(incoming);
+                    qCInfo(lcUpdate) << "build" << current << "kept failing to start; rolled back";
+                    relaunch(environment);
+                    return true;
+                }
+                move(environment, incoming, running);
+            }
+        }
+        defaults.setInteger(UpdateKeys::unfinishedLaunches(), unfinished + 1);
+        defaults.sync();
+    } else if (FileTree::exists(previous)) {
+        // The installed build no longer runs (another copy was put in place):
+        // its fallback has no purpose left.
+        FileTree::remove(previous);
+    }
+
+    if (const auto staged = waitingUpdate(environment)) {
+        try {
+            install(*staged, environment);
+        } catch (const std::exception &error) {
+            qCInfo(lcUpdate) << "the staged build could not be installed at start:" << error.what();
+            return false;
+        }
+        relaunch(environment);
+        return true;
+    }
+    return false;
+}
+
+void markHealthy(bool removePrevious, const UpdateEnvironment &environment)
+{
+    UserDefaults &defaults = *environment.defaults;
+    defaults.setInteger(UpdateKeys::unfinishedLaunches(), 0);
+    defaults.sync();
+    // The build number of the start, not of the bundle now at the path: after
+    // a swap from the banner the previous build is the new one's fallback.
+    if (removePrevious
+        && defaults.integer(UpdateKeys::launchBuild()) == UpdateConfig::currentBuild(environment.bundle))
+        FileTree::remove(previousPath(environment));
+}
+
+void relaunch(const UpdateEnvironment &environment)
+{
+    const QString program = UpdateService::programPath(runningPath(environment));
+    if (program.isEmpty())
+        return;
+    // The path goes in as the shell's $0, never into the command text.
+    environment.startDetached(u"/bin/sh"_s, {u"-c"_s, u"sleep 0.7; exec \"$0\""_s, program});
+}
+
+void clearStaged(const UpdateEnvironment &environment)
+{
+    FileTree::remove(environment.supportDirectory);
+}
+
+std::optional<StagedUpdate> waitingUpdate(const UpdateEnvironment &environment)
+{
+    const auto staged = StagedUpdate::read(environment.supportDirectory);
+    if (!staged || staged->build <= UpdateConfig::currentBuild(environment.bundle)
+        || !FileTree::exists(staged->appPath))
+        return std::nullopt;
+    return staged;
+}
+
+QString desktopExec(const QString &program)
+{
+    // Inside the quotes of an Exec argument, ", `, $ and \ take a back-slash;
+    // a field code's % is doubled; then the value as a whole is a string in
+    // which every back-slash is written twice.
+    QString quoted = u"\""_s;
+    for (QChar c : program) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        if (c == u'%')
+            quoted += u'%';
+        quoted += c;
+    }
+    quoted += u'"';
+    QString value;
+    for (QChar c : quoted) {
+        if (c == u'\\')
+            value += u"\\\\"_s;
+        else if (c == u'\n')
+            value += u"\\n"_s;
+        else if (c == u'\t')
+            value += u"\\t"_s;
+        else if (c == u'\r')
+            value += u"\\r"_s;
+        else
+            value += c;
+    }
+    return value;
+}
+
+void registerBundle(const UpdateEnvironment &environment)
+{
+    const QString identifier = environment.bundle.identifier();
+    const QString program = UpdateService::programPath(runningPath(environment));
+    if (environment.applicationsDirectory.isEmpty() || identifier.isEmpty() || identifier.contains(u'/')
+        || identifier.startsWith(u'.') || program.isEmpty())
+        return;
+    const QString folder = environment.applicationsDirectory;
+    if (!QDir().mkpath(folder))
+        return;
+    const QByteArray entry = "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Orvane\n"
+                             "Exec=" + desktopExec(program).toUtf8() + "\n"
+                             "Terminal=false\n"
+                             "Categories=Office;Finance;\n";
+    if (!AtomicFile::write(QDir(folder).filePath(identifier + u".desktop"_s), entry))
+        return;
+    const QString database = QStandardPaths::findExecutable(u"update-desktop-database"_s);
+    if (!database.isEmpty())
+        environment.run ? environment.run(database, {folder}) : UpdateService::run(database, {folder});
+}
+
+} // namespace UpdateInstaller

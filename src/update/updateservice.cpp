@@ -104,6 +104,18 @@ StagedUpdate stageArchive(const UpdateManifest::Entry &entry, const QString &bui
     return staged;
 }
 
+Staging stageOffThread(const UpdateManifest::Entry &entry, const QString &buildFolder,
+                       const UpdateEnvironment &environment)
+{
+    Staging staging;
+    try {
+        staging.staged = stageArchive(entry, buildFolder, environment);
+    } catch (...) {
+        staging.error = std::current_exception();
+    }
+    return staging;
+}
+
 // After a successful staging the support folder holds the staged record and
 // the one build folder, nothing else.
 void tidySupportFolder(const QString &supportDirectory, qint64 build)
@@ -267,29 +279,10 @@ QCoro::Task<StagedUpdate> UpdateService::downloadAndStage(UpdateManifest::Entry 
         throw UpdateError::download(u"no place to save it"_s);
 
     // From here on a failure leaves no part of the build folder behind.
-    std::exception_ptr failure;
     std::optional<StagedUpdate> staged;
+    std::exception_ptr failure;
     try {
-        const QString partial = QDir(buildFolder).filePath(u"update.zip.download"_s);
-        co_await download(from, partial, entry.size);
-        if (!QFile::rename(partial, QDir(buildFolder).filePath(u"update.zip"_s)))
-            throw UpdateError::download(u"the download could not be moved into place"_s);
-
-        // Digest, unpacking and the bundle checks read the whole build:
-        // they run off the main thread.
-        const UpdateEnvironment environment = m_environment;
-        const Staging result = co_await QtConcurrent::run([entry, buildFolder, environment] {
-            Staging staging;
-            try {
-                staging.staged = stageArchive(entry, buildFolder, environment);
-            } catch (...) {
-                staging.error = std::current_exception();
-            }
-            return staging;
-        });
-        if (result.error)
-            std::rethrow_exception(result.error);
-        staged = result.staged;
+        staged = co_await stage(entry, from, buildFolder);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -299,6 +292,23 @@ QCoro::Task<StagedUpdate> UpdateService::downloadAndStage(UpdateManifest::Entry 
     }
     tidySupportFolder(m_environment.supportDirectory, entry.build);
     co_return *staged;
+}
+
+QCoro::Task<StagedUpdate> UpdateService::stage(UpdateManifest::Entry entry, QUrl from, QString buildFolder)
+{
+    const QString partial = QDir(buildFolder).filePath(u"update.zip.download"_s);
+    co_await download(from, partial, entry.size);
+    if (!QFile::rename(partial, QDir(buildFolder).filePath(u"update.zip"_s)))
+        throw UpdateError::download(u"the download could not be moved into place"_s);
+
+    // Digest, unpacking and the bundle checks read the whole build: they run
+    // off the main thread. (The future is named first: GCC 12 destroys some
+    // temporaries of a co_await expression twice.)
+    QFuture<Staging> work = QtConcurrent::run(stageOffThread, entry, buildFolder, m_environment);
+    const Staging result = co_await work;
+    if (result.error)
+        std::rethrow_exception(result.error);
+    co_return *result.staged;
 }
 
 QString UpdateService::sha256(const QString &path)

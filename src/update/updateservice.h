@@ -100,6 +100,7 @@ public:
 private:
     QCoro::Task<QByteArray> fetch(QUrl url, QString what);
     QCoro::Task<StagedUpdate> downloadAndStage(UpdateManifest::Entry entry, QUrl from);
+    QCoro::Task<StagedUpdate> stage(UpdateManifest::Entry entry, QUrl from, QString buildFolder);
     QCoro::Task<> download(QUrl from, QString file, qint64 expectedSize);
 
     UpdateEnvironment m_environment;

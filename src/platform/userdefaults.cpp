@@ -8,7 +8,7 @@
 UserDefaults &UserDefaults::standard()
 {
     // Organisation = bundle identifier, no application name: one file per
-    // identifier, $XDG_CONFIG_HOME/<identifier>.conf.
+    // identifier, $XDG_CONFIG_HOME/<identifier>.ini.
     static UserDefaults store(std::make_unique<QSettings>(
         QSettings::IniFormat, QSettings::UserScope, storeName(BundleInfo::main().identifier()), QString()));
     return store;

@@ -14,7 +14,7 @@
 // line laid over them for one run.
 //
 // The lasting values live in a settings file named after the bundle
-// identifier ($XDG_CONFIG_HOME/<identifier>.conf, INI format). On top of them
+// identifier ($XDG_CONFIG_HOME/<identifier>.ini, INI format). On top of them
 // sits the argument layer: each "-Key value" pair among the program's
 // arguments sets Key to the text "value" for this run only, and is never
 // written to the file. Reads convert the way the store always has: see

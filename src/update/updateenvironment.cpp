@@ -28,7 +28,16 @@ bool renameEntry(const QString &from, const QString &to)
 
 bool startDetachedProgram(const QString &program, const QStringList &arguments)
 {
-    return QProcess::startDetached(program, arguments);
+    // A new copy owes nothing to the terminal or pipe of the one that
+    // started it (that one is about to end): like a start from the desktop,
+    // it reads and writes nowhere.
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 std::optional<InstallStep> stepNamed(const QByteArray &name)

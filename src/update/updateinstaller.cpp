@@ -116,6 +116,7 @@ bool launchChecks(const UpdateEnvironment &environment)
     const qint64 current = UpdateConfig::currentBuild(environment.bundle);
     if (environment.bundle.pathExtension() != u"app" || current <= 0)
         return false;
+    qCInfo(lcUpdate) << "launch checks of build" << current;
     UserDefaults &defaults = *environment.defaults;
     const QString running = runningPath(environment);
     const QString incoming = incomingPath(environment);

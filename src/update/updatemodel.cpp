@@ -151,6 +151,7 @@ QCoro::Task<> UpdateModel::runCheck(bool userAsked, CancellationToken token)
     UserDefaults &defaults = *m_deps.environment->defaults;
     defaults.setReal(UpdateKeys::lastCheck(), m_deps.clock->now().unixSeconds());
     defaults.sync();
+    qCInfo(lcUpdate) << "check ended:" << (staged ? u"build %1 is ready"_s.arg(staged->build) : u"nothing new"_s);
     if (m_phase.kind == Kind::installing)
         co_return;
     if (staged)

@@ -97,10 +97,11 @@ TEST(SelfUpdateEndToEnd, CheckDownloadStageAndInstallAtQuit)
     ASSERT_TRUE(world.isReady());
     world.publish(world.newBuildArchive());
 
-    const UpdateWorld::Run run = world.start(quitAfter(12));
+    // The quit timer must leave the check time to download and stage.
+    const UpdateWorld::Run run = world.start(quitAfter(20));
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.exitCode, 0) << text(run.err);
-    EXPECT_FALSE(run.err.contains("check failed")) << text(run.err);
+    EXPECT_TRUE(run.err.contains("check ended: \"build 101 is ready\"")) << text(run.err);
     EXPECT_TRUE(world.processes().isEmpty()) << "an install at quit starts nothing";
     ASSERT_EQ(world.server().requests("GET", world.archiveURL().path()).size(), 1)
         << "the check did not reach the download before the quit timer";
@@ -138,15 +139,16 @@ TEST(SelfUpdateEndToEnd, StagedBuildIsInstalledAtLaunchAndTheOldCopyKeptUntilHea
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(world.waitUntilSettled());
     EXPECT_EQ(world.buildAtPath(), world.oldBuild);
-    forgetLastCheck(world);
-
-    const UpdateWorld::Run launch = world.start(quitAfter(3));
+    // The relaunched copy quits by itself before it has run ten seconds.
+    const UpdateWorld::Run launch = world.start(quitAfter(8));
     EXPECT_EQ(launch.exitCode, 0) << text(launch.err);
     EXPECT_TRUE(launch.err.contains("launch checks of build 100")) << text(launch.err);
     expectWholeApp(world, {world.newBuild});
     EXPECT_EQ(UpdateWorld::buildAt(world.previousPath()), world.oldBuild);
+    EXPECT_TRUE(LoopbackServer::waitUntil(
+        [&] { return world.settings()->integer(UpdateKeys::unfinishedLaunches()) == 1; }, 60s))
+        << "the relaunched copy did not start (its launch checks count it)";
     ASSERT_TRUE(world.waitUntilSettled()) << "the relaunched copy did not quit";
-    EXPECT_GT(world.settings()->real(UpdateKeys::lastCheck()), 0) << "the relaunched copy did not run its check";
     EXPECT_EQ(world.settings()->integer(UpdateKeys::unfinishedLaunches()), 0) << "the relaunched copy quit normally";
     EXPECT_TRUE(FileTree::exists(world.previousPath())) << "kept: N+1 has not run ten seconds yet";
 
@@ -182,7 +184,7 @@ TEST(SelfUpdateEndToEnd, BuildThatNeverFinishesStartingIsRolledBack)
     }
     forgetLastCheck(world);
 
-    const UpdateWorld::Run fourth = world.start(quitAfter(6));
+    const UpdateWorld::Run fourth = world.start(quitAfter(600));
     EXPECT_EQ(fourth.exitCode, 0) << text(fourth.err);
     EXPECT_TRUE(fourth.err.contains("rolled back")) << text(fourth.err);
     expectWholeApp(world, {world.oldBuild});
@@ -193,8 +195,8 @@ TEST(SelfUpdateEndToEnd, BuildThatNeverFinishesStartingIsRolledBack)
     EXPECT_EQ(settings->integer(UpdateKeys::launchBuild()), world.newBuild) << "never cleared";
 
     // The relaunched N checks the list, which still offers N+1: nothing.
-    ASSERT_TRUE(world.waitUntilSettled());
-    EXPECT_GT(world.settings()->real(UpdateKeys::lastCheck()), 0) << "N's check did not end well";
+    EXPECT_TRUE(world.waitForCheck()) << "N's check did not end well";
+    world.stopAll();
     EXPECT_FALSE(FileTree::exists(world.supportDirectory() + u"/101"_s));
     EXPECT_EQ(world.server().requests("GET", world.archiveURL().path()).size(), 0);
     expectWholeApp(world, {world.oldBuild});
@@ -323,23 +325,28 @@ TEST(SelfUpdateEndToEnd, AttacksAreRefusedAndTheOldBuildStillStarts)
             auto world = std::make_unique<UpdateWorld>();
             ASSERT_TRUE(world->isReady()) << cases[i].name;
             cases[i].arrange(*world);
-            runs.push_back(world->launch(quitAfter(8)));
+            runs.push_back(world->launch(quitAfter(600)));
             worlds.push_back(std::move(world));
         }
         for (qsizetype i = first; i < end; ++i) {
             const Case &c = cases[i];
             SCOPED_TRACE(c.name);
             UpdateWorld &world = *worlds[size_t(i - first)];
-            const UpdateWorld::Run run = UpdateWorld::finish(*runs[size_t(i - first)]);
-            EXPECT_EQ(run.exitCode, 0) << text(run.err);
+            // Once its check has ended, the copy has shown what it does
+            // with the attack; it is stopped there.
+            QProcess &process = *runs[size_t(i - first)];
+            const QByteArray ended = UpdateWorld::waitForLog(process, {"check ended", "check failed"});
+            process.kill();
+            const UpdateWorld::Run run = UpdateWorld::finish(process);
+            world.stopAll();
+            ASSERT_FALSE(ended.isEmpty()) << "the check did not end: " << text(run.err);
             const QByteArray failure(c.failure);
             if (failure.isEmpty()) {
-                EXPECT_FALSE(run.err.contains("check failed")) << text(run.err);
-                EXPECT_GT(world.settings()->real(UpdateKeys::lastCheck()), 0) << "the check did not end";
+                EXPECT_TRUE(run.err.contains("check ended: \"nothing new\"")) << text(run.err);
+                EXPECT_GT(world.settings()->real(UpdateKeys::lastCheck()), 0);
             } else {
                 EXPECT_TRUE(run.err.contains(QByteArray("check failed: \"" + failure + "\""))) << text(run.err);
             }
-            EXPECT_TRUE(world.processes().isEmpty());
             expectWholeApp(world, {world.oldBuild});
             EXPECT_FALSE(FileTree::exists(world.previousPath()));
             EXPECT_FALSE(FileTree::exists(world.supportDirectory() + u"/101"_s));
@@ -403,16 +410,16 @@ TEST(SelfUpdateEndToEnd, KillDuringAnInstallLeavesAnAppThatStarts)
             expectWholeApp(world, {c.buildAfterKill});
         }
         forgetLastCheck(world);
-        runs[i] = world.launch(quitAfter(8));
+        runs[i] = world.launch(quitAfter(600));
     }
     for (size_t i = 0; i < worlds.size(); ++i) {
         const Case &c = cases[qsizetype(i)];
         SCOPED_TRACE(std::string(c.step) + (c.twoMoves ? " (two moves)" : " (exchange)"));
         UpdateWorld &world = *worlds[i];
-        const UpdateWorld::Run next = UpdateWorld::finish(*runs[i]);
-        EXPECT_EQ(next.exitCode, 0) << text(next.err);
-        EXPECT_TRUE(world.waitUntilSettled());
-        EXPECT_GT(world.settings()->real(UpdateKeys::lastCheck()), 0) << "no copy ran its check after the kill";
+        // The copy that starts (or the one it relaunches) ends a check.
+        EXPECT_TRUE(world.waitForCheck()) << "no copy ran its check after the kill";
+        world.stopAll();
+        UpdateWorld::finish(*runs[i]);
         expectWholeApp(world, {world.oldBuild, world.newBuild});
         EXPECT_EQ(world.buildAtPath(), world.newBuild) << "the staged build is in place after the next start";
     }

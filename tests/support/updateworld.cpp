@@ -218,6 +218,35 @@ UpdateWorld::Run UpdateWorld::finish(QProcess &process, std::chrono::millisecond
     return run;
 }
 
+QByteArray UpdateWorld::waitForLog(QProcess &process, const QList<QByteArray> &texts, std::chrono::milliseconds limit)
+{
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray found;
+    LoopbackServer::waitUntil(
+        [&] {
+            // Peeked, not read: finish() still collects the whole log.
+            const QByteArray log = process.peek(16 * 1024 * 1024);
+            for (const QByteArray &text : texts)
+                if (log.contains(text))
+                    found = text;
+            return !found.isEmpty() || process.state() == QProcess::NotRunning;
+        },
+        limit);
+    return found;
+}
+
+bool UpdateWorld::waitForCheck(std::chrono::milliseconds limit) const
+{
+    return LoopbackServer::waitUntil([&] { return settings()->real(QStringLiteral("update.lastCheck")) > 0; }, limit);
+}
+
+void UpdateWorld::stopAll()
+{
+    for (qint64 pid : processes())
+        ::kill(pid_t(pid), SIGKILL);
+    waitUntilSettled(std::chrono::seconds(30));
+}
+
 UpdateWorld::Run UpdateWorld::start(const QList<std::pair<QString, QString>> &environment,
                                     std::chrono::milliseconds limit)
 {

@@ -96,6 +96,14 @@ public:
     // and finish() collects each.
     std::unique_ptr<QProcess> launch(const QList<std::pair<QString, QString>> &environment = {}) const;
     static Run finish(QProcess &process, std::chrono::milliseconds limit = std::chrono::seconds(120));
+    // Waits until the running process has written one of the texts to its
+    // standard error (the update log); the text found, or empty.
+    static QByteArray waitForLog(QProcess &process, const QList<QByteArray> &texts,
+                                 std::chrono::milliseconds limit = std::chrono::seconds(120));
+    // Waits until some copy has ended a check (it records the time).
+    bool waitForCheck(std::chrono::milliseconds limit = std::chrono::seconds(120)) const;
+    // Kills every process of this world by its id and waits for them.
+    void stopAll();
     // Starts it and returns at once; kill(pid) or wait for it.
     qint64 startDetached(const QList<std::pair<QString, QString>> &environment = {});
 

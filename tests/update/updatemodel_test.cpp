@@ -43,6 +43,14 @@ public:
         std::optional<UpdateError> error;
     };
 
+    // Checks still waiting end with nothing, so that no task is left behind.
+    ~CheckScript()
+    {
+        for (const auto &call : std::as_const(m_calls))
+            if (!call->gate.isCancelled())
+                call->gate.cancel();
+    }
+
     std::function<QCoro::Task<std::optional<StagedUpdate>>()> prepare()
     {
         return [this] {

@@ -100,11 +100,6 @@ void IPOViewModel::refreshIfStale()
         refresh();
 }
 
-bool IPOViewModel::isUpdateTestCopy() const
-{
-    return m_deps.bundleIdentifier.endsWith(u".updatetest");
-}
-
 Date IPOViewModel::today() const
 {
     return IPOParser::ist().startOfDay(m_deps.clock->now());
@@ -113,7 +108,7 @@ Date IPOViewModel::today() const
 QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
 {
     // Copies made for testing the updater load no market data at all.
-    if (isUpdateTestCopy())
+    if (BundleInfo::isUpdateTestIdentifier(m_deps.bundleIdentifier))
         co_return;
 
     QPointer<IPOViewModel> self(this);

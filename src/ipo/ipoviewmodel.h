@@ -204,7 +204,6 @@ private:
     void scheduleSearch();
     QList<IPOSummary> boardFilteredItems() const;
     ListingDayOption makeListingOption(Date date, int count) const;
-    bool isUpdateTestCopy() const;
     // True once the view model is gone or going: a waking task stops.
     static bool gone(const QPointer<IPOViewModel> &self);
     Date today() const;

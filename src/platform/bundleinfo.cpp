@@ -63,6 +63,11 @@ BundleInfo BundleInfo::forExecutable(const QString &executablePath)
     return compiledIn();
 }
 
+bool BundleInfo::isUpdateTestIdentifier(QStringView identifier)
+{
+    return identifier.endsWith(u".updatetest");
+}
+
 QString BundleInfo::pathExtension() const
 {
     if (m_bundlePath.isEmpty())

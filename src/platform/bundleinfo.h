@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QVariantMap>
 
 #include <optional>
@@ -32,6 +33,13 @@ public:
     qint64 buildNumber() const;
     QString shortVersion() const { return infoString(QStringLiteral("CFBundleShortVersionString")); }
     QString executableName() const { return infoString(QStringLiteral("CFBundleExecutable")); }
+
+    // Copies made for testing the updater carry an identifier that ends in
+    // ".updatetest" (matched exactly): they load no market data, and the
+    // update model gives them a quit timer. Everything that asks goes
+    // through this one rule.
+    static bool isUpdateTestIdentifier(QStringView identifier);
+    bool isUpdateTestCopy() const { return isUpdateTestIdentifier(identifier()); }
 
     // Any key of the information dictionary.
     QVariant info(const QString &key) const { return m_info.value(key); }

@@ -201,7 +201,7 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
     QPointer self(this);
     const auto stopped = [&] { return !self || token.isCancelled(); };
 
-    if (m_bundleIdentifier.endsWith(u".updatetest"))
+    if (BundleInfo::isUpdateTestIdentifier(m_bundleIdentifier))
         co_return;
 
     // Held by the frame, so a wait never outlives what it waits on.

@@ -2,6 +2,7 @@
 
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
+#include "foundation/freshness.h"
 #include "foundation/htmltext.h"
 #include "foundation/numbertext.h"
 #include "ipo/ipodetailparser.h"
@@ -849,7 +850,7 @@ void SelfTest::smeDetail(const QByteArray &reply, Date today)
 
     // The real clock, on purpose: the rule is about save times around now.
     const Date now = Clock::system()->now();
-    auto fresh = [&](double offset) { return IPOFreshness::isFresh(now.adding(offset), now, IPOFreshness::listFreshFor); };
+    auto fresh = [&](double offset) { return Freshness::isFresh(now.adding(offset), now, IPOFreshness::listFreshFor); };
     check(QStringLiteral("a save time in the future is never fresh"), fresh(-30) && !fresh(86400) && !fresh(-120));
 
     bool plainMessage = false;

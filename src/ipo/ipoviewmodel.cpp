@@ -2,6 +2,7 @@
 
 #include "foundation/calendar.h"
 #include "foundation/dateformat.h"
+#include "foundation/freshness.h"
 #include "foundation/numbertext.h"
 #include "foundation/record.h"
 #include "foundation/unicodetext.h"
@@ -96,7 +97,7 @@ void IPOViewModel::refreshIfStale()
 {
     if (m_isLoading || m_isRefreshingBackground || !m_lastUpdated)
         return;
-    if (!IPOFreshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::autoRefreshAfter))
+    if (!Freshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::autoRefreshAfter))
         refresh();
 }
 
@@ -134,7 +135,7 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
     }
 
     if (!force && !m_items.isEmpty() && m_lastUpdated) {
-        if (IPOFreshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::listFreshFor)) {
+        if (Freshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::listFreshFor)) {
             setIsLoading(false);
             setIsRefreshingBackground(false);
             applyLaunchSelection();
@@ -491,7 +492,7 @@ QCoro::Task<> IPOViewModel::loadDetail(qint64 id, bool force, CancellationToken 
         }
     }
 
-    if (!force && savedTime && IPOFreshness::isFresh(*savedTime, m_deps.clock->now(), IPOFreshness::detailFreshFor)) {
+    if (!force && savedTime && Freshness::isFresh(*savedTime, m_deps.clock->now(), IPOFreshness::detailFreshFor)) {
         setIsLoadingDetail(false);
         co_return;
     }

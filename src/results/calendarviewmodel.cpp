@@ -2,6 +2,7 @@
 
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
+#include "foundation/freshness.h"
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
 #include "platform/launchoptions.h"
@@ -254,14 +255,12 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
     }
 
     // Fresh enough: nothing to fetch. A fetch time in the future never is.
-    if (m_lastUpdated && !force && !m_rawResults.isEmpty()) {
-        const double age = loadNow.since(*m_lastUpdated);
-        if (age >= 0 && age < eventsFreshFor) {
-            setIsLoading(false);
-            setIsRefreshingBackground(false);
-            extendCoverageIfNeeded();
-            co_return;
-        }
+    if (m_lastUpdated && !force && !m_rawResults.isEmpty()
+        && Freshness::isFresh(*m_lastUpdated, loadNow, eventsFreshFor)) {
+        setIsLoading(false);
+        setIsRefreshingBackground(false);
+        extendCoverageIfNeeded();
+        co_return;
     }
 
     setIsLoading(m_rawResults.isEmpty());
@@ -379,9 +378,8 @@ void CalendarViewModel::refreshIfStale()
     if (m_isLoading || m_isRefreshingBackground || !m_lastUpdated)
         return;
     const Date current = now();
-    const double age = current.since(*m_lastUpdated);
     const bool fetchedToday = m_calendar.startOfDay(*m_lastUpdated) == m_calendar.startOfDay(current);
-    if (fetchedToday && age >= 0 && age < autoRefreshAfter)
+    if (fetchedToday && Freshness::isFresh(*m_lastUpdated, current, autoRefreshAfter))
         return;
     start(true);
 }

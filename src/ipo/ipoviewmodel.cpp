@@ -5,6 +5,7 @@
 #include "foundation/freshness.h"
 #include "foundation/numbertext.h"
 #include "foundation/record.h"
+#include "foundation/stamptext.h"
 #include "foundation/unicodetext.h"
 #include "ipo/ipofreshness.h"
 #include "ipo/ipolistmodel.h"
@@ -544,9 +545,7 @@ QCoro::Task<> IPOViewModel::loadDetail(qint64 id, bool force, CancellationToken 
 
 QString IPOViewModel::stamp(Date moment) const
 {
-    if (IPOParser::ist().startOfDay(moment) == today())
-        return IPOTexts::clockFormatter().format(moment);
-    return IPOTexts::stampFormatter().format(moment);
+    return StampText::stamp(moment, m_deps.clock->now());
 }
 
 QString IPOViewModel::stamp(const QDateTime &moment) const

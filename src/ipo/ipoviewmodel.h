@@ -162,7 +162,7 @@ public:
 
     // ---- Display texts ----
 
-    // A moment of today as "h:mm a", any other as "d MMM, h:mm a".
+    // A moment of today as "h:mm a", any other as "d MMM, h:mm a" (StampText).
     QString stamp(Date moment) const;
     Q_INVOKABLE QString stamp(const QDateTime &moment) const;
     // A subscription multiple for QML (see IPOTexts::timesText).

@@ -3,6 +3,7 @@
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
 #include "foundation/freshness.h"
+#include "foundation/stamptext.h"
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
 #include "platform/launchoptions.h"
@@ -71,18 +72,6 @@ QCoro::Task<Outcome<ResultsBatch>> fetchResultsOutcome(std::shared_ptr<NSEServic
         outcome.error = std::current_exception();
     }
     co_return outcome;
-}
-
-const DateFormat &clockFormatter()
-{
-    static const DateFormat formatter(u"h:mm a", DateFormat::Locale::india);
-    return formatter;
-}
-
-const DateFormat &stampFormatter()
-{
-    static const DateFormat formatter(u"d MMM, h:mm a", DateFormat::Locale::india);
-    return formatter;
 }
 
 QList<ResultQuarter> optionsOn(Date instant, const Calendar &calendar)
@@ -547,9 +536,7 @@ std::optional<QString> CalendarViewModel::lastUpdatedText() const
 {
     if (!m_lastUpdated)
         return std::nullopt;
-    if (m_calendar.startOfDay(*m_lastUpdated) == today())
-        return clockFormatter().format(*m_lastUpdated);
-    return stampFormatter().format(*m_lastUpdated);
+    return StampText::stamp(*m_lastUpdated, now());
 }
 
 // Search and day order ----------------------------------------------------------

@@ -157,7 +157,8 @@ public:
     quint64 coverageGeneration() const { return m_coverageGeneration; }
     bool isMainLoadRunning() const { return m_isMainLoadRunning; }
 
-    // "h:mm a" for a fetch today, "d MMM, h:mm a" otherwise; nothing before the first.
+    // "h:mm a" for a fetch today, "d MMM, h:mm a" otherwise (StampText);
+    // nothing before the first.
     std::optional<QString> lastUpdatedText() const;
     bool showSearchResults() const;
     // The earliest day the current view needs: the selected quarter's

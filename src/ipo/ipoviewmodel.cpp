@@ -4,6 +4,7 @@
 #include "foundation/dateformat.h"
 #include "foundation/freshness.h"
 #include "foundation/numbertext.h"
+#include "foundation/outcome.h"
 #include "foundation/record.h"
 #include "foundation/stamptext.h"
 #include "foundation/unicodetext.h"
@@ -148,13 +149,7 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
     setIsRefreshingBackground(!m_items.isEmpty());
     setLastError(std::nullopt);
 
-    std::optional<IPOFeed::ListResult> result;
-    std::exception_ptr error;
-    try {
-        result = co_await feed->fetchIPOSummaries(token);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    Outcome<IPOFeed::ListResult> fetched = co_await outcomeOf(feed->fetchIPOSummaries(token));
     if (gone(self))
         co_return;
     if (token.isCancelled()) {
@@ -162,11 +157,11 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
         co_return;
     }
 
-    if (error) {
+    if (fetched.error) {
         if (!m_items.isEmpty())
             setRefreshFailed(true);
         else
-            setLastError(describe(error));
+            setLastError(describe(fetched.error));
         setIsLoading(false);
         setIsRefreshingBackground(false);
         applyLaunchSelection();
@@ -174,8 +169,9 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
     }
 
     const Date fetchedAt = m_deps.clock->now();
-    QList<IPOSummary> list = std::move(result->items);
-    if (!result->gmpLoaded || !result->subscriptionsLoaded) {
+    IPOFeed::ListResult &result = *fetched.value;
+    QList<IPOSummary> list = std::move(result.items);
+    if (!result.gmpLoaded || !result.subscriptionsLoaded) {
         // A side feed that failed keeps the figures the list had before.
         QHash<qint64, qsizetype> earlier;
         for (qsizetype i = 0; i < m_items.size(); ++i)
@@ -186,7 +182,7 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
             if (found == earlier.cend())
                 continue;
             const IPOSummary &old = m_items.at(*found);
-            if (!result->gmpLoaded) {
+            if (!result.gmpLoaded) {
                 item.gmpText = old.gmpText;
                 item.gmpValue = old.gmpValue;
                 item.gmpPercentText = old.gmpPercentText;
@@ -194,14 +190,14 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
                 item.estimatedListingText = old.estimatedListingText;
                 item.investorGainId = old.investorGainId;
             }
-            if (!result->subscriptionsLoaded && !item.subscription)
+            if (!result.subscriptionsLoaded && !item.subscription)
                 item.subscription = old.subscription;
         }
     }
     QStringList missing;
-    if (!result->gmpLoaded)
+    if (!result.gmpLoaded)
         missing << u"GMP"_s;
-    if (!result->subscriptionsLoaded)
+    if (!result.subscriptionsLoaded)
         missing << u"Subscription"_s;
     std::optional<QString> note;
     if (!missing.isEmpty())
@@ -507,23 +503,17 @@ QCoro::Task<> IPOViewModel::loadDetail(qint64 id, bool force, CancellationToken 
         }
     }
 
-    std::optional<IPODetail> detail;
-    std::exception_ptr error;
-    try {
-        detail = co_await feed->fetchDetail(item, id, token);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    Outcome<IPODetail> fetched = co_await outcomeOf(feed->fetchDetail(item, id, token));
     if (!isCurrent())
         co_return;
 
-    if (error) {
+    if (fetched.error) {
         if (m_selectedDetail && m_selectedDetail->id == id) {
             // The page stays; after a saved copy it says how old it is.
             if (savedTime)
                 setDetailSavedAt(savedTime);
         } else {
-            setDetailError(describe(error));
+            setDetailError(describe(fetched.error));
         }
         setIsLoadingDetail(false);
         co_return;
@@ -531,10 +521,11 @@ QCoro::Task<> IPOViewModel::loadDetail(qint64 id, bool force, CancellationToken 
 
     // A reply that names another IPO is still the one asked for: keep it
     // under the requested id, on screen and in its file.
-    detail->id = id;
+    IPODetail &detail = *fetched.value;
+    detail.id = id;
     setSelectedDetail(detail);
     setDetailSavedAt(std::nullopt);
-    co_await cache->saveIPODetail(*detail, m_deps.clock->now());
+    co_await cache->saveIPODetail(detail, m_deps.clock->now());
     // A newer load of the same IPO may have started during the save; it owns
     // the spinner then.
     if (isCurrent())

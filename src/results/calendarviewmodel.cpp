@@ -3,6 +3,7 @@
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
 #include "foundation/freshness.h"
+#include "foundation/outcome.h"
 #include "foundation/stamptext.h"
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
@@ -18,7 +19,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,47 +31,6 @@ template <class Service>
 std::shared_ptr<Service> makeService()
 {
     return std::shared_ptr<Service>(new Service(), [](Service *service) { service->deleteLater(); });
-}
-
-template <class T>
-struct Outcome
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-QCoro::Task<Outcome<QSet<QString>>> fetchMainboardOutcome(std::shared_ptr<NSEService> nse, CancellationToken token)
-{
-    Outcome<QSet<QString>> outcome;
-    try {
-        outcome.value = co_await nse->fetchMainboardSymbols(token);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-QCoro::Task<Outcome<MarketCaps>> fetchCapsOutcome(std::shared_ptr<MarketCapService> mcap, CancellationToken token)
-{
-    Outcome<MarketCaps> outcome;
-    try {
-        outcome.value = co_await mcap->fetchNSEMarketCaps(token);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-QCoro::Task<Outcome<ResultsBatch>> fetchResultsOutcome(std::shared_ptr<NSEService> nse, Date from, Date to,
-                                                       CancellationToken token)
-{
-    Outcome<ResultsBatch> outcome;
-    try {
-        outcome.value = co_await nse->fetchResults(from, to, token);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
 }
 
 QList<ResultQuarter> optionsOn(Date instant, const Calendar &calendar)
@@ -259,7 +218,7 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
 
     const Date windowStart = m_calendar.addingDays(loadToday, -daysBack);
     const Date windowEnd = m_calendar.addingDays(loadToday, daysAhead);
-    const Outcome<ResultsBatch> fetched = co_await fetchResultsOutcome(nse, windowStart, windowEnd, token);
+    const Outcome<ResultsBatch> fetched = co_await outcomeOf(nse->fetchResults(windowStart, windowEnd, token));
     if (stopped())
         co_return;
 
@@ -308,8 +267,8 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
         || loadNow.since(*m_mainboardSavedAt) > mainboardCacheAge;
     std::optional<QCoro::Task<Outcome<QSet<QString>>>> mainboardTask;
     if (mainboardDue)
-        mainboardTask.emplace(fetchMainboardOutcome(nse, token));
-    QCoro::Task<Outcome<MarketCaps>> capsTask = fetchCapsOutcome(mcap, token);
+        mainboardTask.emplace(outcomeOf(nse->fetchMainboardSymbols(token)));
+    QCoro::Task<Outcome<MarketCaps>> capsTask = outcomeOf(mcap->fetchNSEMarketCaps(token));
 
     if (mainboardTask) {
         const Outcome<QSet<QString>> mainboard = co_await *mainboardTask;
@@ -411,7 +370,7 @@ QCoro::Task<> CalendarViewModel::fetchOlderResults(quint64 generation, Date targ
     const std::shared_ptr<NSEService> nse = m_nse;
     setIsRefreshingBackground(true);
 
-    const Outcome<ResultsBatch> fetched = co_await fetchResultsOutcome(nse, target, end, token);
+    const Outcome<ResultsBatch> fetched = co_await outcomeOf(nse->fetchResults(target, end, token));
     if (!self)
         co_return;
 

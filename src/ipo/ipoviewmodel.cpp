@@ -15,7 +15,6 @@
 #include "ipo/ipotexts.h"
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
-#include "platform/launchoptions.h"
 #include "records/dataserviceerror.h"
 
 #include <QHash>
@@ -43,20 +42,6 @@ QVariant recordValue(const std::optional<T> &record)
 }
 
 } // namespace
-
-IPOViewModel::IPOViewModel(QObject *parent)
-    : IPOViewModel(
-          Dependencies{
-              .feed = std::make_shared<IPOServiceFeed>(std::make_unique<IPOService>()),
-              // The shared cache lives as long as the program.
-              .cache = std::shared_ptr<DataCache>(&DataCache::shared(), [](DataCache *) {}),
-              .clock = Clock::system(),
-              .launchIPO = [] { return LaunchOptions::openIPO(); },
-              .bundleIdentifier = BundleInfo::main().identifier(),
-          },
-          parent)
-{
-}
 
 IPOViewModel::IPOViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)), m_filteredModel(new IPOListModel(this))

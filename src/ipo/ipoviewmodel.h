@@ -68,23 +68,24 @@ class IPOViewModel : public QObject
     Q_PROPERTY(QDateTime detailSavedAt READ detailSavedAtDateTime NOTIFY detailSavedAtChanged)
 
 public:
-    // What a view model is made with.
+    // What the view model works with; the program's come from its
+    // AppContext. The feed, the cache and the clock are required; the view
+    // model and its running tasks share them.
     struct Dependencies
     {
         std::shared_ptr<IPOFeed> feed;
         std::shared_ptr<DataCache> cache;
         std::shared_ptr<const Clock> clock;
-        // The IPO to open once after the first list (0 for none).
+        // The launch option "OrvaneOpenIPO": the IPO to open once after the
+        // first list, read then; none (0) when empty.
         std::function<qint64()> launchIPO;
+        // The running bundle's identifier: an update-test copy loads nothing.
         QString bundleIdentifier;
     };
 
     // Typing filters once, this long after the last change.
     static constexpr std::chrono::milliseconds searchDelay{100};
 
-    // The program's view model: the IPO feed client, the shared cache, the
-    // wall clock, the launch options and the running bundle.
-    explicit IPOViewModel(QObject *parent = nullptr);
     explicit IPOViewModel(Dependencies dependencies, QObject *parent = nullptr);
     ~IPOViewModel() override;
 

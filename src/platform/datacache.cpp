@@ -86,12 +86,6 @@ QString DataCache::File::detail(qint64 id)
     return detailPrefix + QString::number(id) + QStringLiteral(".json");
 }
 
-DataCache &DataCache::shared()
-{
-    static DataCache cache(defaultFolder(), Clock::system());
-    return cache;
-}
-
 DataCache::DataCache(const QString &folder, std::shared_ptr<const Clock> clock)
     : m_folder(folder), m_clock(std::move(clock))
 {
@@ -115,7 +109,12 @@ QString DataCache::folderName(const QString &bundleIdentifier)
 
 QString DataCache::defaultFolder()
 {
-    const QString name = folderName(BundleInfo::main().identifier());
+    return defaultFolder(BundleInfo::main().identifier());
+}
+
+QString DataCache::defaultFolder(const QString &bundleIdentifier)
+{
+    const QString name = folderName(bundleIdentifier);
     const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (!caches.isEmpty())
         return pathIn(caches, name);

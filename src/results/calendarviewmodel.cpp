@@ -7,7 +7,6 @@
 #include "foundation/stamptext.h"
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
-#include "platform/launchoptions.h"
 #include "records/dataserviceerror.h"
 #include "results/calendarcellmodel.h"
 #include "results/companylistmodel.h"
@@ -24,14 +23,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The services are QObjects that a task may still hold when the view model
-// goes; deleting one later keeps it out of the frame its own reply resumed.
-template <class Service>
-std::shared_ptr<Service> makeService()
-{
-    return std::shared_ptr<Service>(new Service(), [](Service *service) { service->deleteLater(); });
-}
 
 QList<ResultQuarter> optionsOn(Date instant, const Calendar &calendar)
 {
@@ -59,18 +50,13 @@ private:
     CalendarViewModel *m_model;
 };
 
-CalendarViewModel::CalendarViewModel(QObject *parent)
-    : CalendarViewModel(Dependencies(), parent)
-{
-}
-
 CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_nse(dependencies.nse ? std::move(dependencies.nse) : makeService<NSEService>())
-    , m_mcap(dependencies.mcap ? std::move(dependencies.mcap) : makeService<MarketCapService>())
-    , m_cache(dependencies.cache ? dependencies.cache : &DataCache::shared())
-    , m_clock(dependencies.clock ? std::move(dependencies.clock) : Clock::system())
-    , m_bundleIdentifier(dependencies.bundleIdentifier.value_or(BundleInfo::main().identifier()))
+    , m_nse(std::move(dependencies.nse))
+    , m_mcap(std::move(dependencies.mcap))
+    , m_cache(std::move(dependencies.cache))
+    , m_clock(std::move(dependencies.clock))
+    , m_bundleIdentifier(std::move(dependencies.bundleIdentifier))
     , m_searchDelay(dependencies.searchDelay)
     , m_calendar(Calendar::india())
     , m_monthFormatter(u"MMMM yyyy", DateFormat::Locale::india)
@@ -80,13 +66,14 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     , m_searchMatchesModel(new CompanyListModel(this))
     , m_selectedDayModel(new DayBucketModel(this))
 {
+    Q_ASSERT(m_nse && m_mcap && m_cache && m_clock);
     const Date created = now();
     m_displayedMonth = created;
     m_selectedQuarter = ResultQuarter::reporting(created, m_calendar);
     m_quarterOptions = optionsOn(created, m_calendar);
     m_quarterOptionsModel->setQuarters(m_quarterOptions);
 
-    const qint64 launchQuarter = dependencies.launchQuarter ? *dependencies.launchQuarter : LaunchOptions::quarter();
+    const qint64 launchQuarter = dependencies.launchQuarter ? dependencies.launchQuarter() : 0;
     if (launchQuarter > 0) {
         for (const ResultQuarter &option : std::as_const(m_quarterOptions)) {
             if (option.id() == launchQuarter) {
@@ -156,7 +143,7 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
     // Held by the frame, so a wait never outlives what it waits on.
     const std::shared_ptr<NSEService> nse = m_nse;
     const std::shared_ptr<MarketCapService> mcap = m_mcap;
-    DataCache *const cache = m_cache;
+    const std::shared_ptr<DataCache> cache = m_cache;
 
     // What the cache holds, first.
     if (m_rawResults.isEmpty()) {
@@ -317,7 +304,7 @@ QCoro::Task<> CalendarViewModel::saveEvents(Date fetchedAt)
 {
     if (!m_loadedFrom)
         co_return;
-    DataCache *const cache = m_cache;
+    const std::shared_ptr<DataCache> cache = m_cache;
     co_await cache->saveEvents(m_rawResults, m_movedKeys, *m_loadedFrom, fetchedAt);
 }
 

@@ -23,6 +23,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -92,22 +93,22 @@ public:
     static constexpr qsizetype minMainboardSymbols = 501;
     static constexpr std::chrono::milliseconds searchDelay{120};
 
-    // What the view model works with. Whatever is left empty is made as the
-    // application makes it: new clients for the standard hosts, the shared
-    // cache, the system clock, the OrvaneQuarter launch option and the
-    // running bundle's identifier.
+    // What the view model works with; the program's come from its
+    // AppContext. The clients, the cache and the clock are required; the
+    // view model and its running tasks share them.
     struct Dependencies
     {
         std::shared_ptr<NSEService> nse;
         std::shared_ptr<MarketCapService> mcap;
-        DataCache *cache = nullptr; // not owned; must outlive the view model's tasks
+        std::shared_ptr<DataCache> cache;
         std::shared_ptr<const Clock> clock;
-        std::optional<qint64> launchQuarter;
-        std::optional<QString> bundleIdentifier;
+        // The launch option "OrvaneQuarter", read once at creation; none (0) when empty.
+        std::function<qint64()> launchQuarter;
+        // The running bundle's identifier: an update-test copy loads nothing.
+        QString bundleIdentifier;
         std::chrono::milliseconds searchDelay = CalendarViewModel::searchDelay;
     };
 
-    explicit CalendarViewModel(QObject *parent = nullptr);
     explicit CalendarViewModel(Dependencies dependencies, QObject *parent = nullptr);
     // Cancels the running tasks; they stop at their next check.
     ~CalendarViewModel() override;
@@ -296,7 +297,7 @@ private:
     // Dependencies.
     std::shared_ptr<NSEService> m_nse;
     std::shared_ptr<MarketCapService> m_mcap;
-    DataCache *m_cache = nullptr;
+    std::shared_ptr<DataCache> m_cache;
     std::shared_ptr<const Clock> m_clock;
     QString m_bundleIdentifier;
     std::chrono::milliseconds m_searchDelay;

@@ -11,6 +11,7 @@
 #include "results/calendarcellmodel.h"
 #include "results/companylistmodel.h"
 #include "results/daybucketmodel.h"
+#include "results/eventmerge.h"
 #include "results/marketcapservice.h"
 #include "results/nseservice.h"
 #include "results/quarteroptionmodel.h"
@@ -137,64 +138,24 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
     QPointer self(this);
     const auto stopped = [&] { return !self || token.isCancelled(); };
 
+    // Copies made for testing the updater load nothing at all.
     if (BundleInfo::isUpdateTestIdentifier(m_bundleIdentifier))
         co_return;
 
     // Held by the frame, so a wait never outlives what it waits on.
     const std::shared_ptr<NSEService> nse = m_nse;
-    const std::shared_ptr<MarketCapService> mcap = m_mcap;
-    const std::shared_ptr<DataCache> cache = m_cache;
 
-    // What the cache holds, first.
     if (m_rawResults.isEmpty()) {
-        const auto mainboard = co_await cache->loadMainboard();
+        co_await showCachedCopy(token);
         if (stopped())
             co_return;
-        if (mainboard && mainboard->symbols.size() >= minMainboardSymbols)
-            setMainboard(QSet<QString>(mainboard->symbols.cbegin(), mainboard->symbols.cend()), mainboard->savedAt);
-
-        const auto caps = co_await cache->loadCaps(capsCacheAge);
-        if (stopped())
-            co_return;
-        if (caps) {
-            m_caps.clear();
-            for (auto it = caps->caps.cbegin(); it != caps->caps.cend(); ++it)
-                m_caps.insert(it.key(), it.value());
-        }
-
-        const auto events = co_await cache->loadEvents();
-        if (stopped())
-            co_return;
-        if (events && !events->results.isEmpty()) {
-            m_rawResults = events->results;
-            m_movedKeys = QSet<QString>(events->movedKeys.cbegin(), events->movedKeys.cend());
-            m_loadedFrom = events->loadedFrom;
-            setLastUpdated(events->savedAt);
-            publishResults(true);
-            // Whatever reacted to the new state may have started another load.
-            if (stopped())
-                co_return;
-        }
     }
 
-    // The quarters of today: a selection left at the default follows the
-    // reporting quarter into a new quarter; a chosen one stays while offered.
+    // This one instant serves the quarters, the freshness and the mainboard's age.
     const Date loadNow = now();
-    const Date loadToday = m_calendar.startOfDay(loadNow);
-    const QList<ResultQuarter> options = optionsOn(loadNow, m_calendar);
-    if (options != m_quarterOptions) {
-        const bool keptDefault = m_quarterOptions.size() >= 2 && m_selectedQuarter == m_quarterOptions[1];
-        setQuarterOptions(options);
-        if (keptDefault || !options.contains(m_selectedQuarter))
-            setSelectedQuarter(options[1]);
-    }
-
-    // Fresh enough: nothing to fetch. A fetch time in the future never is.
-    if (m_lastUpdated && !force && !m_rawResults.isEmpty()
-        && Freshness::isFresh(*m_lastUpdated, loadNow, eventsFreshFor)) {
-        setIsLoading(false);
-        setIsRefreshingBackground(false);
-        extendCoverageIfNeeded();
+    followQuarterOptions(loadNow);
+    if (!force && hasFreshEvents(loadNow)) {
+        finishLoad({});
         co_return;
     }
 
@@ -203,6 +164,7 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
     setLastError(std::nullopt);
     QStringList notes;
 
+    const Date loadToday = m_calendar.startOfDay(loadNow);
     const Date windowStart = m_calendar.addingDays(loadToday, -daysBack);
     const Date windowEnd = m_calendar.addingDays(loadToday, daysAhead);
     const Outcome<ResultsBatch> fetched = co_await outcomeOf(nse->fetchResults(windowStart, windowEnd, token));
@@ -219,28 +181,8 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
         // The events on screen stay; the secondary feeds still run.
         notes.append(u"Could not refresh the calendar ("_s + describeError(fetched.error) + u')');
     } else {
-        const ResultsBatch &batch = *fetched.value;
         const Date fetchedAt = now();
-        const Date keepFloor = m_calendar.addingDays(loadToday, -keepDays);
-        if (m_lastUpdated && m_calendar.startOfDay(*m_lastUpdated) < windowStart) {
-            // The last fetch lies before the window: nothing held joins up with it.
-            m_rawResults = batch.results;
-            m_loadedFrom = windowStart;
-        } else {
-            QList<CompanyResult> merged;
-            merged.reserve(m_rawResults.size() + batch.results.size());
-            for (const CompanyResult &event : std::as_const(m_rawResults)) {
-                if (event.resultDate >= keepFloor && event.resultDate < windowStart)
-                    merged.append(event);
-            }
-            merged.append(batch.results);
-            m_rawResults = std::move(merged);
-            Date from = std::min(m_loadedFrom.value_or(windowStart), windowStart);
-            m_loadedFrom = std::max(from, keepFloor);
-        }
-        m_movedKeys.unite(batch.movedKeys);
-        setLastUpdated(fetchedAt);
-        publishResults(true);
+        takeWindow(*fetched.value, windowStart, m_calendar.addingDays(loadToday, -keepDays), fetchedAt);
         if (stopped())
             co_return;
         setIsLoading(false);
@@ -249,7 +191,86 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
             co_return;
     }
 
-    // The secondary feeds run side by side, then are taken in one by one.
+    notes.append(co_await loadSecondaryFeeds(loadNow, token));
+    if (stopped())
+        co_return;
+    finishLoad(notes);
+}
+
+QCoro::Task<> CalendarViewModel::showCachedCopy(CancellationToken token)
+{
+    QPointer self(this);
+    const auto stopped = [&] { return !self || token.isCancelled(); };
+    const std::shared_ptr<DataCache> cache = m_cache;
+
+    const auto mainboard = co_await cache->loadMainboard();
+    if (stopped())
+        co_return;
+    if (mainboard && mainboard->symbols.size() >= minMainboardSymbols)
+        setMainboard(QSet<QString>(mainboard->symbols.cbegin(), mainboard->symbols.cend()), mainboard->savedAt);
+
+    const auto caps = co_await cache->loadCaps(capsCacheAge);
+    if (stopped())
+        co_return;
+    if (caps)
+        setCaps(caps->caps);
+
+    const auto events = co_await cache->loadEvents();
+    if (stopped())
+        co_return;
+    if (events && !events->results.isEmpty()) {
+        m_rawResults = events->results;
+        m_movedKeys = QSet<QString>(events->movedKeys.cbegin(), events->movedKeys.cend());
+        m_loadedFrom = events->loadedFrom;
+        setLastUpdated(events->savedAt);
+        // Whatever reacts to the new state may start another load: the
+        // caller checks again.
+        publishResults(true);
+    }
+}
+
+void CalendarViewModel::followQuarterOptions(Date loadNow)
+{
+    // A selection left at the default follows the reporting quarter into a
+    // new quarter; a chosen one stays while it is offered.
+    const QList<ResultQuarter> options = optionsOn(loadNow, m_calendar);
+    if (options == m_quarterOptions)
+        return;
+    const bool keptDefault = m_quarterOptions.size() >= 2 && m_selectedQuarter == m_quarterOptions[1];
+    setQuarterOptions(options);
+    if (keptDefault || !options.contains(m_selectedQuarter))
+        setSelectedQuarter(options[1]);
+}
+
+bool CalendarViewModel::hasFreshEvents(Date loadNow) const
+{
+    // A fetch time in the future never is.
+    return m_lastUpdated && !m_rawResults.isEmpty() && Freshness::isFresh(*m_lastUpdated, loadNow, eventsFreshFor);
+}
+
+void CalendarViewModel::takeWindow(const ResultsBatch &batch, Date windowStart, Date keepFloor, Date fetchedAt)
+{
+    const std::optional<Date> lastFetchDay =
+        m_lastUpdated ? std::optional(m_calendar.startOfDay(*m_lastUpdated)) : std::nullopt;
+    EventMerge::Merged merged =
+        EventMerge::joinWindow(m_rawResults, m_loadedFrom, lastFetchDay, batch.results, windowStart, keepFloor);
+    m_rawResults = std::move(merged.events);
+    m_loadedFrom = merged.loadedFrom;
+    m_movedKeys.unite(batch.movedKeys);
+    setLastUpdated(fetchedAt);
+    publishResults(true);
+}
+
+QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, CancellationToken token)
+{
+    QPointer self(this);
+    const auto stopped = [&] { return !self || token.isCancelled(); };
+    const std::shared_ptr<NSEService> nse = m_nse;
+    const std::shared_ptr<MarketCapService> mcap = m_mcap;
+    const std::shared_ptr<DataCache> cache = m_cache;
+    QStringList notes;
+
+    // Both run side by side, then are taken in one by one.
     const bool mainboardDue = m_mainboard.isEmpty() || !m_mainboardSavedAt
         || loadNow.since(*m_mainboardSavedAt) > mainboardCacheAge;
     std::optional<QCoro::Task<Outcome<QSet<QString>>>> mainboardTask;
@@ -260,7 +281,7 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
     if (mainboardTask) {
         const Outcome<QSet<QString>> mainboard = co_await *mainboardTask;
         if (stopped())
-            co_return;
+            co_return notes;
         if (mainboard.error) {
             if (m_mainboard.isEmpty())
                 notes.append(u"Mainboard list unavailable, so the total is an estimate"_s);
@@ -269,30 +290,30 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
             recomputeQuarterStats();
             co_await cache->saveMainboard(m_mainboard);
             if (stopped())
-                co_return;
+                co_return notes;
         }
     }
 
     const Outcome<MarketCaps> caps = co_await capsTask;
     if (stopped())
-        co_return;
+        co_return notes;
     // A reply without one usable row is no better than a failure: it must
     // neither wipe the held caps nor overwrite the good cache file.
     if (caps.error || caps.value->caps.isEmpty()) {
         if (m_caps.isEmpty())
             notes.append(u"Market caps unavailable"_s);
     } else {
-        m_caps.clear();
-        for (auto it = caps.value->caps.cbegin(); it != caps.value->caps.cend(); ++it)
-            m_caps.insert(it.key(), it.value());
+        setCaps(caps.value->caps);
         co_await cache->saveCaps(caps.value->caps, caps.value->listedCount);
         if (stopped())
-            co_return;
+            co_return notes;
         publishResults(false);
-        if (stopped())
-            co_return;
     }
+    co_return notes;
+}
 
+void CalendarViewModel::finishLoad(const QStringList &notes)
+{
     if (!notes.isEmpty())
         setLastError(notes.join(u" \u00B7 "_s));
     setIsLoading(false);
@@ -367,12 +388,7 @@ QCoro::Task<> CalendarViewModel::fetchOlderResults(quint64 generation, Date targ
             setLastError(u"Older results could not be loaded ("_s + describeError(fetched.error) + u')');
     } else if (!token.isCancelled()) {
         if (m_loadedFrom == previousStart) {
-            QList<CompanyResult> combined = fetched.value->results;
-            for (const CompanyResult &event : std::as_const(m_rawResults)) {
-                if (event.resultDate >= previousStart)
-                    combined.append(event);
-            }
-            m_rawResults = std::move(combined);
+            m_rawResults = EventMerge::prependOlder(fetched.value->results, m_rawResults, previousStart);
             m_movedKeys.unite(fetched.value->movedKeys);
             m_loadedFrom = target;
             publishResults(false);
@@ -743,6 +759,13 @@ void CalendarViewModel::setSearchQuery(const QString &query)
         emit searchQueryChanged();
     }
     scheduleSearchUpdate();
+}
+
+void CalendarViewModel::setCaps(const QMap<QString, double> &caps)
+{
+    m_caps.clear();
+    for (auto it = caps.cbegin(); it != caps.cend(); ++it)
+        m_caps.insert(it.key(), it.value());
 }
 
 void CalendarViewModel::setMainboard(const QSet<QString> &symbols, Date savedAt)

@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -32,6 +33,7 @@ class Clock;
 class DataCache;
 class MarketCapService;
 class NSEService;
+struct ResultsBatch;
 
 // The state behind the Results tab: it shows what the cache holds, refreshes
 // result events from the exchange, merges and saves them, fetches the
@@ -268,6 +270,17 @@ private:
 
     QCoro::Task<> runLoad(bool force, CancellationToken token);
     QCoro::Task<> performLoad(bool force, CancellationToken token);
+    // The steps of one load, in order: what the cache holds (only while
+    // nothing is held), the quarters of today, the freshness check, the
+    // window fetched and merged, then the mainboard list and the caps.
+    QCoro::Task<> showCachedCopy(CancellationToken token);
+    void followQuarterOptions(Date loadNow);
+    bool hasFreshEvents(Date loadNow) const;
+    void takeWindow(const ResultsBatch &batch, Date windowStart, Date keepFloor, Date fetchedAt);
+    // The notes of the feeds that failed with nothing held.
+    QCoro::Task<QStringList> loadSecondaryFeeds(Date loadNow, CancellationToken token);
+    // The notes (if any) become the error line; the flags go down.
+    void finishLoad(const QStringList &notes);
     QCoro::Task<> saveEvents(Date fetchedAt);
     QCoro::Task<> fetchOlderResults(quint64 generation, Date target, Date end, Date previousStart,
                                     CancellationToken token);
@@ -290,6 +303,7 @@ private:
     void setSearchMatches(const QList<CompanyResult> &matches);
     void setHighlightedSymbol(const std::optional<QString> &symbol);
     void setMainboard(const QSet<QString> &symbols, Date savedAt);
+    void setCaps(const QMap<QString, double> &caps);
 
     Date now() const;
     Date today() const;

@@ -104,30 +104,23 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
     const std::shared_ptr<DataCache> cache = m_deps.cache;
     const std::shared_ptr<IPOFeed> feed = m_deps.feed;
 
-    // The saved list first, while nothing is shown.
+    // Every way out below ends with the launch selection; a load replaced
+    // meanwhile leaves everything else to its successor.
     if (m_items.isEmpty()) {
-        std::optional<DataCache::CachedIPOs> copy = co_await cache->loadIPOs();
+        co_await showSavedList(token);
         if (gone(self))
             co_return;
-        // A load replaced during the read leaves everything to its successor.
         if (token.isCancelled()) {
             applyLaunchSelection();
             co_return;
         }
-        if (copy && !copy->items.isEmpty()) {
-            setItems(IPOParser::rejudged(copy->items, today()));
-            setLastUpdated(copy->savedAt);
-            recomputeFiltered();
-        }
     }
 
-    if (!force && !m_items.isEmpty() && m_lastUpdated) {
-        if (Freshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::listFreshFor)) {
-            setIsLoading(false);
-            setIsRefreshingBackground(false);
-            applyLaunchSelection();
-            co_return;
-        }
+    if (!force && hasFreshList()) {
+        setIsLoading(false);
+        setIsRefreshingBackground(false);
+        applyLaunchSelection();
+        co_return;
     }
 
     setIsLoading(m_items.isEmpty());
@@ -143,6 +136,7 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
     }
 
     if (fetched.error) {
+        // A list on screen stays and says its refresh failed.
         if (!m_items.isEmpty())
             setRefreshFailed(true);
         else
@@ -154,45 +148,7 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
     }
 
     const Date fetchedAt = m_deps.clock->now();
-    IPOFeed::ListResult &result = *fetched.value;
-    QList<IPOSummary> list = std::move(result.items);
-    if (!result.gmpLoaded || !result.subscriptionsLoaded) {
-        // A side feed that failed keeps the figures the list had before.
-        QHash<qint64, qsizetype> earlier;
-        for (qsizetype i = 0; i < m_items.size(); ++i)
-            if (!earlier.contains(m_items.at(i).id)) // an id held twice counts by its first row
-                earlier.insert(m_items.at(i).id, i);
-        for (IPOSummary &item : list) {
-            const auto found = earlier.constFind(item.id);
-            if (found == earlier.cend())
-                continue;
-            const IPOSummary &old = m_items.at(*found);
-            if (!result.gmpLoaded) {
-                item.gmpText = old.gmpText;
-                item.gmpValue = old.gmpValue;
-                item.gmpPercentText = old.gmpPercentText;
-                item.gmpUpdatedOn = old.gmpUpdatedOn;
-                item.estimatedListingText = old.estimatedListingText;
-                item.investorGainId = old.investorGainId;
-            }
-            if (!result.subscriptionsLoaded && !item.subscription)
-                item.subscription = old.subscription;
-        }
-    }
-    QStringList missing;
-    if (!result.gmpLoaded)
-        missing << u"GMP"_s;
-    if (!result.subscriptionsLoaded)
-        missing << u"Subscription"_s;
-    std::optional<QString> note;
-    if (!missing.isEmpty())
-        note = missing.join(u" and "_s) % u" feed unavailable · showing earlier figures"_s;
-
-    setFeedNote(note);
-    setItems(list);
-    setLastUpdated(fetchedAt);
-    setRefreshFailed(false);
-    recomputeFiltered();
+    const QList<IPOSummary> list = publishFetchedList(std::move(*fetched.value), fetchedAt);
 
     co_await cache->saveIPOs(list, fetchedAt);
     if (gone(self))
@@ -203,6 +159,79 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
         setIsRefreshingBackground(false);
     }
     applyLaunchSelection();
+}
+
+QCoro::Task<> IPOViewModel::showSavedList(CancellationToken token)
+{
+    QPointer<IPOViewModel> self(this);
+    const std::shared_ptr<DataCache> cache = m_deps.cache;
+    std::optional<DataCache::CachedIPOs> copy = co_await cache->loadIPOs();
+    if (gone(self) || token.isCancelled())
+        co_return;
+    if (copy && !copy->items.isEmpty()) {
+        setItems(IPOParser::rejudged(copy->items, today()));
+        setLastUpdated(copy->savedAt);
+        recomputeFiltered();
+    }
+}
+
+bool IPOViewModel::hasFreshList() const
+{
+    return !m_items.isEmpty() && m_lastUpdated
+           && Freshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::listFreshFor);
+}
+
+QList<IPOSummary> IPOViewModel::publishFetchedList(IPOFeed::ListResult result, Date fetchedAt)
+{
+    QList<IPOSummary> list =
+        carriedOver(std::move(result.items), m_items, result.gmpLoaded, result.subscriptionsLoaded);
+    setFeedNote(feedNoteFor(result.gmpLoaded, result.subscriptionsLoaded));
+    setItems(list);
+    setLastUpdated(fetchedAt);
+    setRefreshFailed(false);
+    recomputeFiltered();
+    return list;
+}
+
+QList<IPOSummary> IPOViewModel::carriedOver(QList<IPOSummary> fetched, const QList<IPOSummary> &held, bool gmpLoaded,
+                                            bool subscriptionsLoaded)
+{
+    if (gmpLoaded && subscriptionsLoaded)
+        return fetched;
+    // A side feed that failed keeps the figures the list had before.
+    QHash<qint64, qsizetype> earlier;
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (!earlier.contains(held.at(i).id)) // an id held twice counts by its first row
+            earlier.insert(held.at(i).id, i);
+    for (IPOSummary &item : fetched) {
+        const auto found = earlier.constFind(item.id);
+        if (found == earlier.cend())
+            continue;
+        const IPOSummary &old = held.at(*found);
+        if (!gmpLoaded) {
+            item.gmpText = old.gmpText;
+            item.gmpValue = old.gmpValue;
+            item.gmpPercentText = old.gmpPercentText;
+            item.gmpUpdatedOn = old.gmpUpdatedOn;
+            item.estimatedListingText = old.estimatedListingText;
+            item.investorGainId = old.investorGainId;
+        }
+        if (!subscriptionsLoaded && !item.subscription)
+            item.subscription = old.subscription;
+    }
+    return fetched;
+}
+
+std::optional<QString> IPOViewModel::feedNoteFor(bool gmpLoaded, bool subscriptionsLoaded)
+{
+    QStringList missing;
+    if (!gmpLoaded)
+        missing << u"GMP"_s;
+    if (!subscriptionsLoaded)
+        missing << u"Subscription"_s;
+    if (missing.isEmpty())
+        return std::nullopt;
+    return missing.join(u" and "_s) % u" feed unavailable · showing earlier figures"_s;
 }
 
 void IPOViewModel::applyLaunchSelection()

@@ -196,6 +196,20 @@ signals:
 
 private:
     QCoro::Task<> performLoad(bool force, CancellationToken token);
+    // The steps of one list load: the saved list (only while none is shown),
+    // the freshness check, the fetch, then the fetched list published with
+    // the figures of failed side feeds carried over.
+    QCoro::Task<> showSavedList(CancellationToken token);
+    bool hasFreshList() const;
+    QList<IPOSummary> publishFetchedList(IPOFeed::ListResult result, Date fetchedAt);
+    // The fetched list with the premium fields (when the premium feed failed)
+    // and the missing subscriptions (when that feed failed) of the held rows
+    // of the same id; order and length stay the fetched list's.
+    static QList<IPOSummary> carriedOver(QList<IPOSummary> fetched, const QList<IPOSummary> &held, bool gmpLoaded,
+                                         bool subscriptionsLoaded);
+    // "GMP and Subscription feed unavailable · showing earlier figures", or
+    // nothing when both feeds were read.
+    static std::optional<QString> feedNoteFor(bool gmpLoaded, bool subscriptionsLoaded);
     void applyLaunchSelection();
     QCoro::Task<> loadDetail(qint64 id, bool force, CancellationToken token);
     QCoro::Task<> reloadDetailAfter(TaskHandle listLoad, qint64 id, CancellationToken token);

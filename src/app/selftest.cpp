@@ -5,6 +5,7 @@
 #include "foundation/freshness.h"
 #include "foundation/htmltext.h"
 #include "foundation/numbertext.h"
+#include "ipo/ipobrief.h"
 #include "ipo/ipodetailparser.h"
 #include "ipo/ipofreshness.h"
 #include "ipo/ipogmphistoryparser.h"

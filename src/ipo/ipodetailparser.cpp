@@ -3,6 +3,9 @@
 #include "foundation/htmltext.h"
 #include "foundation/numbertext.h"
 #include "foundation/unicodetext.h"
+#include "ipo/ipobrief.h"
+#include "ipo/ipofinancialsparser.h"
+#include "ipo/ipolottiers.h"
 #include "ipo/ipoparser.h"
 #include "ipo/iposites.h"
 #include "records/dataserviceerror.h"
@@ -59,16 +62,6 @@ std::optional<T> orList(const std::optional<T> &value, const std::optional<IPOSu
 } // namespace
 
 namespace IPOParser {
-
-std::optional<QString> fieldText(const QJsonObject &fields, QStringView key)
-{
-    return text(fields.value(key));
-}
-
-std::optional<double> fieldNumber(const QJsonObject &fields, QStringView key)
-{
-    return number(fields.value(key));
-}
 
 IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem, Date)
 {

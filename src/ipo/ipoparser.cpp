@@ -182,6 +182,16 @@ std::optional<QString> text(const QJsonValue &value)
     return out;
 }
 
+std::optional<QString> fieldText(const QJsonObject &fields, QStringView key)
+{
+    return text(fields.value(key));
+}
+
+std::optional<double> fieldNumber(const QJsonObject &fields, QStringView key)
+{
+    return number(fields.value(key));
+}
+
 std::optional<qint64> whole(double value)
 {
     if (!std::isfinite(value) || std::abs(value) >= wholeLimit)

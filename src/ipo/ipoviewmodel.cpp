@@ -11,6 +11,7 @@
 #include "ipo/ipofreshness.h"
 #include "ipo/ipolistmodel.h"
 #include "ipo/ipolistparser.h"
+#include "ipo/ipolog.h"
 #include "ipo/ipoparser.h"
 #include "ipo/ipotexts.h"
 #include "platform/bundleinfo.h"
@@ -131,11 +132,13 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
     if (gone(self))
         co_return;
     if (token.isCancelled()) {
+        qCDebug(lcIpo) << "list load replaced by a newer one";
         applyLaunchSelection();
         co_return;
     }
 
     if (fetched.error) {
+        qCDebug(lcIpo) << "list not refreshed:" << describe(fetched.error);
         // A list on screen stays and says its refresh failed.
         if (!m_items.isEmpty())
             setRefreshFailed(true);
@@ -185,7 +188,10 @@ QList<IPOSummary> IPOViewModel::publishFetchedList(IPOFeed::ListResult result, D
 {
     QList<IPOSummary> list =
         carriedOver(std::move(result.items), m_items, result.gmpLoaded, result.subscriptionsLoaded);
-    setFeedNote(feedNoteFor(result.gmpLoaded, result.subscriptionsLoaded));
+    const std::optional<QString> note = feedNoteFor(result.gmpLoaded, result.subscriptionsLoaded);
+    if (note)
+        qCDebug(lcIpo).noquote() << *note;
+    setFeedNote(note);
     setItems(list);
     setLastUpdated(fetchedAt);
     setRefreshFailed(false);
@@ -522,6 +528,7 @@ QCoro::Task<> IPOViewModel::loadDetail(qint64 id, bool force, CancellationToken 
         co_return;
 
     if (fetched.error) {
+        qCDebug(lcIpo) << "detail of" << id << "not refreshed:" << describe(fetched.error);
         if (m_selectedDetail && m_selectedDetail->id == id) {
             // The page stays; after a saved copy it says how old it is.
             if (savedTime)

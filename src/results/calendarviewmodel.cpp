@@ -15,6 +15,7 @@
 #include "results/marketcapservice.h"
 #include "results/nseservice.h"
 #include "results/quarteroptionmodel.h"
+#include "results/resultslog.h"
 
 #include <QPointer>
 
@@ -128,8 +129,10 @@ QCoro::Task<> CalendarViewModel::runLoad(bool force, CancellationToken token)
     QPointer self(this);
     m_isMainLoadRunning = true;
     co_await performLoad(force, token);
-    if (!self || token.isCancelled())
+    if (!self || token.isCancelled()) {
+        qCDebug(lcResults) << "load replaced by a newer one";
         co_return; // the load that replaced this one owns the flag
+    }
     m_isMainLoadRunning = false;
 }
 
@@ -172,6 +175,7 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
         co_return;
 
     if (fetched.error) {
+        qCDebug(lcResults) << "events not refreshed:" << describeError(fetched.error);
         if (m_rawResults.isEmpty()) {
             setLastError(u"Result calendar: "_s + describeError(fetched.error));
             setIsLoading(false);
@@ -283,6 +287,7 @@ QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, Can
         if (stopped())
             co_return notes;
         if (mainboard.error) {
+            qCDebug(lcResults) << "mainboard list not refreshed:" << describeError(mainboard.error);
             if (m_mainboard.isEmpty())
                 notes.append(u"Mainboard list unavailable, so the total is an estimate"_s);
         } else {
@@ -300,6 +305,8 @@ QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, Can
     // A reply without one usable row is no better than a failure: it must
     // neither wipe the held caps nor overwrite the good cache file.
     if (caps.error || caps.value->caps.isEmpty()) {
+        qCDebug(lcResults) << "market caps not refreshed:"
+                           << (caps.error ? describeError(caps.error) : u"no usable row"_s);
         if (m_caps.isEmpty())
             notes.append(u"Market caps unavailable"_s);
     } else {
@@ -384,6 +391,7 @@ QCoro::Task<> CalendarViewModel::fetchOlderResults(quint64 generation, Date targ
 
     bool extendAgain = false;
     if (fetched.error) {
+        qCDebug(lcResults) << "older results not loaded:" << describeError(fetched.error);
         if (!token.isCancelled())
             setLastError(u"Older results could not be loaded ("_s + describeError(fetched.error) + u')');
     } else if (!token.isCancelled()) {

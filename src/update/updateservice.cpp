@@ -3,6 +3,7 @@
 #include "foundation/numbertext.h"
 #include "update/base64.h"
 #include "update/updateerror.h"
+#include "update/updatelog.h"
 
 #include <QFile>
 
@@ -14,21 +15,27 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
     if (QByteArrayView(signature).isValidUtf8())
         signatureText = signature.toByteArray().trimmed();
     const auto signatureDER = Base64::decodeStrict(signatureText);
-    if (!signatureDER || !P256::isSignatureDER(*signatureDER))
+    if (!signatureDER || !P256::isSignatureDER(*signatureDER) || !key.isValidSignature(*signatureDER, manifest)) {
+        qCDebug(lcUpdate) << "update list refused: its signature does not verify";
         throw UpdateError::badSignature();
-    if (!key.isValidSignature(*signatureDER, manifest))
-        throw UpdateError::badSignature();
+    }
 
     const auto list = Json::decode<UpdateManifest>(manifest);
-    if (!list)
+    if (!list) {
+        qCDebug(lcUpdate) << "update list refused: not in the expected form";
         throw UpdateError::badManifest(QStringLiteral("format"));
+    }
     // A newer list format is left alone, and a list without a build for this
     // platform offers nothing: neither is an error.
-    if (list->schema != 1 || !list->mac)
+    if (list->schema != 1 || !list->mac) {
+        qCDebug(lcUpdate) << "update list left alone: schema" << list->schema << "with an entry here:" << bool(list->mac);
         return std::nullopt;
+    }
     const UpdateManifest::Entry &entry = *list->mac;
-    if (entry.build < 1 || entry.sha256.size() != 64)
+    if (entry.build < 1 || entry.sha256.size() != 64) {
+        qCDebug(lcUpdate) << "update list refused: its entry is not usable";
         throw UpdateError::badManifest(QStringLiteral("entry"));
+    }
     return entry;
 }
 

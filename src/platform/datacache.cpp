@@ -101,6 +101,12 @@ QString DataCache::File::detail(qint64 id)
     return detailPrefix + QString::number(id) + QStringLiteral(".json");
 }
 
+std::shared_ptr<DataCache> DataCache::shared()
+{
+    static const auto cache = std::make_shared<DataCache>(defaultFolder(), Clock::system());
+    return cache;
+}
+
 DataCache::DataCache(const QString &folder, std::shared_ptr<const Clock> clock)
     : m_folder(folder), m_clock(std::move(clock))
 {
@@ -124,12 +130,7 @@ QString DataCache::folderName(const QString &bundleIdentifier)
 
 QString DataCache::defaultFolder()
 {
-    return defaultFolder(BundleInfo::main().identifier());
-}
-
-QString DataCache::defaultFolder(const QString &bundleIdentifier)
-{
-    const QString name = folderName(bundleIdentifier);
+    const QString name = folderName(BundleInfo::main().identifier());
     const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (!caches.isEmpty())
         return pathIn(caches, name);

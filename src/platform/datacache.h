@@ -34,9 +34,8 @@
 // unawaited, it still runs. "Now" (for savedAt, the caps' age and the tidy
 // cutoff) is read from the clock when the operation is asked for.
 //
-// The program makes one, in its AppContext, and every user of the cache
-// shares that one: two caches on one folder would write the same files from
-// two workers.
+// The program uses one, shared(), handed out by its AppContext: two caches on
+// one folder would write the same files from two workers.
 class DataCache
 {
 public:
@@ -138,6 +137,10 @@ public:
     // comes near it, and reading one would only hold the worker up.
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 
+    // The program's cache, made on first use in defaultFolder() with the wall
+    // clock, and kept for the life of the process.
+    static std::shared_ptr<DataCache> shared();
+
     // A cache in `folder` (made, with any missing parents, when it does not
     // exist; a failure there only means nothing will be found or kept). An
     // empty folder is a cache that never holds anything.
@@ -177,11 +180,9 @@ public:
     // "Tallyport" when it is empty or the development build's default.
     static QString folderName(const QString &bundleIdentifier);
     // The user's cache folder (XDG, ~/.cache) joined with folderName() of the
-    // bundle identifier (the running bundle's when none is given); when there
-    // is no cache location, a private folder in the temporary folder (see
-    // privateFolder). Empty when neither is usable.
+    // running bundle; when there is no cache location, a private folder in
+    // the temporary folder (see privateFolder). Empty when neither is usable.
     static QString defaultFolder();
-    static QString defaultFolder(const QString &bundleIdentifier);
     // `base` joined with `name` for a cache that lives in a folder other
     // users can write to: made with mode 0700 when missing, and refused
     // (empty result) when what is there is a symbolic link, not a directory,

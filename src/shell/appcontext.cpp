@@ -30,12 +30,11 @@ AppContext::AppContext(Settings settings)
     , m_ownDefaults(std::move(settings.defaults))
     , m_defaults(m_ownDefaults ? m_ownDefaults.get() : &UserDefaults::standard())
 {
-    const QString folder = settings.cacheFolder.value_or(DataCache::defaultFolder(m_bundle.identifier()));
-    m_cache = std::make_shared<DataCache>(folder, m_clock);
+    m_cache = settings.cacheFolder ? std::make_shared<DataCache>(*settings.cacheFolder, m_clock) : DataCache::shared();
     m_exchange = makeClient<NSEService>(std::move(settings.exchangeHosts));
     m_scanner = makeClient<MarketCapService>(std::move(settings.scannerHost));
     m_ipoFeed = std::make_shared<IPOServiceFeed>(std::make_unique<IPOService>(std::move(settings.ipoHosts), m_clock));
-    qCDebug(lcShell) << "cache in" << folder;
+    qCDebug(lcShell) << "cache in" << m_cache->dir();
 }
 
 AppContext::~AppContext() = default;

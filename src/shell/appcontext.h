@@ -37,9 +37,11 @@ public:
     struct Settings
     {
         BundleInfo bundle = BundleInfo::main();
-        std::shared_ptr<const Clock> clock;         // empty: the wall clock
-        std::optional<QString> cacheFolder;        // none: DataCache::defaultFolder of the bundle
-        std::shared_ptr<UserDefaults> defaults;     // empty: UserDefaults::standard()
+        std::shared_ptr<const Clock> clock; // empty: the wall clock
+        // None: the program's cache, DataCache::shared(). A folder: a cache of
+        // its own there, on the clock above.
+        std::optional<QString> cacheFolder;
+        std::shared_ptr<UserDefaults> defaults; // empty: UserDefaults::standard()
         NSEService::Hosts exchangeHosts = NSEService::Hosts::standard();
         SourceAddress scannerHost = MarketCapService::standardHost();
         IPOService::Hosts ipoHosts = IPOService::Hosts::standard();

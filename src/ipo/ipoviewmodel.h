@@ -260,7 +260,7 @@ private:
     std::optional<QString> m_feedNote;
 
     IPOBoardFilter m_boardFilter = IPOBoardFilter::mainboard;
-    QString m_listingFilterID = QStringLiteral("all");
+    QString m_listingFilterID; // "all" at first
     QString m_searchQuery;
 
     std::optional<qint64> m_selectedID;

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The coroutine holds nothing but the future, so it may outlive the cache.
@@ -38,7 +40,7 @@ QCoro::Task<> awaited(QFuture<void> future)
 
 QString pathIn(const QString &folder, QStringView name)
 {
-    return folder + QLatin1Char('/') + name;
+    return folder + u'/' + name;
 }
 
 template <class T>
@@ -98,7 +100,7 @@ QList<QString> sorted(const QSet<QString> &set)
 
 QString DataCache::File::detail(qint64 id)
 {
-    return detailPrefix + QString::number(id) + QStringLiteral(".json");
+    return detailPrefix + QString::number(id) + u".json"_s;
 }
 
 std::shared_ptr<DataCache> DataCache::shared()
@@ -124,7 +126,7 @@ DataCache::~DataCache()
 QString DataCache::folderName(const QString &bundleIdentifier)
 {
     if (bundleIdentifier.isEmpty() || bundleIdentifier == u"com.local.tallyport")
-        return QStringLiteral("Tallyport");
+        return u"Tallyport"_s;
     return bundleIdentifier;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView manifest, QByteArrayView signature,
                                                                   const P256::PublicKey &key)
 {
@@ -23,7 +25,7 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
     const auto list = Json::decode<UpdateManifest>(manifest);
     if (!list) {
         qCDebug(lcUpdate) << "update list refused: not in the expected form";
-        throw UpdateError::badManifest(QStringLiteral("format"));
+        throw UpdateError::badManifest(u"format"_s);
     }
     // A newer list format is left alone, and a list without a build for this
     // platform offers nothing: neither is an error.
@@ -34,7 +36,7 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
     const UpdateManifest::Entry &entry = *list->mac;
     if (entry.build < 1 || entry.sha256.size() != 64) {
         qCDebug(lcUpdate) << "update list refused: its entry is not usable";
-        throw UpdateError::badManifest(QStringLiteral("entry"));
+        throw UpdateError::badManifest(u"entry"_s);
     }
     return entry;
 }
@@ -79,7 +81,7 @@ QList<qint64> UpdateService::osReleaseVersion(const QByteArray &osRelease)
 
 QList<qint64> UpdateService::runningSystemVersion()
 {
-    for (const QString &path : {QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")}) {
+    for (const QString &path : {u"/etc/os-release"_s, u"/usr/lib/os-release"_s}) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             return osReleaseVersion(file.readAll());

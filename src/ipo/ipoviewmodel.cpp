@@ -45,7 +45,10 @@ QVariant recordValue(const std::optional<T> &record)
 } // namespace
 
 IPOViewModel::IPOViewModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies)), m_filteredModel(new IPOListModel(this)), m_listingFilterID(allDays)
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_filteredModel(new IPOListModel(this))
+    , m_listingFilterID(allDays)
 {
     Q_ASSERT(m_deps.feed && m_deps.cache && m_deps.clock);
 }

@@ -1,5 +1,6 @@
 #include "net/httpclient.h"
 
+#include "net/netlog.h"
 #include "records/dataserviceerror.h"
 
 #include <QNetworkAccessManager>
@@ -107,6 +108,12 @@ bool isRedirect(QNetworkReply *reply)
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool redirectStatus = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
     return redirectStatus && reply->hasRawHeader("Location") && !reply->rawHeader("Location").isEmpty();
+}
+
+// Where a request went, for the log: no query, no user part.
+QString where(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
 struct ReplyDeleter
@@ -246,8 +253,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         idle.stop();
         if (stop == Stop::cancelled || token.isCancelled())
             throw TransportError(TransportFailureKind::cancelled);
-        if (stop == Stop::timedOut)
+        if (stop == Stop::timedOut) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "timed out";
             throw TransportError(TransportFailureKind::timedOut);
+        }
         if (!self)
             throw TransportError(TransportFailureKind::cancelled);
 
@@ -262,8 +271,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
             response.stoppedByReceiver = true;
             co_return response;
         }
-        if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
+        if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error))) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "failed:" << error;
             throw TransportError(failureKind(error), reply->errorString());
+        }
 
         if (request.receiver) {
             deliver(); // whatever came with the end of the reply
@@ -275,19 +286,28 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         const int code = response.statusCode;
         const QByteArray location = response.header("Location");
         const bool isRedirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-        if (!isRedirect || location.isEmpty())
+        if (!isRedirect || location.isEmpty()) {
+            if (code < 200 || code > 299)
+                qCDebug(lcNet).noquote() << request.method << where(request.url) << "answered with status" << code;
             co_return response;
+        }
 
-        if (redirects == maxRedirects)
+        if (redirects == maxRedirects) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirected too often";
             throw TransportError(TransportFailureKind::tooManyRedirects);
+        }
         const QUrl next = response.url.resolved(QUrl::fromEncoded(location));
         const QString scheme = next.scheme().toLower();
-        if (!next.isValid() || (scheme != u"https" && scheme != u"http"))
+        const bool refused = !next.isValid() || (scheme != u"https" && scheme != u"http")
+                             || (scheme == u"http" && request.url.scheme().toLower() == u"https");
+        if (refused) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirect refused to" << where(next);
             throw TransportError(TransportFailureKind::redirectRefused, next.toString());
-        if (scheme == u"http" && request.url.scheme().toLower() == u"https")
+        }
+        if (request.allowRedirect && !request.allowRedirect(next)) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirect refused to" << where(next);
             throw TransportError(TransportFailureKind::redirectRefused, next.toString());
-        if (request.allowRedirect && !request.allowRedirect(next))
-            throw TransportError(TransportFailureKind::redirectRefused, next.toString());
+        }
 
         // As browsers do: 303 always, and 301/302 after a POST, go on as a GET.
         if (code == 303 || ((code == 301 || code == 302) && request.method == "POST")) {

@@ -81,7 +81,7 @@ const UpdateEnvironment &UpdateEnvironment::process()
             bundle, UpdateConfig::supportDirectory(bundle),
             QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation), std::move(defaults));
 
-        if (bundle.identifier().endsWith(QStringLiteral(".updatetest"))) {
+        if (bundle.isUpdateTestCopy()) {
             if (const auto step = stepNamed(qgetenv("ORVANE_TEST_KILL_AT"))) {
                 made.reached = [stop = *step](InstallStep at) {
                     if (at == stop)

@@ -89,7 +89,7 @@ void install(const StagedUpdate &staged, const UpdateEnvironment &environment)
         if (!move(environment, incoming, previous))
             FileTree::remove(incoming);
     } else {
-        qCInfo(lcUpdate) << "no atomic exchange here; moving the old build aside first";
+        qCDebug(lcUpdate) << "no atomic exchange here; moving the old build aside first";
         if (!move(environment, running, previous)) {
             FileTree::remove(incoming);
             throw UpdateError::install(u"could not set the old version aside"_s);
@@ -116,7 +116,7 @@ bool launchChecks(const UpdateEnvironment &environment)
     const qint64 current = UpdateConfig::currentBuild(environment.bundle);
     if (environment.bundle.pathExtension() != u"app" || current <= 0)
         return false;
-    qCInfo(lcUpdate) << "launch checks of build" << current;
+    qCDebug(lcUpdate) << "launch checks of build" << current;
     UserDefaults &defaults = *environment.defaults;
     const QString running = runningPath(environment);
     const QString incoming = incomingPath(environment);
@@ -136,7 +136,7 @@ bool launchChecks(const UpdateEnvironment &environment)
                     defaults.setInteger(UpdateKeys::unfinishedLaunches(), 0);
                     defaults.sync();
                     FileTree::remove(incoming);
-                    qCInfo(lcUpdate) << "build" << current << "kept failing to start; rolled back";
+                    qCDebug(lcUpdate) << "build" << current << "kept failing to start; rolled back";
                     relaunch(environment);
                     return true;
                 }
@@ -155,7 +155,7 @@ bool launchChecks(const UpdateEnvironment &environment)
         try {
             install(*staged, environment);
         } catch (const std::exception &error) {
-            qCInfo(lcUpdate) << "the staged build could not be installed at start:" << error.what();
+            qCDebug(lcUpdate) << "the staged build could not be installed at start:" << error.what();
             return false;
         }
         relaunch(environment);

@@ -10,15 +10,15 @@ class UserDefaults;
 namespace UpdateKeys {
 
 // The build the last installation put in place; never cleared.
-inline QString launchBuild() { return QStringLiteral("update.launchBuild"); }
+QString launchBuild();
 // Starts of that build since it last ran healthily or quit normally.
-inline QString unfinishedLaunches() { return QStringLiteral("update.unfinishedLaunches"); }
+QString unfinishedLaunches();
 // The highest build seen in a verified update list; only ever grows.
-inline QString highestListedBuild() { return QStringLiteral("update.highestListedBuild"); }
+QString highestListedBuild();
 // Builds that were rolled back, ascending, no repeats; never offered again.
-inline QString rejectedBuilds() { return QStringLiteral("update.rejectedBuilds"); }
+QString rejectedBuilds();
 // Seconds since 1970 of the last check that ended without an error.
-inline QString lastCheck() { return QStringLiteral("update.lastCheck"); }
+QString lastCheck();
 
 // The rejected builds; empty when the key is absent or holds anything but a
 // list of whole numbers.

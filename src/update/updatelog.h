@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
-// The update subsystem's log ("orvane.update"), quiet by default. It never
-// holds keys, signatures or whole replies.
+// Update lists that were refused or left alone. Quiet by default: turn it on with
+// QT_LOGGING_RULES="orvane.update.debug=true". Never log key presses, cookies, secrets or whole
+// replies.
 Q_DECLARE_LOGGING_CATEGORY(lcUpdate)

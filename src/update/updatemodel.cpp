@@ -101,7 +101,7 @@ void UpdateModel::start()
         setPhase(Phase::ready(*staged));
     check(false);
 
-    if (environment->bundle.identifier().endsWith(u".updatetest"_s)) {
+    if (environment->bundle.isUpdateTestCopy()) {
         if (const auto delay = testQuitDelay(qEnvironmentVariable("ORVANE_TEST_QUIT_AFTER")))
             m_deps.scheduler->after(*delay, this, [terminate = m_deps.terminate] { terminate(); });
     }
@@ -140,7 +140,7 @@ QCoro::Task<> UpdateModel::runCheck(bool userAsked, CancellationToken token)
     m_checking = false;
 
     if (failure) {
-        qCInfo(lcUpdate) << "check failed:" << describe(failure);
+        qCDebug(lcUpdate) << "check failed:" << describe(failure);
         if (userAsked)
             flash(Phase::failed(describe(failure)));
         else if (m_phase.kind == Kind::checking)
@@ -151,7 +151,7 @@ QCoro::Task<> UpdateModel::runCheck(bool userAsked, CancellationToken token)
     UserDefaults &defaults = *m_deps.environment->defaults;
     defaults.setReal(UpdateKeys::lastCheck(), m_deps.clock->now().unixSeconds());
     defaults.sync();
-    qCInfo(lcUpdate) << "check ended:" << (staged ? u"build %1 is ready"_s.arg(staged->build) : u"nothing new"_s);
+    qCDebug(lcUpdate) << "check ended:" << (staged ? u"build %1 is ready"_s.arg(staged->build) : u"nothing new"_s);
     if (m_phase.kind == Kind::installing)
         co_return;
     if (staged)
@@ -207,7 +207,7 @@ void UpdateModel::finishAtQuit()
             m_deps.install(*m_phase.staged);
         } catch (const std::exception &error) {
             // The staged files stay; the next start installs them.
-            qCInfo(lcUpdate) << "install at quit failed:" << error.what();
+            qCDebug(lcUpdate) << "install at quit failed:" << error.what();
         }
     }
     UserDefaults &defaults = *m_deps.environment->defaults;

@@ -81,7 +81,7 @@ StagedUpdate stageArchive(const UpdateManifest::Entry &entry, const QString &bui
         throw std::system_error(errno, std::generic_category(), "the folder for unpacking cannot be made");
     const ArchiveUnpacker::Outcome unpacked = ArchiveUnpacker::unpack(archive, appFolder);
     if (!unpacked.ok) {
-        qCInfo(lcUpdate) << "archive refused:" << unpacked.problem;
+        qCDebug(lcUpdate) << "archive refused:" << unpacked.problem;
         throw UpdateError::verify(u"unpack"_s);
     }
     QFile::remove(archive);
@@ -371,10 +371,12 @@ void UpdateService::validate(const QString &app, qint64 expectedBuild, const Bun
 
     const BundleSeal::Outcome seal = BundleSeal::verify(app);
     if (!seal.ok) {
-        qCInfo(lcUpdate) << "seal broken:" << seal.problem;
+        qCDebug(lcUpdate) << "seal broken:" << seal.problem;
         throw UpdateError::verify(u"code seal"_s);
     }
 }
+
+using namespace Qt::Literals::StringLiterals;
 
 std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView manifest, QByteArrayView signature,
                                                                   const P256::PublicKey &key)
@@ -384,21 +386,27 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
     if (QByteArrayView(signature).isValidUtf8())
         signatureText = signature.toByteArray().trimmed();
     const auto signatureDER = Base64::decodeStrict(signatureText);
-    if (!signatureDER || !P256::isSignatureDER(*signatureDER))
+    if (!signatureDER || !P256::isSignatureDER(*signatureDER) || !key.isValidSignature(*signatureDER, manifest)) {
+        qCDebug(lcUpdate) << "update list refused: its signature does not verify";
         throw UpdateError::badSignature();
-    if (!key.isValidSignature(*signatureDER, manifest))
-        throw UpdateError::badSignature();
+    }
 
     const auto list = Json::decode<UpdateManifest>(manifest);
-    if (!list)
-        throw UpdateError::badManifest(QStringLiteral("format"));
+    if (!list) {
+        qCDebug(lcUpdate) << "update list refused: not in the expected form";
+        throw UpdateError::badManifest(u"format"_s);
+    }
     // A newer list format is left alone, and a list without a build for this
     // platform offers nothing: neither is an error.
-    if (list->schema != 1 || !list->mac)
+    if (list->schema != 1 || !list->mac) {
+        qCDebug(lcUpdate) << "update list left alone: schema" << list->schema << "with an entry here:" << bool(list->mac);
         return std::nullopt;
+    }
     const UpdateManifest::Entry &entry = *list->mac;
-    if (entry.build < 1 || entry.sha256.size() != 64)
-        throw UpdateError::badManifest(QStringLiteral("entry"));
+    if (entry.build < 1 || entry.sha256.size() != 64) {
+        qCDebug(lcUpdate) << "update list refused: its entry is not usable";
+        throw UpdateError::badManifest(u"entry"_s);
+    }
     return entry;
 }
 
@@ -442,7 +450,7 @@ QList<qint64> UpdateService::osReleaseVersion(const QByteArray &osRelease)
 
 QList<qint64> UpdateService::runningSystemVersion()
 {
-    for (const QString &path : {QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")}) {
+    for (const QString &path : {u"/etc/os-release"_s, u"/usr/lib/os-release"_s}) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             return osReleaseVersion(file.readAll());

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QXmlStreamReader>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace TestBundle {
 
 namespace {
@@ -35,18 +37,18 @@ QByteArray infoPlist(const QList<std::pair<QString, QString>> &keys)
 
 QString make(const QString &path, const TestBundleSpec &spec)
 {
-    QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
-    QList<std::pair<QString, QString>> keys{{QStringLiteral("CFBundleIdentifier"), spec.identifier},
-                                            {QStringLiteral("CFBundleVersion"), spec.build},
-                                            {QStringLiteral("CFBundleExecutable"), spec.executable},
-                                            {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")}};
+    QDir().mkpath(path + u"/Contents/MacOS"_s);
+    QList<std::pair<QString, QString>> keys{{u"CFBundleIdentifier"_s, spec.identifier},
+                                            {u"CFBundleVersion"_s, spec.build},
+                                            {u"CFBundleExecutable"_s, spec.executable},
+                                            {u"CFBundleShortVersionString"_s, u"1.0"_s}};
     keys += spec.keys;
-    writeFile(path + QStringLiteral("/Contents/Info.plist"), infoPlist(keys));
+    writeFile(path + u"/Contents/Info.plist"_s, infoPlist(keys));
     // The program is written under the name Info.plist gives, unless that
     // name is no plain file name (a test of a bad name).
     const bool plainName = !spec.executable.isEmpty() && !spec.executable.contains(u'/')
                            && spec.executable != u"." && spec.executable != u"..";
-    const QString program = path + QStringLiteral("/Contents/MacOS/") + (plainName ? spec.executable : QStringLiteral("Orvane"));
+    const QString program = path + u"/Contents/MacOS/"_s + (plainName ? spec.executable : u"Orvane"_s);
     writeFile(program, spec.program);
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -57,7 +59,7 @@ QString make(const QString &path, const TestBundleSpec &spec)
 
 QList<std::pair<QString, QString>> readKeys(const QString &bundle)
 {
-    QFile file(bundle + QStringLiteral("/Contents/Info.plist"));
+    QFile file(bundle + u"/Contents/Info.plist"_s);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QList<std::pair<QString, QString>> keys;
@@ -86,13 +88,13 @@ bool setKeys(const QString &bundle, const QList<std::pair<QString, QString>> &ch
         else
             keys.append({key, value});
     }
-    return writeFile(bundle + QStringLiteral("/Contents/Info.plist"), infoPlist(keys));
+    return writeFile(bundle + u"/Contents/Info.plist"_s, infoPlist(keys));
 }
 
 bool sealWithTool(const QString &bundle)
 {
     QProcess tool;
-    tool.start(QStringLiteral(ORVANE_SEAL_TOOL), {QStringLiteral("seal"), bundle});
+    tool.start(QStringLiteral(ORVANE_SEAL_TOOL), {u"seal"_s, bundle});
     return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 

@@ -6,13 +6,15 @@
 
 #include <utility>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Application folders for the update tests: Contents/Info.plist, a program
 // in Contents/MacOS and, unless asked otherwise, a seal.
 struct TestBundleSpec
 {
-    QString identifier = QStringLiteral("com.example.orvane");
-    QString build = QStringLiteral("5");
-    QString executable = QStringLiteral("Orvane");
+    QString identifier = u"com.example.orvane"_s;
+    QString build = u"5"_s;
+    QString executable = u"Orvane"_s;
     QByteArray program = QByteArrayLiteral("#!/bin/sh\nexit 0\n");
     // Further Info.plist keys, all text.
     QList<std::pair<QString, QString>> keys;

@@ -6,11 +6,13 @@
 
 #include <QDir>
 
+using namespace Qt::Literals::StringLiterals;
+
 UpdateSandbox::UpdateSandbox(const TestBundleSpec &running) : m_running(running)
 {
-    QDir().mkpath(m_dir.filePath(QStringLiteral("Applications")));
+    QDir().mkpath(m_dir.filePath(u"Applications"_s));
     TestBundle::make(bundlePath(), running);
-    m_defaults = std::make_shared<UserDefaults>(m_dir.filePath(QStringLiteral("config/orvane.conf")));
+    m_defaults = std::make_shared<UserDefaults>(m_dir.filePath(u"config/orvane.conf"_s));
     const UpdateEnvironment system = UpdateEnvironment::withSystemCalls({}, {}, {}, {});
     exchange = system.exchange;
     rename = system.rename;
@@ -19,24 +21,24 @@ UpdateSandbox::UpdateSandbox(const TestBundleSpec &running) : m_running(running)
 QString UpdateSandbox::bundlePath() const
 {
     // Symbolic links resolved, as the running program sees its own path.
-    return QDir(QDir(m_dir.path()).canonicalPath()).filePath(QStringLiteral("Applications/Orvane.app"));
+    return QDir(QDir(m_dir.path()).canonicalPath()).filePath(u"Applications/Orvane.app"_s);
 }
 
 QString UpdateSandbox::applicationsFolder() const
 {
-    return m_dir.filePath(QStringLiteral("data/applications"));
+    return m_dir.filePath(u"data/applications"_s);
 }
 
 UpdateEnvironment UpdateSandbox::environment() const
 {
     BundleInfo bundle = BundleInfo::fromBundle(bundlePath()).value_or(BundleInfo());
     const QString support =
-        QDir(QDir(m_dir.path()).canonicalPath()).filePath(QStringLiteral("data/") + m_running.identifier + QStringLiteral("/Updates"));
+        QDir(QDir(m_dir.path()).canonicalPath()).filePath(u"data/"_s + m_running.identifier + u"/Updates"_s);
     UpdateEnvironment environment = UpdateEnvironment::withSystemCalls(bundle, support, applicationsFolder(), m_defaults);
     environment.exchange = exchange;
     environment.rename = rename;
     environment.startDetached = [started = m_started](const QString &program, const QStringList &arguments) {
-        started->append((QStringList{program} + arguments).join(QStringLiteral(" | ")));
+        started->append((QStringList{program} + arguments).join(u" | "_s));
         return true;
     };
     environment.run = [](const QString &, const QStringList &) { return 0; };
@@ -49,10 +51,10 @@ StagedUpdate UpdateSandbox::stage(qint64 build, TestBundleSpec spec)
 {
     const UpdateEnvironment env = environment();
     spec.build = QString::number(build);
-    const QString app = QDir::cleanPath(env.supportDirectory + QStringLiteral("/") + QString::number(build)
-                                        + QStringLiteral("/app/Orvane.app"));
+    const QString app = QDir::cleanPath(env.supportDirectory + u"/"_s + QString::number(build)
+                                        + u"/app/Orvane.app"_s);
     TestBundle::make(app, spec);
-    const StagedUpdate staged{build, QStringLiteral("2.0"), QStringLiteral("Faster start"), app};
+    const StagedUpdate staged{build, u"2.0"_s, u"Faster start"_s, app};
     staged.save(env.supportDirectory);
     return staged;
 }

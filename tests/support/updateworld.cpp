@@ -18,20 +18,22 @@
 #include <csignal>
 #include <sys/types.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString builtIdentifier()
 {
     const auto built = BundleInfo::fromBundle(QStringLiteral(ORVANE_BUNDLE_DIR));
-    return built ? built->identifier() : QStringLiteral("com.local.tallyport");
+    return built ? built->identifier() : u"com.local.tallyport"_s;
 }
 
 } // namespace
 
-UpdateWorld::UpdateWorld() : m_key(OpenSslKey::generate()), m_identifier(builtIdentifier() + QStringLiteral(".updatetest"))
+UpdateWorld::UpdateWorld() : m_key(OpenSslKey::generate()), m_identifier(builtIdentifier() + u".updatetest"_s)
 {
-    QDir().mkpath(m_dir.filePath(QStringLiteral("Applications")));
-    QDir().mkpath(m_dir.filePath(QStringLiteral("publish")));
+    QDir().mkpath(m_dir.filePath(u"Applications"_s));
+    QDir().mkpath(m_dir.filePath(u"publish"_s));
     m_ready = m_dir.isValid() && m_key && m_server.isListening() && makeBuild(appPath(), oldBuild);
 }
 
@@ -43,27 +45,27 @@ UpdateWorld::~UpdateWorld()
 QString UpdateWorld::appPath() const
 {
     // As the program sees itself: symbolic links in the path resolved.
-    return QDir(QDir(m_dir.path()).canonicalPath()).filePath(QStringLiteral("Applications/Orvane.app"));
+    return QDir(QDir(m_dir.path()).canonicalPath()).filePath(u"Applications/Orvane.app"_s);
 }
 
 QString UpdateWorld::previousPath() const
 {
-    return QFileInfo(appPath()).path() + QStringLiteral("/.Orvane (previous).app");
+    return QFileInfo(appPath()).path() + u"/.Orvane (previous).app"_s;
 }
 
 QString UpdateWorld::incomingPath() const
 {
-    return QFileInfo(appPath()).path() + QStringLiteral("/.Orvane (incoming).app");
+    return QFileInfo(appPath()).path() + u"/.Orvane (incoming).app"_s;
 }
 
 QString UpdateWorld::supportDirectory() const
 {
-    return QDir(QDir(m_dir.path()).canonicalPath()).filePath(QStringLiteral("data/") + m_identifier + QStringLiteral("/Updates"));
+    return QDir(QDir(m_dir.path()).canonicalPath()).filePath(u"data/"_s + m_identifier + u"/Updates"_s);
 }
 
 QString UpdateWorld::settingsPath() const
 {
-    return m_dir.filePath(QStringLiteral("config/") + m_identifier + QStringLiteral(".ini"));
+    return m_dir.filePath(u"config/"_s + m_identifier + u".ini"_s);
 }
 
 std::unique_ptr<UserDefaults> UpdateWorld::settings() const
@@ -77,12 +79,12 @@ std::unique_ptr<UserDefaults> UpdateWorld::settings() const
 
 QUrl UpdateWorld::listURL() const
 {
-    return m_server.url(QStringLiteral("/orvane/update.json"));
+    return m_server.url(u"/orvane/update.json"_s);
 }
 
 QUrl UpdateWorld::archiveURL() const
 {
-    return m_server.url(QStringLiteral("/orvane/Orvane-101.zip"));
+    return m_server.url(u"/orvane/Orvane-101.zip"_s);
 }
 
 bool UpdateWorld::makeBuild(const QString &path, qint64 build, const QList<std::pair<QString, QString>> &keys,
@@ -93,11 +95,11 @@ bool UpdateWorld::makeBuild(const QString &path, qint64 build, const QList<std::
     if (!FileTree::copy(QStringLiteral(ORVANE_BUNDLE_DIR), path))
         return false;
     QList<std::pair<QString, QString>> changes{
-        {QStringLiteral("CFBundleIdentifier"), m_identifier},
-        {QStringLiteral("CFBundleVersion"), QString::number(build)},
-        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0.") + QString::number(build)},
-        {QStringLiteral("OrvaneUpdateManifestURL"), listURL().toString()},
-        {QStringLiteral("OrvaneUpdatePublicKey"), QString::fromLatin1(m_key->publicKeyDER().toBase64())},
+        {u"CFBundleIdentifier"_s, m_identifier},
+        {u"CFBundleVersion"_s, QString::number(build)},
+        {u"CFBundleShortVersionString"_s, u"1.0."_s + QString::number(build)},
+        {u"OrvaneUpdateManifestURL"_s, listURL().toString()},
+        {u"OrvaneUpdatePublicKey"_s, QString::fromLatin1(m_key->publicKeyDER().toBase64())},
     };
     changes += keys;
     if (!TestBundle::setKeys(path, changes))
@@ -109,7 +111,7 @@ QByteArray UpdateWorld::zipOf(const QString &bundle, const std::function<void(Zi
 {
     ZipArchive zip;
     zip.setStored(true);
-    if (!zip.addFolder(bundle, QStringLiteral("Orvane.app/")))
+    if (!zip.addFolder(bundle, u"Orvane.app/"_s))
         return {};
     if (extra)
         extra(zip);
@@ -119,7 +121,7 @@ QByteArray UpdateWorld::zipOf(const QString &bundle, const std::function<void(Zi
 QByteArray UpdateWorld::newBuildArchive()
 {
     if (m_newBuildArchive.isEmpty()) {
-        const QString bundle = m_dir.filePath(QStringLiteral("publish/Orvane.app"));
+        const QString bundle = m_dir.filePath(u"publish/Orvane.app"_s);
         if (makeBuild(bundle, newBuild))
             m_newBuildArchive = zipOf(bundle);
         FileTree::remove(bundle);
@@ -130,33 +132,33 @@ QByteArray UpdateWorld::newBuildArchive()
 void UpdateWorld::publish(const QByteArray &archive, QJsonObject entry, std::optional<QByteArray> signature,
                           std::optional<QByteArray> list)
 {
-    if (!entry.contains(QStringLiteral("build")))
-        entry[QStringLiteral("build")] = newBuild;
-    if (!entry.contains(QStringLiteral("version")))
-        entry[QStringLiteral("version")] = QString(QStringLiteral("1.0.") + QString::number(newBuild));
-    if (!entry.contains(QStringLiteral("url")))
-        entry[QStringLiteral("url")] = QStringLiteral("Orvane-101.zip");
-    if (!entry.contains(QStringLiteral("sha256")))
-        entry[QStringLiteral("sha256")] =
+    if (!entry.contains(u"build"_s))
+        entry[u"build"_s] = newBuild;
+    if (!entry.contains(u"version"_s))
+        entry[u"version"_s] = QString(u"1.0."_s + QString::number(newBuild));
+    if (!entry.contains(u"url"_s))
+        entry[u"url"_s] = u"Orvane-101.zip"_s;
+    if (!entry.contains(u"sha256"_s))
+        entry[u"sha256"_s] =
             QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
-    if (!entry.contains(QStringLiteral("size")))
-        entry[QStringLiteral("size")] = archive.size();
-    if (!entry.contains(QStringLiteral("notes")))
-        entry[QStringLiteral("notes")] = QStringLiteral("A steadier start.");
+    if (!entry.contains(u"size"_s))
+        entry[u"size"_s] = archive.size();
+    if (!entry.contains(u"notes"_s))
+        entry[u"notes"_s] = u"A steadier start."_s;
     const QByteArray body =
-        list.value_or(QJsonDocument(QJsonObject{{QStringLiteral("schema"), 1}, {QStringLiteral("mac"), entry}}).toJson());
+        list.value_or(QJsonDocument(QJsonObject{{u"schema"_s, 1}, {u"mac"_s, entry}}).toJson());
     const QByteArray sig = signature.value_or(m_key->sign(body).toBase64() + "\n");
     m_server.on("GET", listURL().path()).reply(LoopbackServer::Reply::json(body));
-    m_server.on("GET", listURL().path() + QStringLiteral(".sig")).reply(LoopbackServer::Reply::text(200, sig));
+    m_server.on("GET", listURL().path() + u".sig"_s).reply(LoopbackServer::Reply::text(200, sig));
     m_server.on("GET", archiveURL().path()).reply(LoopbackServer::Reply::text(200, archive, "application/zip"));
 }
 
 bool UpdateWorld::stageNewBuild()
 {
-    const QString app = supportDirectory() + QStringLiteral("/101/app/Orvane.app");
+    const QString app = supportDirectory() + u"/101/app/Orvane.app"_s;
     if (!makeBuild(app, newBuild))
         return false;
-    StagedUpdate staged{newBuild, QStringLiteral("1.0.101"), QStringLiteral("A steadier start."), app};
+    StagedUpdate staged{newBuild, u"1.0.101"_s, u"A steadier start."_s, app};
     try {
         staged.save(supportDirectory());
     } catch (...) {
@@ -172,19 +174,19 @@ QProcessEnvironment UpdateWorld::environmentWith(const QList<std::pair<QString, 
     for (const char *name : {"PATH", "LANG", "LSAN_OPTIONS", "ASAN_OPTIONS", "UBSAN_OPTIONS", "QT_QPA_PLATFORM"})
         if (outer.contains(QString::fromLatin1(name)))
             env.insert(QString::fromLatin1(name), outer.value(QString::fromLatin1(name)));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), QDir(QDir(m_dir.path()).canonicalPath()).filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), m_dir.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+    if (!env.contains(u"QT_QPA_PLATFORM"_s))
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"HOME"_s, m_dir.filePath(u"home"_s));
+    env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"config"_s));
+    env.insert(u"XDG_DATA_HOME"_s, QDir(QDir(m_dir.path()).canonicalPath()).filePath(u"data"_s));
+    env.insert(u"XDG_CACHE_HOME"_s, m_dir.filePath(u"cache"_s));
+    env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.filePath(u"runtime"_s));
     // The update log says why a check ended: the tests read it.
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvane.update.info=true"));
+    env.insert(u"QT_LOGGING_RULES"_s, u"orvane.update.debug=true"_s);
     for (const auto &[name, value] : extra)
         env.insert(name, value);
-    QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QDir().mkpath(m_dir.filePath(u"runtime"_s));
+    QFile::setPermissions(m_dir.filePath(u"runtime"_s), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return env;
 }
 
@@ -194,7 +196,7 @@ std::unique_ptr<QProcess> UpdateWorld::launch(const QList<std::pair<QString, QSt
     process->setProcessEnvironment(environmentWith(environment));
     process->setWorkingDirectory(m_dir.path());
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->start(appPath() + QStringLiteral("/Contents/MacOS/Orvane"), {});
+    process->start(appPath() + u"/Contents/MacOS/Orvane"_s, {});
     return process;
 }
 
@@ -237,7 +239,7 @@ QByteArray UpdateWorld::waitForLog(QProcess &process, const QList<QByteArray> &t
 
 bool UpdateWorld::waitForCheck(std::chrono::milliseconds limit) const
 {
-    return LoopbackServer::waitUntil([&] { return settings()->real(QStringLiteral("update.lastCheck")) > 0; }, limit);
+    return LoopbackServer::waitUntil([&] { return settings()->real(u"update.lastCheck"_s) > 0; }, limit);
 }
 
 void UpdateWorld::stopAll()
@@ -259,7 +261,7 @@ qint64 UpdateWorld::startDetached(const QList<std::pair<QString, QString>> &envi
     QProcess process;
     process.setProcessEnvironment(environmentWith(environment));
     process.setWorkingDirectory(m_dir.path());
-    process.setProgram(appPath() + QStringLiteral("/Contents/MacOS/Orvane"));
+    process.setProgram(appPath() + u"/Contents/MacOS/Orvane"_s);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
@@ -270,13 +272,13 @@ QList<qint64> UpdateWorld::processes() const
 {
     const QByteArray marker = QFile::encodeName(QDir(m_dir.path()).canonicalPath());
     QList<qint64> found;
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : entries) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
         if (!number || pid == QCoreApplication::applicationPid())
             continue;
-        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        QFile cmdline(u"/proc/"_s + entry + u"/cmdline"_s);
         if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(marker))
             found.append(pid);
     }

@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 void ZipArchive::addDirectory(const QString &name, int mode)
 {
     m_items.append({Item::Kind::directory, name, {}, false, {}, mode});
@@ -98,7 +100,7 @@ bool ZipArchive::writeTo(const QString &path) const
 QByteArray ZipArchive::bytes() const
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("archive.zip"));
+    const QString path = dir.filePath(u"archive.zip"_s);
     if (!writeTo(path))
         return {};
     QFile file(path);

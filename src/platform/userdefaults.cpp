@@ -7,6 +7,17 @@
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace {
+
+// Whole-number types that always fit a qint64.
+bool isSignedWhole(int type)
+{
+    return type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::Long || type == QMetaType::LongLong
+           || type == QMetaType::Short || type == QMetaType::UShort;
+}
+
+} // namespace
+
 UserDefaults &UserDefaults::standard()
 {
     // Organisation = bundle identifier, no application name: one file per
@@ -151,46 +162,28 @@ qint64 UserDefaults::integerValue(const QVariant &value)
 
 std::optional<double> UserDefaults::realValue(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float: {
+    const int type = value.typeId();
+    if (isSignedWhole(type) || type == QMetaType::ULong || type == QMetaType::ULongLong || type == QMetaType::Double
+        || type == QMetaType::Float) {
         const double d = value.toDouble();
         return std::isfinite(d) ? std::optional(d) : std::nullopt;
     }
-    case QMetaType::QString: {
+    if (type == QMetaType::QString) {
         // The INI file keeps every number as text.
         const auto d = NumberText::parseDouble(value.toString().trimmed());
         return d && std::isfinite(*d) ? d : std::nullopt;
     }
-    default:
-        return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 std::optional<QList<qint64>> UserDefaults::integerListValue(const QVariant &value)
 {
     const auto whole = [](const QVariant &item) -> std::optional<qint64> {
-        switch (item.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
+        if (isSignedWhole(item.typeId()))
             return item.toLongLong();
-        case QMetaType::QString:
+        if (item.typeId() == QMetaType::QString)
             return NumberText::parseInteger(item.toString().trimmed());
-        default:
-            return std::nullopt;
-        }
+        return std::nullopt;
     };
     QVariantList items;
     switch (value.typeId()) {

@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <functional>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace BundleSeal {
@@ -85,6 +87,27 @@ std::optional<Listing> readSeal(const QString &bundle)
     return listing;
 }
 
+// Hands every file and link of the bundle but the seal to `visit`, which
+// answers what is wrong with it (empty: nothing). Folders pass; a link that
+// does not lead inside the bundle, and a device, pipe or socket, end the walk.
+Outcome walk(const QString &bundle, const std::function<QString(const FileTree::Entry &)> &visit)
+{
+    const auto entries = FileTree::list(bundle);
+    if (!entries)
+        return failed(u"the bundle folder cannot be read"_s);
+    for (const FileTree::Entry &entry : *entries) {
+        if (entry.path == sealPath() || entry.kind == FileTree::Entry::Kind::directory)
+            continue;
+        if (entry.kind == FileTree::Entry::Kind::other)
+            return failed(entry.path + u" is a device, pipe or socket"_s);
+        if (const QString problem = visit(entry); !problem.isEmpty())
+            return failed(entry.path + problem);
+        if (entry.kind == FileTree::Entry::Kind::symlink && !FileTree::resolvesInside(bundle, entry.path))
+            return failed(entry.path + u" is a link that does not lead inside the bundle"_s);
+    }
+    return Outcome{true, {}};
+}
+
 } // namespace
 
 QString sealPath()
@@ -94,34 +117,21 @@ QString sealPath()
 
 Outcome seal(const QString &bundle)
 {
-    const auto entries = FileTree::list(bundle);
-    if (!entries)
-        return failed(u"the bundle folder cannot be read"_s);
-
     QJsonObject files;
     QJsonObject links;
-    for (const FileTree::Entry &entry : *entries) {
-        if (entry.path == sealPath())
-            continue;
-        switch (entry.kind) {
-        case FileTree::Entry::Kind::directory:
-            break;
-        case FileTree::Entry::Kind::file: {
+    const Outcome walked = walk(bundle, [&](const FileTree::Entry &entry) -> QString {
+        if (entry.kind == FileTree::Entry::Kind::file) {
             const auto digest = FileTree::sha256(QDir(bundle).filePath(entry.path), true);
             if (!digest)
-                return failed(entry.path + u" cannot be read"_s);
+                return u" cannot be read"_s;
             files.insert(entry.path, QJsonObject{{u"sha256"_s, *digest}, {u"executable"_s, entry.executable}});
-            break;
-        }
-        case FileTree::Entry::Kind::symlink:
-            if (!FileTree::resolvesInside(bundle, entry.path))
-                return failed(entry.path + u" is a link that does not lead inside the bundle"_s);
+        } else {
             links.insert(entry.path, entry.target);
-            break;
-        case FileTree::Entry::Kind::other:
-            return failed(entry.path + u" is a device, pipe or socket"_s);
         }
-    }
+        return QString();
+    });
+    if (!walked.ok)
+        return walked;
 
     const QJsonObject root{{u"format"_s, sealFormat}, {u"files"_s, files}, {u"links"_s, links}};
     const QString path = QDir(bundle).filePath(sealPath());
@@ -136,43 +146,29 @@ Outcome verify(const QString &bundle)
     const auto listing = readSeal(bundle);
     if (!listing)
         return failed(u"no readable seal"_s);
-    const auto entries = FileTree::list(bundle);
-    if (!entries)
-        return failed(u"the bundle folder cannot be read"_s);
 
     QSet<QString> seen;
-    for (const FileTree::Entry &entry : *entries) {
-        if (entry.path == sealPath())
-            continue;
-        switch (entry.kind) {
-        case FileTree::Entry::Kind::directory:
-            break;
-        case FileTree::Entry::Kind::file: {
+    const Outcome walked = walk(bundle, [&](const FileTree::Entry &entry) -> QString {
+        seen.insert(entry.path);
+        if (entry.kind == FileTree::Entry::Kind::file) {
             const auto listed = listing->files.constFind(entry.path);
             if (listed == listing->files.constEnd())
-                return failed(entry.path + u" is not in the seal"_s);
+                return u" is not in the seal"_s;
             if (listed->executable != entry.executable)
-                return failed(entry.path + u" changed its execute permission"_s);
+                return u" changed its execute permission"_s;
             if (FileTree::sha256(QDir(bundle).filePath(entry.path), true) != listed->sha256)
-                return failed(entry.path + u" changed"_s);
-            seen.insert(entry.path);
-            break;
-        }
-        case FileTree::Entry::Kind::symlink: {
+                return u" changed"_s;
+        } else {
             const auto listed = listing->links.constFind(entry.path);
             if (listed == listing->links.constEnd())
-                return failed(entry.path + u" is not in the seal"_s);
+                return u" is not in the seal"_s;
             if (*listed != entry.target)
-                return failed(entry.path + u" points elsewhere"_s);
-            if (!FileTree::resolvesInside(bundle, entry.path))
-                return failed(entry.path + u" is a link that does not lead inside the bundle"_s);
-            seen.insert(entry.path);
-            break;
+                return u" points elsewhere"_s;
         }
-        case FileTree::Entry::Kind::other:
-            return failed(entry.path + u" is a device, pipe or socket"_s);
-        }
-    }
+        return QString();
+    });
+    if (!walked.ok)
+        return walked;
     for (auto it = listing->files.begin(); it != listing->files.end(); ++it)
         if (!seen.contains(it.key()))
             return failed(it.key() + u" is missing"_s);

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 #include <QtConcurrent>
 
@@ -201,13 +200,25 @@ QCoro::Task<std::optional<StagedUpdate>> UpdateService::prepareUpdate()
     co_return co_await downloadAndStage(*entry, archiveURL);
 }
 
+QCoro::Task<HttpResponse> UpdateService::send(HttpRequest request)
+{
+    // Every hop of a redirect is held to the rule the first address met.
+    request.allowRedirect = [](const QUrl &next) { return UpdateConfig::isAllowed(next); };
+    HttpResponse response;
+    try {
+        response = co_await m_http->send(std::move(request));
+    } catch (...) {
+        throw asDownloadError(std::current_exception());
+    }
+    co_return response;
+}
+
 QCoro::Task<QByteArray> UpdateService::fetch(QUrl url, QString what)
 {
     HttpRequest request;
     request.url = url;
     request.timeout = std::chrono::seconds(60);
     request.setHeader("Cache-Control", "no-cache");
-    request.allowRedirect = [](const QUrl &next) { return UpdateConfig::isAllowed(next); };
     // Read no further than one byte past the limit.
     QByteArray body;
     request.receiver = [&body](QByteArrayView piece) {
@@ -215,12 +226,7 @@ QCoro::Task<QByteArray> UpdateService::fetch(QUrl url, QString what)
         return body.size() <= largestListBytes;
     };
 
-    HttpResponse response;
-    try {
-        response = co_await m_http->send(std::move(request));
-    } catch (...) {
-        throw asDownloadError(std::current_exception());
-    }
+    const HttpResponse response = co_await send(std::move(request));
     // The status first: a 404 page is "HTTP 404" whatever its size.
     if (!response.isSuccess())
         throw UpdateError::download(what + u": HTTP "_s + QString::number(response.statusCode));
@@ -240,7 +246,6 @@ QCoro::Task<> UpdateService::download(QUrl from, QString file, qint64 expectedSi
 
     HttpRequest request;
     request.url = from;
-    request.allowRedirect = [](const QUrl &next) { return UpdateConfig::isAllowed(next); };
     // Written to the file as it comes, and stopped as soon as it is longer
     // than the list says.
     request.receiver = [&](QByteArrayView piece) {
@@ -256,12 +261,7 @@ QCoro::Task<> UpdateService::download(QUrl from, QString file, qint64 expectedSi
         return true;
     };
 
-    HttpResponse response;
-    try {
-        response = co_await m_http->send(std::move(request));
-    } catch (...) {
-        throw asDownloadError(std::current_exception());
-    }
+    const HttpResponse response = co_await send(std::move(request));
     if (!response.isSuccess())
         throw UpdateError::download(u"HTTP "_s + QString::number(response.statusCode));
     if (writeFailed || !out.flush())

@@ -98,6 +98,9 @@ public:
     static QList<qint64> versionNumbers(QStringView text);
 
 private:
+    // A request of the service: redirects held to the address rule, a failed
+    // transfer thrown as UpdateError::download with its user text.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
     QCoro::Task<QByteArray> fetch(QUrl url, QString what);
     QCoro::Task<StagedUpdate> downloadAndStage(UpdateManifest::Entry entry, QUrl from);
     QCoro::Task<StagedUpdate> stage(UpdateManifest::Entry entry, QUrl from, QString buildFolder);

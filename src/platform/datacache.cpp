@@ -2,6 +2,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/bundleinfo.h"
+#include "platform/localfile.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -45,20 +46,11 @@ std::optional<T> readFile(const QString &folder, QStringView name)
 {
     if (folder.isEmpty())
         return std::nullopt;
-    const QString path = pathIn(folder, name);
     // Only a plain file: a directory cannot be read and a pipe would block.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > DataCache::maxFileSize)
+    const auto bytes = LocalFile::readRegular(pathIn(folder, name), DataCache::maxFileSize);
+    if (!bytes)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // One more byte than the file had when looked at: a file that grew
-    // meanwhile is caught by the check below without reading all of it.
-    const QByteArray bytes = file.read(std::min(file.size(), DataCache::maxFileSize) + 1);
-    if (bytes.size() > DataCache::maxFileSize)
-        return std::nullopt;
-    return Json::decode<T>(bytes);
+    return Json::decode<T>(*bytes);
 }
 
 template <class T>
@@ -70,6 +62,34 @@ void writeFile(const QString &folder, QStringView name, const T &envelope)
     if (!bytes)
         return;
     AtomicFile::write(pathIn(folder, name), *bytes);
+}
+
+// The name of a file this cache writes or once wrote.
+bool isCacheName(QStringView name)
+{
+    using File = DataCache::File;
+    for (QStringView known : {File::events, File::caps, File::mainboard, File::ipos})
+        if (name == known)
+            return true;
+    if (std::find(File::retired.begin(), File::retired.end(), name) != File::retired.end())
+        return true;
+    for (QStringView prefix : {File::detailPrefix, File::retiredPrefixes[0]}) {
+        if (!name.startsWith(prefix) || !name.endsWith(u".json"))
+            continue;
+        QStringView id = name.sliced(prefix.size(), name.size() - prefix.size() - 5);
+        if (id.startsWith(u'-'))
+            id = id.sliced(1);
+        if (!id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return true;
+    }
+    return false;
+}
+
+// A temporary file that a save of one of the cache's files made.
+bool isLeftoverOfSave(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && isCacheName(name.first(dot)) && AtomicFile::isTemporaryOf(name, name.first(dot));
 }
 
 QList<QString> sorted(const QSet<QString> &set)
@@ -234,7 +254,10 @@ QCoro::Task<> DataCache::tidy(qint64 detailDays)
         for (const QString &name : names) {
             const bool retired = std::any_of(File::retiredPrefixes.begin(), File::retiredPrefixes.end(),
                                              [&](QStringView prefix) { return name.startsWith(prefix); });
-            if (retired) {
+            // A save stopped between its write and its rename leaves a full
+            // copy under a temporary name. None of this cache's saves is
+            // half done now: they run on this same worker, one at a time.
+            if (retired || isLeftoverOfSave(name)) {
                 QFile::remove(pathIn(folder, name));
                 continue;
             }

@@ -12,6 +12,7 @@
 #include "ipo/ipomerge.h"
 #include "ipo/ipoparser.h"
 #include "ipo/iposubscriptionparser.h"
+#include "platform/localfile.h"
 #include "records/dataserviceerror.h"
 #include "results/boardmeetingrules.h"
 #include "results/nseservice.h"
@@ -21,9 +22,6 @@
 #include "update/updateerror.h"
 #include "update/updateservice.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,9 +89,12 @@ void SelfTest::check(const QString &label, bool condition, const std::function<Q
 
 std::optional<QByteArray> SelfTest::data(const QString &folder, const QString &name)
 {
-    QFile file(QDir(folder).filePath(name));
-    if (file.open(QIODevice::ReadOnly))
-        return file.readAll();
+    QString path = folder;
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    path += name;
+    if (auto bytes = LocalFile::readRegular(path, maxFileSize))
+        return bytes;
     ++m_failures;
     print(failPrefix + QStringLiteral("missing fixture ") + name);
     return std::nullopt;
@@ -126,8 +127,9 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
         if (const auto listed = data("gmp_detail_1818_listed.json"))
             t.gmpHistory(*live, *listed, today);
 
+    // A relative path is opened against the current folder.
     for (const QString &path : extra)
-        t.explore(QDir::current().absoluteFilePath(path));
+        t.explore(path);
 
     t.print(QString::number(t.m_passes) + QStringLiteral(" checks passed, ") + QString::number(t.m_failures)
             + QStringLiteral(" failed"));
@@ -463,11 +465,16 @@ void SelfTest::boardMeetings(const QByteArray &cases)
 
 void SelfTest::explore(const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
-    QFile file(path);
+    // The last path component, also of a path written with a trailing slash.
+    QStringView trimmed(path);
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.size() > 1 ? trimmed.lastIndexOf(u'/') : -1;
+    const QString name = trimmed.sliced(slash + 1).toString();
+
     std::optional<QList<NSEEventDTO>> rows;
-    if (file.open(QIODevice::ReadOnly))
-        rows = NSEService::decodeEventRows(file.readAll());
+    if (const auto bytes = LocalFile::readRegular(path, maxFileSize))
+        rows = NSEService::decodeEventRows(*bytes);
     if (!rows) {
         print(QStringLiteral("could not read ") + name);
         return;

@@ -1,4 +1,5 @@
 #include "app/selftest.h"
+#include "platform/localfile.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
 #include "support/appprocess.h"
@@ -15,7 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -254,13 +259,24 @@ TEST(SelfTestRun, MissingFileEndsItsChainOnly)
     }
 }
 
-TEST(SelfTestRun, AFolderInPlaceOfAFixtureIsMissing)
+TEST(SelfTestRun, AFolderOrAPipeInPlaceOfAFixtureIsMissing)
 {
-    const auto dir = fixturesWithout({u"board_meeting_cases.json"_qs});
-    ASSERT_TRUE(QDir(dir->path()).mkdir(u"board_meeting_cases.json"_qs));
-    Lines out;
-    EXPECT_FALSE(SelfTest::run(dir->path(), {}, out.sink()));
-    EXPECT_TRUE(sameLines(out.lines, {u"FAIL  missing fixture board_meeting_cases.json"_qs, u"122 checks passed, 1 failed"_qs}));
+    const QString name = u"board_meeting_cases.json"_qs;
+    const std::pair<const char *, std::function<bool(const QString &)>> cases[] = {
+        {"a folder", [](const QString &path) { return QDir().mkdir(path); }},
+        {"a pipe no one writes to",
+         [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a link to an endless device", [](const QString &path) { return QFile::link(u"/dev/zero"_qs, path); }},
+    };
+    for (const auto &[what, plant] : cases) {
+        const auto dir = fixturesWithout({name});
+        ASSERT_TRUE(plant(dir->filePath(name))) << what;
+        Lines out;
+        EXPECT_FALSE(SelfTest::run(dir->path(), {}, out.sink()));
+        EXPECT_TRUE(sameLines(out.lines, {u"FAIL  missing fixture board_meeting_cases.json"_qs,
+                                          u"122 checks passed, 1 failed"_qs}))
+            << what;
+    }
 }
 
 TEST(SelfTestRun, UnparsableFixturesFailTheirGroupOnce)
@@ -282,19 +298,34 @@ TEST(SelfTestRun, UnparsableFixturesFailTheirGroupOnce)
 TEST(SelfTestRun, ExtraFilesAreExploredInOrder)
 {
     QTemporaryDir empty;
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(other.path()).mkdir(u"adir"_qs));
+    const QString pipe = other.filePath(u"pipe.json"_qs);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // A copy of the sample under a name whose bytes are not UTF-8.
+    const QByteArray rawName = QFile::encodeName(other.path()) + "/events-\xff.json";
+    ASSERT_TRUE(QFile::copy(testData("events_sample.json"), other.filePath(u"sample"_qs)));
+    ASSERT_EQ(::rename(QFile::encodeName(other.filePath(u"sample"_qs)).constData(), rawName.constData()), 0);
+
     Lines out;
     EXPECT_FALSE(SelfTest::run(empty.path(),
                                {testData("events_sample.json"), testData("events_number_date.json"),
                                 testData("events_not_array.json"), testData("no_such_file.json"),
-                                testData("events_empty.json")},
+                                testData("events_empty.json"), other.filePath(u"adir/"_qs), pipe, u"/dev/zero"_qs,
+                                LocalFile::decodeName(rawName)},
                                out.sink()));
-    ASSERT_EQ(out.lines.size(), 11);
+    ASSERT_EQ(out.lines.size(), 15);
+    const QString sample = u": 9 rows, 5 results, 1 moved away, companies by period [\"202609: 2\", \"202606: 1\"]"_qs;
     EXPECT_TRUE(sameLines(out.lines.mid(5), {
-        u"events_sample.json: 9 rows, 5 results, 1 moved away, companies by period [\"202609: 2\", \"202606: 1\"]"_qs,
+        u"events_sample.json"_qs + sample,
         u"could not read events_number_date.json"_qs,
         u"could not read events_not_array.json"_qs,
         u"could not read no_such_file.json"_qs,
         u"events_empty.json: 0 rows, 0 results, 0 moved away, companies by period []"_qs,
+        u"could not read adir"_qs,
+        u"could not read pipe.json"_qs,
+        u"could not read zero"_qs,
+        LocalFile::decodeName("events-\xff.json") + sample,
         u"31 checks passed, 5 failed"_qs,
     }));
 }

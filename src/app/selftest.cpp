@@ -375,11 +375,11 @@ void SelfTest::boardMeetings(const QByteArray &cases)
         const QString purpose = textMember(c, QLatin1StringView("purpose"));
         const QString date = textMember(c, QLatin1StringView("date"));
 
-        QList<int> numbers;
+        // Whole numbers are 64-bit: a piece beyond 32 bits is still a number.
+        QList<qint64> numbers;
         for (QStringView piece : QStringView(date).split(u'-', Qt::SkipEmptyParts)) {
-            const auto number = NumberText::parseInteger(piece);
-            if (number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max())
-                numbers.append(int(*number));
+            if (const auto number = NumberText::parseInteger(piece))
+                numbers.append(*number);
         }
         if (numbers.size() != 3)
             continue;
@@ -395,7 +395,7 @@ void SelfTest::boardMeetings(const QByteArray &cases)
         const bool agrees =
             isResult == (expectResult.isBool() && expectResult.toBool())
             && key == wholeMember(c, QLatin1StringView("expect_period_key"))
-            && qint64(BoardMeetingRules::fallbackKey(numbers[0], numbers[1], numbers[2]))
+            && BoardMeetingRules::fallbackKey(numbers[0], numbers[1], numbers[2])
                    == wholeMember(c, QLatin1StringView("expect_fallback_key")).value_or(-1)
             && movedText == (expectMoved.isString() ? std::optional(expectMoved.toString()) : std::nullopt);
         if (agrees)

@@ -69,6 +69,25 @@ QString shortest(double value)
     return fromChars(buffer.data(), result.ptr);
 }
 
+QString decimal(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("nan");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+    const double magnitude = std::fabs(value);
+    const bool exponential = magnitude != 0 && (magnitude < 1e-4 || magnitude > 9007199254740992.0);
+    std::array<char, 400> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      exponential ? std::chars_format::scientific : std::chars_format::fixed);
+    if (result.ec != std::errc{})
+        return QString();
+    QString text = fromChars(buffer.data(), result.ptr);
+    if (!exponential && !text.contains(QLatin1Char('.')))
+        text += QStringLiteral(".0");
+    return text;
+}
+
 QString integer(qint64 value)
 {
     return QString::number(value);

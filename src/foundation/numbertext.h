@@ -14,6 +14,11 @@ namespace NumberText {
 QString fixed(double value, int decimals);
 // The shortest text that reads back as the same number ("12", "0.1", "1e+30").
 QString shortest(double value);
+// The same digits in the form people write: plain decimals with a point, a
+// whole number keeping ".0" ("100000.0", "0.0001", "12.5"); the exponent
+// form only below 1e-4 and above 2^53 ("1e-05", "1e+30"); "nan", "inf" and
+// "-inf" for the rest.
+QString decimal(double value);
 // Decimal digits of an integer, with a minus sign when negative.
 QString integer(qint64 value);
 

@@ -11,6 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr double wholeLimit = 1e15;
+// 2^53: up to here every whole number is a double of its own.
+constexpr double exactWholeLimit = 9007199254740992.0;
 
 std::optional<double> finiteOnly(std::optional<double> value)
 {
@@ -164,11 +166,13 @@ std::optional<QString> text(const QJsonValue &value)
         out = UnicodeText::trimmed(value.toString());
         break;
     case QJsonValue::Double: {
+        // An integer (every whole number a double holds exactly) as its
+        // digits; any other number as plain decimals.
         const double x = value.toDouble();
-        if (std::isfinite(x) && std::abs(x) < wholeLimit && x == std::trunc(x))
+        if (std::isfinite(x) && std::abs(x) <= exactWholeLimit && x == std::trunc(x))
             out = NumberText::integer(qint64(x));
         else
-            out = NumberText::shortest(x);
+            out = NumberText::decimal(x);
         break;
     }
     case QJsonValue::Bool:

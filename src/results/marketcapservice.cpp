@@ -16,14 +16,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The shortest text that reads back as the number; a whole number keeps a
-// point and a zero (42 gives "42.0").
+// The shortest text that reads back as the number, as decimals with a
+// point; a whole number keeps a point and a zero (42 gives "42.0").
 QString numberKey(double value)
 {
-    QString text = NumberText::shortest(value);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n'))
-        text += u".0"_s;
-    return text;
+    return NumberText::decimal(value);
 }
 
 } // namespace

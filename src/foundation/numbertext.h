@@ -29,6 +29,10 @@ QString integer(qint64 value);
 // are refused. Infinities and not-a-number come back as such: callers that
 // need a finite number check for it.
 std::optional<double> parseDouble(QStringView text);
+// The same reading, strictly decimal: no hexadecimal form, and a number
+// beyond the double range is refused rather than read as an infinity (the
+// infinity and not-a-number words are still read).
+std::optional<double> parseDecimal(QStringView text);
 // A whole decimal integer with an optional leading "+" or "-" that fits 64 bits.
 std::optional<qint64> parseInteger(QStringView text);
 // A run of one to nine ASCII digits and nothing else, as a number (no sign,

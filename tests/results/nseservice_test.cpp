@@ -121,6 +121,12 @@ TEST_F(NSEServiceFetch, UsualWindowIsTwoRequestsWithTheExchangesHeaders)
         EXPECT_EQ(call.header("Referer"), web.origin().toUtf8() + "/companies-listing/corporate-filings-event-calendar");
         EXPECT_EQ(call.header("Origin"), web.origin().toUtf8());
         EXPECT_EQ(call.cookie("nsit"), "first");
+        // Nothing beyond those and what the transport itself sends.
+        for (const auto &[name, value] : call.headers)
+            EXPECT_TRUE(QList<QByteArray>({"User-Agent", "Accept", "Referer", "Origin", "Host", "Connection",
+                                           "Accept-Encoding", "Accept-Language", "Cookie"})
+                            .contains(name))
+                << name.constData();
     }
     EXPECT_GE(calls[1].arrivedAt - calls[0].arrivedAt, 350ms);
 

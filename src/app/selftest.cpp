@@ -260,8 +260,7 @@ void SelfTest::updates()
     };
     bool addressesRight = true;
     for (const auto &[text, allowed] : addresses) {
-        const QUrl url(text, QUrl::StrictMode);
-        if (UpdateConfig::isAllowed(url) != allowed) {
+        if (UpdateConfig::isAllowed(text) != allowed) {
             addressesRight = false;
             break;
         }

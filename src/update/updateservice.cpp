@@ -1,6 +1,7 @@
 #include "update/updateservice.h"
 
 #include "foundation/numbertext.h"
+#include "foundation/unicodetext.h"
 #include "update/base64.h"
 #include "update/updateerror.h"
 
@@ -10,9 +11,10 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
                                                                   const P256::PublicKey &key)
 {
     // Bytes that are not UTF-8 read as empty text, which then fails below.
+    // White space is Unicode's, as for the key: a no-break space counts.
     QByteArray signatureText;
     if (QByteArrayView(signature).isValidUtf8())
-        signatureText = signature.toByteArray().trimmed();
+        signatureText = UnicodeText::trimmed(QString::fromUtf8(signature)).toUtf8();
     const auto signatureDER = Base64::decodeStrict(signatureText);
     if (!signatureDER || !P256::isSignatureDER(*signatureDER))
         throw UpdateError::badSignature();
@@ -27,7 +29,8 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
     if (list->schema != 1 || !list->mac)
         return std::nullopt;
     const UpdateManifest::Entry &entry = *list->mac;
-    if (entry.build < 1 || entry.sha256.size() != 64)
+    // The digest's length in characters as a reader counts them.
+    if (entry.build < 1 || UnicodeText::characterCount(entry.sha256) != 64)
         throw UpdateError::badManifest(QStringLiteral("entry"));
     return entry;
 }

@@ -139,6 +139,33 @@ TEST(Dates, IsoDate)
     EXPECT_EQ(dec1.toDateTime().toString(Qt::ISODate), u"2026-11-30T18:30:00Z");
 }
 
+// isoDate reads the usual "yyyy-MM-dd" itself; what it reads must be what
+// the formatter would read, also where the formatter's calendar is Julian
+// (before 15 October 1582) and on the days whose midnight India time skipped.
+TEST(Dates, IsoDateAgreesWithTheFormatter)
+{
+    // The reading without the hand-written path: the formatter, then the
+    // written forms.
+    auto byFormatter = [](const QString &text) -> std::optional<Date> {
+        if (const auto instant = IPOParser::isoDay().parse(text))
+            return IPOParser::ist().startOfDay(*instant);
+        return IPOParser::displayDate(text);
+    };
+    for (const auto &[first, last] : {std::pair{1, 2}, std::pair{1580, 1584}, std::pair{1900, 1950},
+                                      std::pair{2024, 2027}, std::pair{9998, 9999}}) {
+        for (int year = first; year <= last; ++year) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int day = 1; day <= 31; ++day) {
+                    const QString text = u"%1-%2-%3"_s.arg(year, 4, 10, QLatin1Char('0'))
+                                             .arg(month, 2, 10, QLatin1Char('0'))
+                                             .arg(day, 2, 10, QLatin1Char('0'));
+                    EXPECT_EQ(IPOParser::isoDate(text), byFormatter(text)) << text.toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST(Dates, DisplayDate)
 {
     const Date dec1 = indiaDay(2026, 12, 1);

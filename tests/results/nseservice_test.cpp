@@ -390,6 +390,23 @@ TEST(NSEServiceParse, EventDatesAgreeWithTheFormatters)
     }
     texts << u"15-Oct-26"_s << u"5-Oct-2026"_s << u"15-10-26"_s << u"2026-1-15"_s << u"15/10/2026"_s
           << u"15-Oct-2026x"_s << u"１５-10-2026"_s << u"15-0ct-2026"_s << u"15-October-2026"_s;
+    // Every day of the years around India's last clock changes (the zone's
+    // offset moved at midnight on 1 January 1906, 1 October 1941 and
+    // 1 September 1942, so those midnights never were), in the three forms,
+    // and every day of a stretch of the years the calendar mostly shows.
+    for (const auto &[first, last] : {std::pair{1900, 1950}, std::pair{2024, 2027}}) {
+        for (int year = first; year <= last; ++year) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int dayOfMonth = 1; dayOfMonth <= Calendar::daysInMonth(year, month); ++dayOfMonth) {
+                    const QString d = QString::number(dayOfMonth).rightJustified(2, u'0');
+                    const QString m = QString::number(month).rightJustified(2, u'0');
+                    const QString y = QString::number(year);
+                    texts << d + u'-' + QString::fromLatin1(months[month - 1]) + u'-' + y
+                          << d + u'-' + m + u'-' + y << y + u'-' + m + u'-' + d;
+                }
+            }
+        }
+    }
 
     for (const QString &text : texts)
         EXPECT_EQ(NSEService::parseEventDate(text), byFormatters(text)) << text.toStdString();

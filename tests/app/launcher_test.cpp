@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                      args({"--verify-update", "--verify-update", "l", "s", "k"}),
                      verifier(u"--verify-update"_qs, u"l"_qs, u"s"_qs)},
         DispatchCase{"ShortFirstVerifierHidesALaterOne", args({"x", "--verify-update", "a", "b"}), desktop()},
+        // "Three arguments after it" counts every later argument: a first
+        // switch with two of its own, then a second with three, has five
+        // after it, so the verifier runs with the second switch as its key.
+        DispatchCase{"FirstVerifierCountsTheArgumentsOfALaterOne",
+                     args({"--verify-update", "a", "b", "--verify-update", "l", "s", "k"}),
+                     verifier(u"a"_qs, u"b"_qs, u"--verify-update"_qs)},
         DispatchCase{"UpperCaseIsNoSwitch", args({"--SELFTEST", "x"}), desktop()},
         DispatchCase{"GluedValueIsNoSwitch", args({"--selftest=fixtures"}), desktop()},
         DispatchCase{"SingleDashIsNoSwitch", args({"-selftest", "x", "-verify-update", "l", "s", "k"}), desktop()},

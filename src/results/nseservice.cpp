@@ -379,7 +379,12 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
 
         if (!reading->periodKey)
             reading->periodKey = BoardMeetingRules::periodKey(description);
-        const qint64 key = reading->periodKey->value_or(BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day));
+        // A period that ends after the meeting's own month has not happened
+        // yet (a notice may name the wrong year): the meeting day decides.
+        const std::optional<int> &period = *reading->periodKey;
+        const qint64 key = period && *period <= qint64(ymd.year) * 100 + ymd.month
+                               ? qint64(*period)
+                               : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
         const QString id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
 
         if (const auto it = positions.constFind(id); it != positions.cend()) {

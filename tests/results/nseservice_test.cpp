@@ -465,9 +465,10 @@ TEST(NSEServiceBatch, MovedMeetingsAreKeyedWhateverTheirPurpose)
 
 TEST(NSEServiceBatch, SameDayNoticesMergeTheirPeriodKeys)
 {
-    const auto june = dto(u"ABC"_s, u"14-Aug-2026"_s, u"Financial Results"_s,
+    // A meeting after both periods ended (a later period is no period yet).
+    const auto june = dto(u"ABC"_s, u"14-Oct-2026"_s, u"Financial Results"_s,
                           u"financial results for the quarter ended June 30, 2026"_s, u"First Name"_s);
-    const auto september = dto(u"ABC"_s, u"2026-08-14"_s, u"Financial Results/Dividend"_s,
+    const auto september = dto(u"ABC"_s, u"2026-10-14"_s, u"Financial Results/Dividend"_s,
                                u"financial results for the quarter ended September 30, 2026"_s, u"Second Name"_s);
     const auto juneAgain = june;
 
@@ -487,9 +488,30 @@ TEST(NSEServiceBatch, SameDayNoticesMergeTheirPeriodKeys)
 
 TEST(NSEServiceBatch, PeriodKeyFallsBackToTheQuarterBeforeTheMeeting)
 {
-    const ResultsBatch batch = NSEService::buildBatch({dto(u"ABC"_s, u"15-05-2026"_s)});
-    ASSERT_EQ(batch.results.size(), 1);
-    EXPECT_EQ(batch.results[0].periodKey, 202603);
+    struct Case
+    {
+        const char *name;
+        QString date;
+        QString description;
+        qint64 key;
+    };
+    const Case cases[] = {
+        {"no period named", u"15-05-2026"_s, QString(), 202603},
+        {"a period that ended before the meeting", u"12-08-2026"_s,
+         u"Financial results for the quarter ended June 30, 2026"_s, 202606},
+        {"a period that ends in the meeting's month", u"30-06-2026"_s,
+         u"Financial results for the quarter ended June 30, 2026"_s, 202606},
+        {"a period that ends after the meeting", u"12-08-2026"_s,
+         u"Financial Results for the Quarterly ended June 2027"_s, 202606},
+        {"a period one month after the meeting", u"31-05-2026"_s,
+         u"Financial results for the quarter ended June 30, 2026"_s, 202603},
+    };
+    for (const Case &c : cases) {
+        const ResultsBatch batch =
+            NSEService::buildBatch({dto(u"ABC"_s, c.date, u"Financial Results"_s, c.description)});
+        ASSERT_EQ(batch.results.size(), 1) << c.name;
+        EXPECT_EQ(batch.results[0].periodKey, c.key) << c.name;
+    }
 }
 
 TEST(NSEServiceBatch, SortedByDayThenSymbol)

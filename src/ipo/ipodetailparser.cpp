@@ -70,7 +70,8 @@ std::optional<double> fieldNumber(const QJsonObject &fields, QStringView key)
     return number(fields.value(key));
 }
 
-IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem, Date)
+IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem, Date,
+                      const SourceAddress &ipoWeb)
 {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data.toByteArray(), &error);
@@ -168,7 +169,7 @@ IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::option
     // own pages on the IPO data site when it gives none.
     const bool hasPage = !d.slug.isEmpty() && d.id > 0;
     const auto sitePage = [&](QStringView path) {
-        return WebURL::from(IPOSites::standard().ipoWeb.origin() + path + d.slug + u'/' + NumberText::integer(d.id) + u'/');
+        return WebURL::from(ipoWeb.origin() + path + d.slug + u'/' + NumberText::integer(d.id) + u'/');
     };
     d.allotmentURL = HTMLText::webURL(s(u"ipo_allotment_url"));
     if (!d.allotmentURL)

@@ -7,6 +7,7 @@
 
 #include "foundation/date.h"
 #include "ipo/ipogmphistoryparser.h"
+#include "ipo/iposites.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
 
@@ -32,9 +33,10 @@ inline constexpr qsizetype briefLimit = 320;
 // an object throws DataServiceError::decode("IPO detail"); no record in
 // "ipoData" throws DataServiceError::message("No details for this IPO yet").
 // Every field that is missing or unreadable falls back (list row, dash) on
-// its own. `today` does not change the result.
+// its own. `today` does not change the result. The links to the IPO data
+// site's own pages are made on its configured web host, `ipoWeb`.
 IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem,
-                      Date today);
+                      Date today, const SourceAddress &ipoWeb = IPOSites::standard().ipoWeb);
 
 // The two readers every field of the detail reply goes through.
 std::optional<QString> fieldText(const QJsonObject &fields, QStringView key);

@@ -263,7 +263,7 @@ QCoro::Task<IPODetail> IPOService::fetchDetail(std::optional<IPOSummary> item, q
         std::rethrow_exception(failure);
 
     try {
-        co_return IPOParser::parseDetail(body, live, item, now);
+        co_return IPOParser::parseDetail(body, live, item, now, m_hosts.ipoWeb);
     } catch (const DataServiceError &) {
         throw;
     } catch (...) {

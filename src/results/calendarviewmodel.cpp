@@ -323,9 +323,12 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
         mainboardTask.emplace(fetchMainboardOutcome(nse, token));
     QCoro::Task<Outcome<MarketCaps>> capsTask = fetchCapsOutcome(mcap, token);
 
+    // What arrived is taken in and saved even when a newer load replaced this
+    // one meanwhile (a cancelled request arrives as a failure); only then
+    // does a replaced load stop, leaving notes and flags to the newer one.
     if (mainboardTask) {
         const Outcome<QSet<QString>> mainboard = co_await *mainboardTask;
-        if (stopped())
+        if (!self)
             co_return;
         if (mainboard.error) {
             if (m_mainboard.isEmpty())
@@ -333,14 +336,14 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
         } else {
             setMainboard(*mainboard.value, now());
             recomputeQuarterStats();
-            co_await cache->saveMainboard(m_mainboard);
-            if (stopped())
+            co_await cache->saveMainboard(*mainboard.value);
+            if (!self)
                 co_return;
         }
     }
 
     const Outcome<MarketCaps> caps = co_await capsTask;
-    if (stopped())
+    if (!self)
         co_return;
     // A reply without one usable row is no better than a failure: it must
     // neither wipe the held caps nor overwrite the good cache file.
@@ -352,12 +355,12 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
         for (auto it = caps.value->caps.cbegin(); it != caps.value->caps.cend(); ++it)
             m_caps.insert(it.key(), it.value());
         co_await cache->saveCaps(caps.value->caps, caps.value->listedCount);
-        if (stopped())
+        if (!self)
             co_return;
         publishResults(false);
-        if (stopped())
-            co_return;
     }
+    if (stopped())
+        co_return;
 
     if (!notes.isEmpty())
         setLastError(notes.join(u" \u00B7 "_s));

@@ -208,8 +208,10 @@ protected:
         server.on("GET", u"/"_s).reply(Reply::text(200, "home"));
         server.on("GET", u"/api/event-calendar"_s).respond([this](const Request &r) { return exchange.answer(r); });
         server.on("GET", u"/content/equities/EQUITY_L.csv"_s).respond([this](const Request &) {
-            return mainboardStatus == 200 ? Reply::text(200, equityList(mainboardExtra))
-                                          : Reply::text(mainboardStatus, "missing");
+            Reply reply = mainboardStatus == 200 ? Reply::text(200, equityList(mainboardExtra))
+                                                 : Reply::text(mainboardStatus, "missing");
+            reply.delayed(mainboardDelay);
+            return reply;
         });
         server.on("POST", u"/india/scan"_s).respond([this](const Request &) {
             return capsStatus == 200 ? Reply::json(capsBody) : Reply::text(capsStatus, "");
@@ -302,6 +304,7 @@ protected:
     LoopbackServer server;
     FakeExchange exchange;
     int mainboardStatus = 200;
+    std::chrono::milliseconds mainboardDelay{0};
     QStringList mainboardExtra;
     int capsStatus = 200;
     QByteArray capsBody = scanReply({{u"AAA"_s, 5e12}});
@@ -561,6 +564,41 @@ TEST_F(CalendarViewModelTest, SecondaryFeedsFillMainboardAndCaps)
     clock->set(testNow().adding(86401));
     load(true);
     EXPECT_EQ(mainboardRequests(), before + 1);
+}
+
+// A load replaced after its secondary feeds answered still takes in and
+// saves what arrived: the mainboard list, and the caps that came first.
+TEST_F(CalendarViewModelTest, AReplacedLoadKeepsTheSecondaryFeedsThatArrived)
+{
+    exchange.notices = {{u"AAA"_s, daysFromToday(-5)}};
+    mainboardExtra = {u"AAA"_s};
+    mainboardDelay = 200ms; // the caps answer first
+    makeModel();
+    // The moment the list is taken in, a newer load replaces this one; its
+    // own caps request fails.
+    std::optional<TaskHandle> replacing;
+    QObject::connect(model.get(), &CalendarViewModel::mainboardChanged, model.get(), [&] {
+        if (replacing)
+            return;
+        capsStatus = 500;
+        replacing = model->start(true);
+    });
+    const TaskHandle first = model->start(false);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return first.isFinished() && replacing && replacing->isFinished(); }));
+    settle();
+    EXPECT_TRUE(first.isCancelled());
+
+    EXPECT_EQ(model->mainboard().size(), 502);
+    EXPECT_EQ(model->caps().value(u"AAA"_s), 5e12);
+    ASSERT_EQ(model->results().size(), 1);
+    EXPECT_EQ(model->results()[0].marketCap, 5e12);
+    EXPECT_FALSE(model->lastError()); // the newer load's failed caps find caps held
+    const auto savedList = runTask(cache->loadMainboard());
+    ASSERT_TRUE(savedList.ok() && savedList.value());
+    EXPECT_EQ(savedList.value()->symbols.size(), 502);
+    const auto savedCaps = runTask(cache->loadCaps(CalendarViewModel::capsCacheAge));
+    ASSERT_TRUE(savedCaps.ok() && savedCaps.value());
+    EXPECT_EQ(savedCaps.value()->caps.value(u"AAA"_s), 5e12);
 }
 
 TEST_F(CalendarViewModelTest, CachedMainboardCountsOnlyWithMoreThanFiveHundredSymbols)

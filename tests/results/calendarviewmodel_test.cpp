@@ -420,6 +420,27 @@ TEST_F(CalendarViewModelTest, RefreshIfStaleWaitsHalfAnHourWithinTheSameDay)
     EXPECT_FALSE(model->loadTask() == evening);
     settle();
     EXPECT_EQ(*model->lastUpdated(), at(2026, 5, 11, 0, 5));
+
+    // A fetch time in the future (the clock was set back) is stale at once.
+    clock->set(at(2026, 5, 11, 0, 4));
+    const TaskHandle ahead = model->loadTask();
+    model->refreshIfStale();
+    EXPECT_FALSE(model->loadTask() == ahead);
+    settle();
+    EXPECT_EQ(*model->lastUpdated(), at(2026, 5, 11, 0, 4));
+
+    // While a fetch of older results runs, no load starts, however stale.
+    pauses->hold = true;
+    model->shiftMonth(-9);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return pauses->held.size() == 1; }));
+    ASSERT_TRUE(model->isRefreshingBackground());
+    clock->set(at(2026, 5, 12, 9));
+    const TaskHandle during = model->loadTask();
+    model->refreshIfStale();
+    EXPECT_TRUE(model->loadTask() == during);
+    pauses->hold = false;
+    pauses->release(0);
+    settle();
 }
 
 TEST_F(CalendarViewModelTest, ReplacesWhenTheLastFetchLiesBeforeTheWindowElseMerges)
@@ -927,6 +948,17 @@ TEST_F(CalendarViewModelTest, DaysOpenCloseAndSortForTheSheet)
     EXPECT_EQ(symbolsOf(sheet->companies()), (QStringList{u"SMALL"_s, u"BIG"_s, u"NOCAP"_s}));
     model->setMarketCapSortText(u"mcap \u2191"_s); // not a case text: ignored
     EXPECT_EQ(model->marketCapSort(), MarketCapSort::ascending);
+
+    // A load that changes the open day's events shows the new list; one that
+    // takes all of them away leaves the sheet with the list it had.
+    exchange.notices = {{u"BIG"_s, may5}, {u"SMALL"_s, may5}};
+    load(true);
+    EXPECT_EQ(symbolsOf(model->selectedDay()->companies), (QStringList{u"BIG"_s, u"SMALL"_s}));
+    exchange.notices = {{u"OTHER"_s, day(2026, 5, 6)}};
+    load(true);
+    EXPECT_TRUE(model->resultsOn(may5).isEmpty());
+    ASSERT_TRUE(model->selectedDay());
+    EXPECT_EQ(symbolsOf(model->selectedDay()->companies), (QStringList{u"BIG"_s, u"SMALL"_s}));
 
     // An empty day closes the sheet and drops the highlight.
     model->selectSearchResult(model->results().first());

@@ -267,9 +267,10 @@ TEST_F(IPOServiceTest, JanuaryAsksLastYearWithThisMonthAndFiscalYear)
     EXPECT_EQ(gmp.requests().size(), 1);
     ASSERT_EQ(outcome.value().items.size(), 1);
     EXPECT_EQ(outcome.value().items[0].status, IPOLifecycle::listed);
-    // Last year's missing subscription reply does not count; a report with
-    // no quote counts as no premium.
-    EXPECT_TRUE(outcome.value().subscriptionsLoaded);
+    // Last year's subscription reply is required in January, as its list is:
+    // without it the figures are missing. A report with no quote counts as
+    // no premium.
+    EXPECT_FALSE(outcome.value().subscriptionsLoaded);
     EXPECT_FALSE(outcome.value().gmpLoaded);
 }
 

@@ -89,7 +89,8 @@ void SelfTest::check(const QString &label, bool condition, const std::function<Q
 
 std::optional<QByteArray> SelfTest::data(const QString &folder, const QString &name)
 {
-    QString path = folder;
+    // An empty folder text is a relative path too: the current folder.
+    QString path = folder.isEmpty() ? QStringLiteral(".") : folder;
     if (!path.endsWith(u'/'))
         path += u'/';
     path += name;

@@ -468,6 +468,15 @@ TEST(SelfTestProcess, ProjectFixturesFromARelativeFolder)
     EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
 }
 
+TEST(SelfTestProcess, AnEmptyFolderArgumentIsTheCurrentFolder)
+{
+    const QString root = QStringLiteral(ORVANE_FIXTURES_DIR);
+    const AppRun run = runApp({u"--selftest"_qs, QString()}, root);
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(sameLines(run.lines(), {u"129 checks passed, 0 failed"_qs}));
+    EXPECT_EQ(run.exitCode, 0);
+}
+
 TEST(SelfTestProcess, EmptyCurrentFolderFailsWithStatusOne)
 {
     QTemporaryDir empty;

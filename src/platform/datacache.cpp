@@ -73,7 +73,9 @@ bool isCacheName(QStringView name)
             return true;
     if (std::find(File::retired.begin(), File::retired.end(), name) != File::retired.end())
         return true;
-    for (QStringView prefix : {File::detailPrefix, File::retiredPrefixes[0]}) {
+    QList<QStringView> detailPrefixes{File::detailPrefix};
+    detailPrefixes.append(QList<QStringView>(File::retiredPrefixes.begin(), File::retiredPrefixes.end()));
+    for (QStringView prefix : std::as_const(detailPrefixes)) {
         if (!name.startsWith(prefix) || !name.endsWith(u".json"))
             continue;
         QStringView id = name.sliced(prefix.size(), name.size() - prefix.size() - 5);

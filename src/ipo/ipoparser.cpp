@@ -11,8 +11,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr double wholeLimit = 1e15;
-// 2^53: up to here every whole number is a double of its own.
-constexpr double exactWholeLimit = 9007199254740992.0;
 
 std::optional<double> finiteOnly(std::optional<double> value)
 {
@@ -166,16 +164,9 @@ std::optional<QString> text(const QJsonValue &value)
     case QJsonValue::String:
         out = UnicodeText::trimmed(value.toString());
         break;
-    case QJsonValue::Double: {
-        // An integer (every whole number a double holds exactly) as its
-        // digits; any other number as plain decimals.
-        const double x = value.toDouble();
-        if (std::isfinite(x) && std::abs(x) <= exactWholeLimit && x == std::trunc(x))
-            out = NumberText::integer(qint64(x));
-        else
-            out = NumberText::decimal(x);
+    case QJsonValue::Double:
+        out = numberText(value.toDouble());
         break;
-    }
     case QJsonValue::Bool:
         out = value.toBool() ? u"1"_s : u"0"_s;
         break;
@@ -185,6 +176,23 @@ std::optional<QString> text(const QJsonValue &value)
     if (out.isEmpty() || out == u"null")
         return std::nullopt;
     return out;
+}
+
+std::optional<QString> fieldText(const QJsonObject &fields, QStringView key)
+{
+    return text(fields.value(key));
+}
+
+std::optional<double> fieldNumber(const QJsonObject &fields, QStringView key)
+{
+    return number(fields.value(key));
+}
+
+QString numberText(double value)
+{
+    if (std::isfinite(value) && std::abs(value) < wholeLimit && value == std::trunc(value))
+        return NumberText::integer(qint64(value));
+    return NumberText::decimal(value);
 }
 
 std::optional<qint64> whole(double value)

@@ -2,6 +2,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/bundleinfo.h"
+#include "platform/cachelog.h"
 #include "platform/localfile.h"
 
 #include <QCoroFuture>
@@ -16,6 +17,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -38,7 +41,7 @@ QCoro::Task<> awaited(QFuture<void> future)
 
 QString pathIn(const QString &folder, QStringView name)
 {
-    return folder + QLatin1Char('/') + name;
+    return folder + u'/' + name;
 }
 
 template <class T>
@@ -46,11 +49,18 @@ std::optional<T> readFile(const QString &folder, QStringView name)
 {
     if (folder.isEmpty())
         return std::nullopt;
+    const QString path = pathIn(folder, name);
     // Only a plain file: a directory cannot be read and a pipe would block.
-    const auto bytes = LocalFile::readRegular(pathIn(folder, name), DataCache::maxFileSize);
-    if (!bytes)
+    const auto bytes = LocalFile::readRegular(path, DataCache::maxFileSize);
+    if (!bytes) {
+        if (QFileInfo::exists(path))
+            qCDebug(lcCache) << name << "not read: not a plain file, too large, or not readable";
         return std::nullopt;
-    return Json::decode<T>(*bytes);
+    }
+    std::optional<T> value = Json::decode<T>(*bytes);
+    if (!value)
+        qCDebug(lcCache) << name << "is unreadable; it counts as no cache until the next save replaces it";
+    return value;
 }
 
 template <class T>
@@ -59,9 +69,12 @@ void writeFile(const QString &folder, QStringView name, const T &envelope)
     if (folder.isEmpty())
         return;
     const auto bytes = Json::encode(envelope);
-    if (!bytes)
+    if (!bytes) {
+        qCDebug(lcCache) << name << "not written: it holds a value JSON cannot carry";
         return;
-    AtomicFile::write(pathIn(folder, name), *bytes);
+    }
+    if (!AtomicFile::write(pathIn(folder, name), *bytes))
+        qCDebug(lcCache) << name << "could not be written";
 }
 
 // The name of a file this cache writes or once wrote.
@@ -105,12 +118,12 @@ QList<QString> sorted(const QSet<QString> &set)
 
 QString DataCache::File::detail(qint64 id)
 {
-    return detailPrefix + QString::number(id) + QStringLiteral(".json");
+    return detailPrefix + QString::number(id) + u".json"_s;
 }
 
-DataCache &DataCache::shared()
+std::shared_ptr<DataCache> DataCache::shared()
 {
-    static DataCache cache(defaultFolder(), Clock::system());
+    static const auto cache = std::make_shared<DataCache>(defaultFolder(), Clock::system());
     return cache;
 }
 
@@ -131,7 +144,7 @@ DataCache::~DataCache()
 QString DataCache::folderName(const QString &bundleIdentifier)
 {
     if (bundleIdentifier.isEmpty() || bundleIdentifier == u"com.local.tallyport")
-        return QStringLiteral("Tallyport");
+        return u"Tallyport"_s;
     return bundleIdentifier;
 }
 

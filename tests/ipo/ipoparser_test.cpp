@@ -79,7 +79,7 @@ TEST(Readers, Text)
         {QJsonValue(12.5), u"12.5"_s},
         {QJsonValue(0.0001), u"0.0001"_s},
         {QJsonValue(123456.75), u"123456.75"_s},
-        {QJsonValue(1e15), u"1000000000000000"_s},
+        {QJsonValue(1e15), u"1000000000000000.0"_s}, // past the whole-number limit, still no exponent
         {QJsonValue(0.00001), u"1e-05"_s},
         {QJsonValue(u""_s), std::nullopt},
         {QJsonValue(u" \n "_s), std::nullopt},

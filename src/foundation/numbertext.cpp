@@ -74,9 +74,9 @@ QString shortest(double value)
 QString decimal(double value)
 {
     if (std::isnan(value))
-        return QStringLiteral("nan");
+        return u"nan"_s;
     if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+        return value < 0 ? u"-inf"_s : u"inf"_s;
     const double magnitude = std::fabs(value);
     const bool exponential = magnitude != 0 && (magnitude < 1e-4 || magnitude > 9007199254740992.0);
     std::array<char, 400> buffer{};
@@ -85,8 +85,8 @@ QString decimal(double value)
     if (result.ec != std::errc{})
         return QString();
     QString text = fromChars(buffer.data(), result.ptr);
-    if (!exponential && !text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
+    if (!exponential && !text.contains(u'.'))
+        text += u".0"_s;
     return text;
 }
 

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         // after it, so the verifier runs with the second switch as its key.
         DispatchCase{"FirstVerifierCountsTheArgumentsOfALaterOne",
                      args({"--verify-update", "a", "b", "--verify-update", "l", "s", "k"}),
-                     verifier(u"a"_qs, u"b"_qs, u"--verify-update"_qs)},
+                     verifier(u"a"_s, u"b"_s, u"--verify-update"_s)},
         DispatchCase{"UpperCaseIsNoSwitch", args({"--SELFTEST", "x"}), desktop()},
         DispatchCase{"GluedValueIsNoSwitch", args({"--selftest=fixtures"}), desktop()},
         DispatchCase{"SingleDashIsNoSwitch", args({"-selftest", "x", "-verify-update", "l", "s", "k"}), desktop()},

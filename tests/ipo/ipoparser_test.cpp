@@ -156,9 +156,9 @@ TEST(Dates, IsoDateAgreesWithTheFormatter)
         for (int year = first; year <= last; ++year) {
             for (int month = 1; month <= 12; ++month) {
                 for (int day = 1; day <= 31; ++day) {
-                    const QString text = u"%1-%2-%3"_s.arg(year, 4, 10, QLatin1Char('0'))
-                                             .arg(month, 2, 10, QLatin1Char('0'))
-                                             .arg(day, 2, 10, QLatin1Char('0'));
+                    const QString text = u"%1-%2-%3"_s.arg(year, 4, 10, QChar(u'0'))
+                                             .arg(month, 2, 10, QChar(u'0'))
+                                             .arg(day, 2, 10, QChar(u'0'));
                     EXPECT_EQ(IPOParser::isoDate(text), byFormatter(text)) << text.toStdString();
                 }
             }

@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+using namespace Qt::Literals::StringLiterals;
+
 QStringList AppRun::lines() const
 {
     QString text = QString::fromUtf8(out);
@@ -52,16 +54,16 @@ AppRun runApp(const QStringList &arguments, const QString &workingDirectory, con
 AppRun runAppWithRawArguments(const QList<QByteArray> &arguments, const QString &workingDirectory)
 {
     // Every byte as \ooo inside printf's format, so that no byte needs quoting.
-    QString script = QStringLiteral("exec \"$0\"");
+    QString script = u"exec \"$0\""_s;
     for (const QByteArray &argument : arguments) {
-        script += QStringLiteral(" \"$(printf '");
+        script += u" \"$(printf '"_s;
         for (const char c : argument)
-            script += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
-        script += QStringLiteral("')\"");
+            script += u"\\%1"_s.arg(uint(uchar(c)), 3, 8, QChar(u'0'));
+        script += u"')\""_s;
     }
     QProcess process;
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, appExecutable()});
+    process.start(u"/bin/sh"_s, {u"-c"_s, script, appExecutable()});
     return waitFor(process);
 }

@@ -1,6 +1,7 @@
 #include "update/updateservice.h"
 
 #include "foundation/numbertext.h"
+#include "foundation/unicodetext.h"
 #include "platform/plistreader.h"
 #include "platform/userdefaults.h"
 #include "records/dataserviceerror.h"
@@ -191,8 +192,12 @@ QCoro::Task<std::optional<StagedUpdate>> UpdateService::prepareUpdate()
         staged && staged->build > current && staged->build == entry->build && FileTree::exists(staged->appPath))
         co_return staged;
 
-    const QUrl archiveURL = listURL->resolved(QUrl(entry->url, QUrl::StrictMode));
-    if (!QUrl(entry->url, QUrl::StrictMode).isValid() || !archiveURL.isValid() || !UpdateConfig::isAllowed(archiveURL))
+    // An absolute address is judged as the list writes it; a relative one
+    // lives on the list's own host.
+    const QUrl written(entry->url, QUrl::StrictMode);
+    const QUrl archiveURL = listURL->resolved(written);
+    if (!written.isValid() || !archiveURL.isValid()
+        || !UpdateConfig::isAllowed(written.isRelative() ? archiveURL.toString() : entry->url))
         throw UpdateError::badManifest(u"download address"_s);
     if (entry->size < 1 || entry->size > largestArchiveBytes)
         throw UpdateError::badManifest(u"size"_s);
@@ -203,7 +208,7 @@ QCoro::Task<std::optional<StagedUpdate>> UpdateService::prepareUpdate()
 QCoro::Task<HttpResponse> UpdateService::send(HttpRequest request)
 {
     // Every hop of a redirect is held to the rule the first address met.
-    request.allowRedirect = [](const QUrl &next) { return UpdateConfig::isAllowed(next); };
+    request.allowRedirect = [](const QUrl &next) { return UpdateConfig::isAllowed(next.toString()); };
     HttpResponse response;
     try {
         response = co_await m_http->send(std::move(request));
@@ -382,9 +387,10 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
                                                                   const P256::PublicKey &key)
 {
     // Bytes that are not UTF-8 read as empty text, which then fails below.
+    // White space is Unicode's, as for the key: a no-break space counts.
     QByteArray signatureText;
     if (QByteArrayView(signature).isValidUtf8())
-        signatureText = signature.toByteArray().trimmed();
+        signatureText = UnicodeText::trimmed(QString::fromUtf8(signature)).toUtf8();
     const auto signatureDER = Base64::decodeStrict(signatureText);
     if (!signatureDER || !P256::isSignatureDER(*signatureDER) || !key.isValidSignature(*signatureDER, manifest)) {
         qCDebug(lcUpdate) << "update list refused: its signature does not verify";
@@ -403,7 +409,8 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
         return std::nullopt;
     }
     const UpdateManifest::Entry &entry = *list->mac;
-    if (entry.build < 1 || entry.sha256.size() != 64) {
+    // The digest's length in characters as a reader counts them.
+    if (entry.build < 1 || UnicodeText::characterCount(entry.sha256) != 64) {
         qCDebug(lcUpdate) << "update list refused: its entry is not usable";
         throw UpdateError::badManifest(u"entry"_s);
     }

@@ -241,6 +241,12 @@ TEST(UpdateStaging, ListsBuildsAndArchivesThatAreRefused)
         {"archive address on plain http to another host", [](Publication &p) {
              p.mac[u"url"_s] = u"http://downloads.example.com/Orvane-6.zip"_s;
          }, "badManifest(download address)"},
+        {"archive address naming this machine another way", [](Publication &p) {
+             p.mac[u"url"_s] = QString(u"http://2130706433:"_s + QString::number(p.server.port()) + u"/updates/Orvane-6.zip"_s);
+         }, "badManifest(download address)"},
+        {"archive address on another host, relative to the scheme", [](Publication &p) {
+             p.mac[u"url"_s] = u"//downloads.example.com/Orvane-6.zip"_s;
+         }, "badManifest(download address)"},
         {"archive address absolute on this machine", [](Publication &p) {
              p.mac[u"url"_s] = p.server.url(u"/updates/Orvane-6.zip"_s).toString();
          }, "staged 6"},

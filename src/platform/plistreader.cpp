@@ -1,10 +1,9 @@
 #include "platform/plistreader.h"
 
 #include "foundation/numbertext.h"
+#include "platform/localfile.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QXmlStreamReader>
 
 namespace {
@@ -188,12 +187,10 @@ std::optional<QVariant> read(const QByteArray &xml)
 std::optional<QVariant> readFile(const QString &path)
 {
     // Only a regular file: a pipe would block the read, a device never end.
-    if (!QFileInfo(path).isFile())
+    const auto bytes = LocalFile::readRegular(path, maxFileSize);
+    if (!bytes)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileSize)
-        return std::nullopt;
-    return read(file.readAll());
+    return read(*bytes);
 }
 
 } // namespace PlistReader

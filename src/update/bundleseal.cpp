@@ -1,10 +1,10 @@
 #include "update/bundleseal.h"
 
 #include "platform/atomicfile.h"
+#include "platform/localfile.h"
 #include "update/filetree.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QJsonDocument>
@@ -52,14 +52,14 @@ struct Listing
 std::optional<Listing> readSeal(const QString &bundle)
 {
     const QString path = QDir(bundle).filePath(sealPath());
-    const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile() || info.size() > largestSeal)
+    // The seal itself is no link: it would vouch for whatever it points at.
+    if (QFileInfo(path).isSymLink())
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const auto bytes = LocalFile::readRegular(path, largestSeal);
+    if (!bytes)
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(largestSeal + 1), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject root = document.object();

@@ -1,10 +1,10 @@
 #include "update/stagedupdate.h"
 
 #include "platform/atomicfile.h"
+#include "platform/localfile.h"
 #include "update/updateerror.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,13 +32,10 @@ bool StagedUpdate::liesWhereStagingPutsIt(const QString &supportDirectory) const
 
 std::optional<StagedUpdate> StagedUpdate::read(const QString &supportDirectory)
 {
-    const QString path = filePath(supportDirectory);
-    if (!QFileInfo(path).isFile())
+    const auto bytes = LocalFile::readRegular(filePath(supportDirectory), largestFile);
+    if (!bytes)
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const auto staged = Json::decode<StagedUpdate>(file.read(largestFile + 1));
+    const auto staged = Json::decode<StagedUpdate>(*bytes);
     if (!staged || !staged->liesWhereStagingPutsIt(supportDirectory))
         return std::nullopt;
     return staged;

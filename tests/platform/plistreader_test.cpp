@@ -1,11 +1,14 @@
 #include "platform/plistreader.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -152,6 +155,21 @@ TEST(PlistFile, ReadsFromDiskAndRefusesMissingFile)
     EXPECT_EQ(PlistReader::readFile(path), QVariant(QVariantMap{{u"K"_s, u"v"_s}}));
     EXPECT_FALSE(PlistReader::readFile(dir.filePath(u"missing.plist"_s)));
     EXPECT_FALSE(PlistReader::readFile(dir.path())); // a folder
+}
+
+// A bundle from elsewhere may put anything where Info.plist belongs: a pipe
+// nobody writes to must not block the reader, a device must not feed it
+// without end.
+TEST(PlistFile, OnlyARegularFileIsRead)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(u"pipe.plist"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+    EXPECT_FALSE(PlistReader::readFile(pipe));
+    EXPECT_FALSE(PlistReader::readFile(u"/dev/zero"_s));
+    const QString link = dir.filePath(u"zero.plist"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, link));
+    EXPECT_FALSE(PlistReader::readFile(link));
 }
 
 } // namespace

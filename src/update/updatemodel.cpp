@@ -202,7 +202,9 @@ void UpdateModel::installAndRestart()
 void UpdateModel::finishAtQuit()
 {
     m_installation.waitForFinished();
-    if (m_phase.kind == Kind::ready && m_phase.staged) {
+    // Several roads out may each call it; the build goes in once.
+    const bool first = !std::exchange(m_finishedAtQuit, true);
+    if (first && m_phase.kind == Kind::ready && m_phase.staged) {
         try {
             m_deps.install(*m_phase.staged);
         } catch (const std::exception &error) {

@@ -118,7 +118,8 @@ public:
     // At quit, on the main thread: waits for an installation from the banner
     // that is still running (ending the process between its two moves could
     // leave no app at all), installs a ready build without starting it, and
-    // counts the run as healthy. Every road out of the application calls it.
+    // counts the run as healthy. Every road out of the application calls it;
+    // a second call installs nothing.
     void finishAtQuit();
 
 signals:
@@ -139,4 +140,5 @@ private:
     bool m_checking = false;
     // The installation started from the banner.
     QFuture<std::optional<QString>> m_installation;
+    bool m_finishedAtQuit = false;
 };

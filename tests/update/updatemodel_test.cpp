@@ -473,6 +473,7 @@ TEST(UpdateModel, QuitInstallsAReadyBuildAndCountsTheRunAsHealthy)
             rig.checks.finish(*c.ready);
         }
         rig.model->finishAtQuit();
+        rig.model->finishAtQuit(); // a second road out
         EXPECT_EQ(rig.installed.size(), c.ready ? 1 : 0) << c.name;
         if (c.ready) {
             EXPECT_TRUE(rig.installedOnMainThread) << c.name;

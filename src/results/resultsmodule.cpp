@@ -5,6 +5,7 @@
 #include "results/companylistmodel.h"
 #include "results/daybucketmodel.h"
 #include "results/quarteroptionmodel.h"
+#include "results/resultspresenter.h"
 #include "ui/uimodule.h"
 
 #include <QQmlEngine>
@@ -27,6 +28,7 @@ void prepare(QQmlEngine &engine)
         qmlRegisterUncreatableType<CompanyListModel>(uri, 1, 0, "CompanyListModel", made);
         qmlRegisterUncreatableType<DayBucketModel>(uri, 1, 0, "DayBucketModel", made);
         qmlRegisterUncreatableType<QuarterOptionModel>(uri, 1, 0, "QuarterOptionModel", made);
+        qmlRegisterType<ResultsPresenter>(uri, 1, 0, "ResultsPresenter");
         return true;
     }();
     Q_UNUSED(registered);

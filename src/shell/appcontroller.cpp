@@ -69,13 +69,8 @@ AppController::AppController(Dependencies dependencies, QObject *parent)
     m_calendar->setParent(this);
     m_ipo->setParent(this);
 
-    const auto calendarState = [this] {
-        emit calendarStateChanged();
-        emit loadAlertChanged();
-    };
-    connect(m_calendar, &CalendarViewModel::resultsChanged, this, calendarState);
-    connect(m_calendar, &CalendarViewModel::lastErrorChanged, this, calendarState);
-    connect(m_calendar, &CalendarViewModel::isLoadingChanged, this, calendarState);
+    connect(m_calendar, &CalendarViewModel::resultsChanged, this, &AppController::loadAlertChanged);
+    connect(m_calendar, &CalendarViewModel::lastErrorChanged, this, &AppController::loadAlertChanged);
     for (auto signal : {&CalendarViewModel::isLoadingChanged, &CalendarViewModel::isRefreshingBackgroundChanged})
         connect(m_calendar, signal, this, &AppController::refreshDisabledChanged);
     for (auto signal : {&IPOViewModel::isLoadingChanged, &IPOViewModel::isRefreshingBackgroundChanged})
@@ -211,7 +206,7 @@ void AppController::checkForUpdates()
     m_updates->check(true);
 }
 
-// The calendar's alert, overlay and footer ------------------------------------------
+// The calendar's load alert ------------------------------------------
 
 bool AppController::showLoadAlert() const
 {
@@ -233,23 +228,6 @@ void AppController::retryLoad()
 void AppController::dismissLoadAlert()
 {
     m_calendar->setLastError(std::nullopt);
-}
-
-bool AppController::showLoadingOverlay() const
-{
-    return m_calendar->isLoading() && m_calendar->results().isEmpty();
-}
-
-bool AppController::showFooterError() const
-{
-    return m_calendar->lastError().has_value() && !m_calendar->results().isEmpty();
-}
-
-QString AppController::footerText() const
-{
-    if (showFooterError())
-        return *m_calendar->lastError();
-    return u"Data: NSE Event Calendar \u00B7 Equity list \u00B7 TradingView market caps"_s;
 }
 
 QString AppController::aboutText() const

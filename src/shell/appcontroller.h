@@ -49,9 +49,6 @@ class AppController : public QObject
     Q_PROPERTY(HeaderText::UpdateStatus updateStatus READ updateStatus NOTIFY updateStatusChanged)
     Q_PROPERTY(bool showLoadAlert READ showLoadAlert NOTIFY loadAlertChanged)
     Q_PROPERTY(QString loadAlertMessage READ loadAlertMessage NOTIFY loadAlertChanged)
-    Q_PROPERTY(bool showLoadingOverlay READ showLoadingOverlay NOTIFY calendarStateChanged)
-    Q_PROPERTY(bool showFooterError READ showFooterError NOTIFY calendarStateChanged)
-    Q_PROPERTY(QString footerText READ footerText NOTIFY calendarStateChanged)
     Q_PROPERTY(QString aboutText READ aboutText CONSTANT)
 
 public:
@@ -117,9 +114,6 @@ public:
     Q_INVOKABLE void retryLoad();
     Q_INVOKABLE void dismissLoadAlert();
 
-    bool showLoadingOverlay() const;
-    bool showFooterError() const;
-    QString footerText() const;
     QString aboutText() const;
 
     // The day sheet closed: the open day goes.
@@ -138,7 +132,6 @@ signals:
     void refreshDisabledChanged();
     void updateStatusChanged();
     void loadAlertChanged();
-    void calendarStateChanged();
 
 private:
     QCoro::Task<> runFirstAppearance(CancellationToken token);

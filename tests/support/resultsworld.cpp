@@ -34,6 +34,8 @@ ResultsWorld::ResultsWorld(Date now)
         return calendarReply(r);
     });
     server.on("GET", u"/content/equities/EQUITY_L.csv"_s).respond([this](const LoopbackServer::Request &) {
+        if (mainboardStatus != 200)
+            return Reply::text(mainboardStatus, "missing");
         QByteArray csv = "SYMBOL,NAME OF COMPANY, SERIES\n";
         for (int i = 0; i < 501; ++i)
             csv += "FILL" + QByteArray::number(i) + ",Filler,EQ\n";

@@ -89,6 +89,7 @@ struct ResultsWorld
     QMap<QString, double> caps;
     QStringList mainboard;       // beside 501 filler symbols
     int calendarStatus = 200;    // anything else refuses every calendar request
+    int mainboardStatus = 200;   // anything else refuses the equity list
     bool holdCalendar = false;   // calendar requests get no answer
     std::shared_ptr<FixedClock> clock;
     QTemporaryDir folder;

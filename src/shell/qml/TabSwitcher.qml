@@ -23,8 +23,8 @@ Item {
         id: selection
         objectName: "tabSelection"
         readonly property int selectedIndex: switcher.controller.tabs.indexOf(switcher.controller.tab)
-        readonly property Item target: selectedIndex >= 0 && selectedIndex < buttons.children.length
-                                        ? buttons.children[selectedIndex] : null
+        readonly property Item target: tabRepeater.count > 0 ? tabRepeater.itemAt(selectedIndex) : null
+        visible: target !== null
         x: target ? buttons.x + target.x : 0
         y: buttons.y
         width: target ? target.width : 0
@@ -62,6 +62,7 @@ Item {
         spacing: 2
 
         Repeater {
+            id: tabRepeater
             model: switcher.controller.tabs
 
             QuietPressButton {

@@ -47,9 +47,7 @@ Item {
     }
 
     DaySheet {
-        id: daySheet
         model: view.controller.calendar
-        onClosed: view.controller.closeDay()
     }
 
     LoadAlert {

@@ -7,6 +7,8 @@
 #include "shell/appcontroller.h"
 #include "shell/headertext.h"
 #include "shell/shellmodule.h"
+#include "ipo/ipolistparser.h"
+#include "support/ipoviewmodelharness.h"
 #include "support/resultsworld.h"
 #include "support/testdata.h"
 #include "support/viewharness.h"
@@ -73,7 +75,7 @@ void companies(ResultsWorld &world)
                      india.addingDays(today, 6), 4.2e6);
 }
 
-void loaded(ResultsWorld &world, ViewHarness &)
+void calendarLoaded(ResultsWorld &world, ViewHarness &)
 {
     world.loadCalendar();
 }
@@ -115,7 +117,7 @@ int main(int argc, char **argv)
     // Still pictures: nothing mid-animation.
     Motion::shared().setReduceMotion(true);
 
-    shoot(u"month"_s, companies, true, loaded);
+    shoot(u"month"_s, companies, true, calendarLoaded);
     shoot(u"day-sheet-highlighted"_s, companies, true, [](ResultsWorld &world, ViewHarness &view) {
         search(world, view, u"ZENC"_s);
         view.key(Qt::Key_Return);
@@ -129,8 +131,21 @@ int main(int argc, char **argv)
               world.calendar().start(false);
               LoopbackServer::waitUntil([&] { return world.calendar().isLoading(); });
           });
-    shoot(u"load-failure"_s, [](ResultsWorld &world) { world.calendarStatus = 503; }, true, loaded);
-    shoot(u"ipos-tab"_s, companies, false, [](ResultsWorld &, ViewHarness &) {});
+    shoot(u"load-failure"_s, [](ResultsWorld &world) { world.calendarStatus = 503; }, true, calendarLoaded);
+    shoot(u"ipos-tab-stand-in"_s, companies, false, [](ResultsWorld &world, ViewHarness &) {
+        const Date today = Calendar::india().startOfDay(world.clock->now());
+        world.ipoFeed->queueList(
+            loaded(IPOParser::parseList(TestData::fixture("list_82_mainboard.json"), IPOBoard::mainboard, today)));
+        ResultsWorld::finish(world.ipo().start(false));
+    });
+    shoot(u"quarter-picker-open"_s, companies, true, [](ResultsWorld &world, ViewHarness &view) {
+        world.loadCalendar();
+        view.click(view.find(u"quarterPicker"_s));
+    });
+    shoot(u"primary-menu"_s, companies, true, [](ResultsWorld &world, ViewHarness &view) {
+        world.loadCalendar();
+        view.click(view.find(u"menuButton"_s));
+    });
 
     const QList<std::pair<QString, UpdateModel::Phase>> phases{
         {u"idle"_s, UpdateModel::Phase::idle()},
@@ -150,9 +165,9 @@ int main(int argc, char **argv)
         }, QRect(0, 0, 1100, 120));
     }
 
-    shoot(u"quarter-0.0"_s, [](ResultsWorld &world) { quarterFigures(world, 0, 20, true); }, true, loaded);
-    shoot(u"quarter-7.5"_s, [](ResultsWorld &world) { quarterFigures(world, 39, 19, true); }, true, loaded);
-    shoot(u"quarter-125"_s, [](ResultsWorld &world) { quarterFigures(world, 2875, 0, false); }, true, loaded);
+    shoot(u"quarter-0.0"_s, [](ResultsWorld &world) { quarterFigures(world, 0, 20, true); }, true, calendarLoaded);
+    shoot(u"quarter-7.5"_s, [](ResultsWorld &world) { quarterFigures(world, 39, 19, true); }, true, calendarLoaded);
+    shoot(u"quarter-125"_s, [](ResultsWorld &world) { quarterFigures(world, 2875, 0, false); }, true, calendarLoaded);
 
     return failures == 0 ? 0 : 1;
 }

@@ -157,20 +157,27 @@ int main(int argc, char **argv)
     env.insert(u"QT_LOGGING_RULES"_s, u"orvane.shell.info=true"_s);
     env.insert(u"QT_QUICK_BACKEND"_s, u"software"_s);
 
-    QList<qint64> appTimes, emptyTimes;
+    // The program as it starts by default (on the IPOs tab), and on the
+    // Results tab with its 42 cells.
+    QList<qint64> appTimes, resultsTimes, emptyTimes;
     for (int i = 0; i < runs; ++i) {
-        // Alternate, so both see the same state of the machine.
+        // Interleaved, so all three see the same state of the machine.
         Started empty = startUntil(QCoreApplication::applicationFilePath(), {u"--empty"_s}, env, emptyMarker);
         emptyTimes.append(empty.ms);
         stop(empty);
-        Started program = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);
+        Started program = startUntil(parser.value(u"app"_s), {}, env, appMarker);
         appTimes.append(program.ms);
         stop(program);
+        Started results = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);
+        resultsTimes.append(results.ms);
+        stop(results);
     }
-    const qint64 appMs = median(appTimes), emptyMs = median(emptyTimes);
-    std::printf("start to first frame, median of %d: Orvane %lld ms, empty Qt Quick window %lld ms, ratio %.2f\n", runs,
-                static_cast<long long>(appMs), static_cast<long long>(emptyMs),
-                emptyMs > 0 ? double(appMs) / double(emptyMs) : 0.0);
+    const qint64 appMs = median(appTimes), resultsMs = median(resultsTimes), emptyMs = median(emptyTimes);
+    const auto ratio = [emptyMs](qint64 ms) { return emptyMs > 0 ? double(ms) / double(emptyMs) : 0.0; };
+    std::printf("start to first frame, median of %d: empty Qt Quick window %lld ms; Orvane %lld ms (ratio %.2f), "
+                "on the Results tab %lld ms (ratio %.2f)\n",
+                runs, static_cast<long long>(emptyMs), static_cast<long long>(appMs), ratio(appMs),
+                static_cast<long long>(resultsMs), ratio(resultsMs));
 
     if (idleSeconds > 0) {
         Started program = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);
@@ -183,5 +190,5 @@ int main(int argc, char **argv)
                     static_cast<long long>(after - before), 100.0 * double(after - before) / (idleSeconds * 1000.0));
         stop(program);
     }
-    return appMs > 0 && emptyMs > 0 ? 0 : 1;
+    return appMs > 0 && resultsMs > 0 && emptyMs > 0 ? 0 : 1;
 }

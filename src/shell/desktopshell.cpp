@@ -28,7 +28,6 @@ int run(QGuiApplication &app)
     quitHook.catchTerminationSignals();
 
     DesktopMotion motion(Motion::shared(), LaunchOptions::defaults());
-    motion.watchDesktop();
 
     // The one place the window's view models are made.
     auto *controller = new AppController({
@@ -50,11 +49,13 @@ int run(QGuiApplication &app)
     // The loads start once the first frame is on screen.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, controller,
-        [window, controller] {
+        [window, controller, &motion] {
             qCInfo(lcShell, "window shown: \"%s\" %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
                    window->width(), window->height(), window->minimumWidth(), window->minimumHeight(),
                    qPrintable(controller->tabText()));
             controller->firstAppearance();
+            // The session bus is asked only once the window is up.
+            motion.watchDesktop();
         },
         Qt::SingleShotConnection);
 

@@ -99,8 +99,8 @@ Card {
                         color: option.highlighted ? Theme.surfaceHover : "transparent"
                     }
                 }
-                PlainToolTip {
-                    visible: picker.hovered && !picker.popup.visible
+                HoverTip {
+                    shown: picker.hovered && !picker.popup.visible
                     text: "Quarter whose results are counted"
                 }
             }

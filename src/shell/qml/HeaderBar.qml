@@ -74,9 +74,9 @@ Item {
                         visible: header.controller.refreshDisabled
                     }
                 }
-                PlainToolTip {
+                HoverTip {
                     objectName: "refreshTooltip"
-                    visible: refreshButton.hovered
+                    shown: refreshButton.hovered
                     text: header.controller.refreshTooltip
                 }
                 KeyCatcher {

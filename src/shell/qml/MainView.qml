@@ -46,11 +46,18 @@ Item {
         }
     }
 
-    DaySheet {
-        model: view.controller.calendar
+    // The sheet and the alert are made when they are needed, not at start.
+    Loader {
+        active: !!view.controller.calendar.selectedDay
+        sourceComponent: DaySheet {
+            model: view.controller.calendar
+        }
     }
 
-    LoadAlert {
-        controller: view.controller
+    Loader {
+        active: view.controller.showLoadAlert
+        sourceComponent: LoadAlert {
+            controller: view.controller
+        }
     }
 }

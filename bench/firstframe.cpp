@@ -75,9 +75,12 @@ void writeWarmCache(const QString &folder)
 
 struct Started
 {
-    qint64 ms = -1;
+    qint64 ms = -1;    // wall time to the marker
+    qint64 cpu = -1;   // CPU time the process had used by then (less shaken by a busy machine)
     std::unique_ptr<QProcess> process;
 };
+
+qint64 cpuMs(qint64 pid);
 
 // Starts a program and waits for its marker line on standard error.
 Started startUntil(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
@@ -96,6 +99,7 @@ Started startUntil(const QString &program, const QStringList &arguments, const Q
         err += process.readAllStandardError();
         if (err.contains(marker)) {
             started.ms = clock.elapsed();
+            started.cpu = cpuMs(process.processId());
             break;
         }
     }
@@ -159,17 +163,20 @@ int main(int argc, char **argv)
 
     // The program as it starts by default (on the IPOs tab), and on the
     // Results tab with its 42 cells.
-    QList<qint64> appTimes, resultsTimes, emptyTimes;
+    QList<qint64> appTimes, resultsTimes, emptyTimes, appCpu, resultsCpu, emptyCpu;
     for (int i = 0; i < runs; ++i) {
         // Interleaved, so all three see the same state of the machine.
         Started empty = startUntil(QCoreApplication::applicationFilePath(), {u"--empty"_s}, env, emptyMarker);
         emptyTimes.append(empty.ms);
+        emptyCpu.append(empty.cpu);
         stop(empty);
         Started program = startUntil(parser.value(u"app"_s), {}, env, appMarker);
         appTimes.append(program.ms);
+        appCpu.append(program.cpu);
         stop(program);
         Started results = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);
         resultsTimes.append(results.ms);
+        resultsCpu.append(results.cpu);
         stop(results);
     }
     const qint64 appMs = median(appTimes), resultsMs = median(resultsTimes), emptyMs = median(emptyTimes);
@@ -178,6 +185,12 @@ int main(int argc, char **argv)
                 "on the Results tab %lld ms (ratio %.2f)\n",
                 runs, static_cast<long long>(emptyMs), static_cast<long long>(appMs), ratio(appMs),
                 static_cast<long long>(resultsMs), ratio(resultsMs));
+    const qint64 emptyCpuMs = median(emptyCpu);
+    const auto cpuRatio = [emptyCpuMs](qint64 ms) { return emptyCpuMs > 0 ? double(ms) / double(emptyCpuMs) : 0.0; };
+    std::printf("CPU time to first frame, median: empty %lld ms; Orvane %lld ms (ratio %.2f), on the Results tab "
+                "%lld ms (ratio %.2f)\n",
+                static_cast<long long>(emptyCpuMs), static_cast<long long>(median(appCpu)), cpuRatio(median(appCpu)),
+                static_cast<long long>(median(resultsCpu)), cpuRatio(median(resultsCpu)));
 
     if (idleSeconds > 0) {
         Started program = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);

@@ -21,7 +21,8 @@ struct MainView
     {
         AppController &app = world.makeController(opensResults);
         loaded = view.load(QString::fromLatin1(ShellModule::mainViewUrl),
-                           {{u"controller"_s, QVariant::fromValue(&app)}});
+                           {{u"controller"_s, QVariant::fromValue(&app)}})
+            && view.waitForLoader(u"tabPage"_s);
     }
     bool shows(const char *page) const { return !view.visibleItems(QString::fromLatin1(page)).isEmpty(); }
 
@@ -63,6 +64,7 @@ TEST(MainViewTabs, ClickingATabShowsItsPage)
     MainView main(world);
     ASSERT_TRUE(main.loaded);
     main.view.click(main.view.find(u"tab_Results"_s));
+    ASSERT_TRUE(main.view.waitForLoader(u"tabPage"_s));
     EXPECT_TRUE(main.shows("resultsPage"));
     EXPECT_EQ(world.controller()->tabText(), u"Results"_s);
     main.view.click(main.view.find(u"tab_IPOs"_s));

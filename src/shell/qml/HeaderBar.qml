@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Orvane.Ui
 import Orvane.Shell
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Orvane.Ui
 import Orvane.Shell
 
@@ -23,7 +22,6 @@ Item {
         clip: true
         spacing: 6
         model: tab.model.filteredModel
-        Basic.ScrollBar.vertical: Basic.ScrollBar {}
         delegate: Rectangle {
             id: row
             required property string name

@@ -1,6 +1,5 @@
 import QtQuick
 import Orvane.Ui
-import Orvane.Results
 import Orvane.Shell
 
 // The whole content of the window: the backdrop, the header with the tab
@@ -22,42 +21,43 @@ Item {
         z: 10
     }
 
+    // The shown tab's page, by address: the first one is built in the
+    // background, so the window's first frame (backdrop and header) waits
+    // for neither page nor the control style; a switch later builds the
+    // page at once. The page of the hidden tab is not kept.
     Loader {
         id: page
+        property bool firstShown: false
         objectName: "tabPage"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
-        sourceComponent: view.controller.resultsShown ? resultsPage : iposPage
-    }
+        asynchronous: !firstShown
+        onLoaded: firstShown = true
 
-    Component {
-        id: resultsPage
-        ResultsPage {
-            model: view.controller.calendar
+        function show() {
+            if (view.controller.resultsShown)
+                setSource("qrc:/Orvane/Results/ResultsPage.qml", { "model": view.controller.calendar })
+            else
+                setSource("qrc:/Orvane/Shell/IPOTabStandIn.qml", { "model": view.controller.ipo })
+        }
+        Component.onCompleted: show()
+        Connections {
+            target: view.controller
+            function onTabChanged() { page.show() }
         }
     }
 
-    Component {
-        id: iposPage
-        IPOTabStandIn {
-            model: view.controller.ipo
-        }
-    }
-
-    // The sheet and the alert are made when they are needed, not at start.
+    // The sheet and the alert are made when they are needed, not at start
+    // (by address, so not even their types load before).
     Loader {
         active: !!view.controller.calendar.selectedDay
-        sourceComponent: DaySheet {
-            model: view.controller.calendar
-        }
+        Component.onCompleted: setSource("qrc:/Orvane/Results/DaySheet.qml", { "model": view.controller.calendar })
     }
 
     Loader {
         active: view.controller.showLoadAlert
-        sourceComponent: LoadAlert {
-            controller: view.controller
-        }
+        Component.onCompleted: setSource("qrc:/Orvane/Shell/LoadAlert.qml", { "controller": view.controller })
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Orvane.Ui
 import Orvane.Shell
 
@@ -41,53 +40,19 @@ QuietPressButton {
     Loader {
         id: menuLoader
         active: false
-        sourceComponent: Basic.Menu {
-            objectName: "primaryMenu"
-            parent: menuButton
-            y: menuButton.height + 6
-            x: menuButton.width - width
-            padding: 6
-            background: Rectangle {
-                implicitWidth: 220
-                radius: 10
-                color: Theme.surface
-                border.color: Theme.hairline
-                border.width: 0.6
+        Component.onCompleted: setSource("qrc:/Orvane/Shell/PrimaryMenu.qml", { "anchor": menuButton })
+        Connections {
+            target: menuLoader.item
+            function onAboutRequested() {
+                aboutLoader.active = true
+                aboutLoader.item.open()
             }
-
-            MenuEntry {
-                objectName: "aboutItem"
-                text: "About Orvane"
-                onTriggered: {
-                    aboutLoader.active = true
-                    aboutLoader.item.open()
-                }
-            }
-            MenuEntry {
-                objectName: "checkForUpdatesItem"
-                text: "Check for Updates\u2026"
-                onTriggered: menuButton.controller.checkForUpdates()
-            }
-            Basic.MenuSeparator {
-                contentItem: Rectangle {
-                    implicitHeight: 0.6
-                    color: Theme.border
-                }
-            }
-            MenuEntry {
-                objectName: "quitItem"
-                text: "Quit"
-                shortcutText: "Ctrl+Q"
-                onTriggered: Qt.quit()
-            }
+            function onCheckRequested() { menuButton.controller.checkForUpdates() }
         }
     }
-
     Loader {
         id: aboutLoader
         active: false
-        sourceComponent: AboutPanel {
-            text: menuButton.controller.aboutText
-        }
+        Component.onCompleted: setSource("qrc:/Orvane/Shell/AboutPanel.qml", { "text": menuButton.controller.aboutText })
     }
 }

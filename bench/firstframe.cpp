@@ -90,12 +90,14 @@ Started startUntil(const QString &program, const QStringList &arguments, const Q
     started.process = std::make_unique<QProcess>();
     QProcess &process = *started.process;
     process.setProcessEnvironment(env);
+    // The markers come on standard error: wait on that channel.
+    process.setReadChannel(QProcess::StandardError);
     QByteArray err;
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
     while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(50);
+        process.waitForReadyRead(20);
         err += process.readAllStandardError();
         if (err.contains(marker)) {
             started.ms = clock.elapsed();
@@ -147,6 +149,7 @@ int main(int argc, char **argv)
     parser.addOption({u"runs"_s, u"Starts of each program."_s, u"N"_s, u"5"_s});
     parser.addOption({u"idle"_s, u"Seconds to measure idle CPU (0: skip)."_s, u"SECONDS"_s, u"30"_s});
     parser.addOption({u"app"_s, u"The program."_s, u"PATH"_s, QStringLiteral(ORVANE_APP_PATH)});
+    parser.addOption({u"verbose"_s, u"Print every run."_s});
     parser.process(app);
     const int runs = std::max(1, parser.value(u"runs"_s).toInt());
     const int idleSeconds = parser.value(u"idle"_s).toInt();
@@ -177,6 +180,10 @@ int main(int argc, char **argv)
         Started results = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);
         resultsTimes.append(results.ms);
         resultsCpu.append(results.cpu);
+        if (parser.isSet(u"verbose"_s))
+            std::printf("run %d: empty %lld ms, Orvane %lld ms, Results tab %lld ms\n", i + 1,
+                        static_cast<long long>(empty.ms), static_cast<long long>(program.ms),
+                        static_cast<long long>(results.ms));
         stop(results);
     }
     const qint64 appMs = median(appTimes), resultsMs = median(resultsTimes), emptyMs = median(emptyTimes);

@@ -21,10 +21,11 @@ Item {
         z: 10
     }
 
-    // The shown tab's page, by address: the first one is built in the
-    // background, so the window's first frame (backdrop and header) waits
-    // for neither page nor the control style; a switch later builds the
-    // page at once. The page of the hidden tab is not kept.
+    // The shown tab's page, by address: the first one starts after the
+    // window's first frame and is built in the background, so that frame
+    // (backdrop and header) waits for neither page nor the control style; a
+    // switch later builds the page at once. The page of the hidden tab is
+    // not kept.
     Loader {
         id: page
         property bool firstShown: false
@@ -42,7 +43,14 @@ Item {
             else
                 setSource("qrc:/Orvane/Shell/IPOTabStandIn.qml", { "model": view.controller.ipo })
         }
-        Component.onCompleted: show()
+        // The first page starts once the window's first frame is out.
+        Connections {
+            target: page.firstShown ? null : view.Window.window
+            function onFrameSwapped() {
+                if (!page.source.toString())
+                    Qt.callLater(page.show)
+            }
+        }
         Connections {
             target: view.controller
             function onTabChanged() { page.show() }

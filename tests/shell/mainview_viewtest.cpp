@@ -67,8 +67,11 @@ TEST(MainViewTabs, ClickingATabShowsItsPage)
     ASSERT_TRUE(main.view.waitForLoader(u"tabPage"_s));
     EXPECT_TRUE(main.shows("resultsPage"));
     EXPECT_EQ(world.controller()->tabText(), u"Results"_s);
+    world.ipoFeed->queueList(loaded({}));
     main.view.click(main.view.find(u"tab_IPOs"_s));
+    ASSERT_TRUE(main.view.waitForLoader(u"tabPage"_s));
     EXPECT_TRUE(main.shows("ipoTab"));
+    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
 }
 
 } // namespace

@@ -70,6 +70,14 @@ Card {
                     border.color: Theme.border
                     border.width: 0.6
                 }
+                // Our own icon, not the style's image.
+                indicator: Icon {
+                    x: picker.width - width - 10
+                    y: (picker.height - height) / 2
+                    size: 11
+                    name: "chevron.up.chevron.down"
+                    color: Theme.textSecondary
+                }
                 contentItem: PlainText {
                     leftPadding: 10
                     rightPadding: picker.indicator.width

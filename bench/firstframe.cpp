@@ -161,7 +161,7 @@ int main(int argc, char **argv)
     env.insert(u"XDG_CACHE_HOME"_s, QDir(home.path()).filePath(u"cache"_s));
     env.insert(u"XDG_CONFIG_HOME"_s, QDir(home.path()).filePath(u"config"_s));
     env.insert(u"XDG_DATA_HOME"_s, QDir(home.path()).filePath(u"data"_s));
-    env.insert(u"QT_LOGGING_RULES"_s, u"orvane.shell.info=true"_s);
+    env.insert(u"QT_LOGGING_RULES"_s, u"orvane.shell.debug=true"_s);
     env.insert(u"QT_QUICK_BACKEND"_s, u"software"_s);
 
     // The program as it starts by default (on the IPOs tab), and on the

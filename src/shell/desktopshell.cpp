@@ -4,6 +4,7 @@
 #include "platform/launchoptions.h"
 #include "platform/userdefaults.h"
 #include "results/calendarviewmodel.h"
+#include "shell/appcontext.h"
 #include "shell/appcontroller.h"
 #include "shell/desktopmotion.h"
 #include "shell/quithook.h"
@@ -27,13 +28,15 @@ int run(QGuiApplication &app)
     QuitHook quitHook([] { UpdateModel::shared().finishAtQuit(); });
     quitHook.catchTerminationSignals();
 
-    DesktopMotion motion(Motion::shared(), LaunchOptions::defaults());
+    DesktopMotion motion(Motion::shared(), UserDefaults::standard());
 
-    // The one place the window's view models are made.
+    // The shared pieces and the window's view models, made once.
+    AppContext context;
     auto *controller = new AppController({
-        .calendar = new CalendarViewModel(),
-        .ipo = new IPOViewModel(),
-        .opensResults = LaunchOptions::opensResults(),
+        .calendar = new CalendarViewModel(context.calendarDependencies()),
+        .ipo = new IPOViewModel(context.ipoDependencies()),
+        .cache = context.cache(),
+        .opensResults = LaunchOptions::opensResults(context.defaults()),
     });
 
     QQmlApplicationEngine engine;
@@ -50,7 +53,7 @@ int run(QGuiApplication &app)
     QObject::connect(
         window, &QQuickWindow::frameSwapped, controller,
         [window, controller, &motion] {
-            qCInfo(lcShell, "window shown: \"%s\" %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
+            qCDebug(lcShell, "window shown: \"%s\" %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
                    window->width(), window->height(), window->minimumWidth(), window->minimumHeight(),
                    qPrintable(controller->tabText()));
             controller->firstAppearance();

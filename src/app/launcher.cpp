@@ -5,6 +5,7 @@
 #include "platform/localfile.h"
 #include "platform/userdefaults.h"
 #include "shell/desktopshell.h"
+#include "update/updateinstaller.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -34,10 +35,10 @@ int runVerifier(int &argc, char **argv, const Decision &decision)
 
 // The installer's checks before any window: they may install a staged
 // build, roll back one that keeps failing, and start the new copy (true:
-// this process must end now). UpdateInstaller::launchChecks() goes here.
+// this process must end now).
 bool runLaunchChecks()
 {
-    return false;
+    return UpdateInstaller::launchChecks();
 }
 
 int runDesktop(int &argc, char **argv, const QStringList &arguments)

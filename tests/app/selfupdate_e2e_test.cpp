@@ -203,37 +203,83 @@ TEST(SelfUpdateEndToEnd, BuildThatNeverFinishesStartingIsRolledBack)
 }
 
 // 4. Each attack is refused: the old build goes on starting and nothing of
-// it is lost.
-TEST(SelfUpdateEndToEnd, AttacksAreRefusedAndTheOldBuildStillStarts)
+// it is lost. The rows run in worlds of their own, a few side by side; each
+// copy is stopped once its check has ended, which shows what it did.
+namespace {
+
+struct Attack
+{
+    const char *name;
+    std::function<void(UpdateWorld &)> arrange;
+    // The update log's "check failed:" text, or empty for a list that
+    // offers nothing (the check then ends well and records its time).
+    const char *failure;
+};
+
+void expectRefused(const QList<Attack> &cases)
+{
+    // Worlds run side by side, a few at a time.
+    constexpr qsizetype together = 4;
+    for (qsizetype first = 0; first < cases.size(); first += together) {
+        std::vector<std::unique_ptr<UpdateWorld>> worlds;
+        std::vector<std::unique_ptr<QProcess>> runs;
+        const qsizetype end = std::min(first + together, cases.size());
+        for (qsizetype i = first; i < end; ++i) {
+            auto world = std::make_unique<UpdateWorld>();
+            ASSERT_TRUE(world->isReady()) << cases[i].name;
+            cases[i].arrange(*world);
+            runs.push_back(world->launch(quitAfter(600)));
+            worlds.push_back(std::move(world));
+        }
+        for (qsizetype i = first; i < end; ++i) {
+            const Attack &c = cases[i];
+            SCOPED_TRACE(c.name);
+            UpdateWorld &world = *worlds[size_t(i - first)];
+            // Once its check has ended, the copy has shown what it does
+            // with the attack; it is stopped there.
+            QProcess &process = *runs[size_t(i - first)];
+            const QByteArray ended = UpdateWorld::waitForLog(process, {"check ended", "check failed"});
+            process.kill();
+            const UpdateWorld::Run run = UpdateWorld::finish(process);
+            world.stopAll();
+            ASSERT_FALSE(ended.isEmpty()) << "the check did not end: " << text(run.err);
+            const QByteArray failure(c.failure);
+            if (failure.isEmpty()) {
+                EXPECT_TRUE(run.err.contains("check ended: \"nothing new\"")) << text(run.err);
+                EXPECT_GT(world.settings()->real(UpdateKeys::lastCheck()), 0);
+            } else {
+                EXPECT_TRUE(run.err.contains(QByteArray("check failed: \"" + failure + "\""))) << text(run.err);
+            }
+            expectWholeApp(world, {world.oldBuild});
+            EXPECT_FALSE(FileTree::exists(world.previousPath()));
+            EXPECT_FALSE(FileTree::exists(world.supportDirectory() + u"/101"_s));
+            EXPECT_FALSE(StagedUpdate::read(world.supportDirectory()).has_value());
+            EXPECT_EQ(world.settings()->integer(UpdateKeys::launchBuild()), 0);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(u"/tmp/orvane-e2e-escaped"_s));
+}
+
+// A copy of N+1 changed by `keys` (and `afterSeal`), zipped with `extra`.
+QByteArray variant(UpdateWorld &w, qint64 build, const QList<std::pair<QString, QString>> &keys,
+                   const std::function<void(const QString &)> &afterSeal = {},
+                   const std::function<void(ZipArchive &)> &extra = {})
+{
+    const QString bundle = w.root() + u"/publish/Orvane.app"_s;
+    w.makeBuild(bundle, build, keys);
+    if (afterSeal)
+        afterSeal(bundle);
+    const QByteArray zip = w.zipOf(bundle, extra);
+    FileTree::remove(bundle);
+    return zip;
+}
+
+} // namespace
+
+TEST(SelfUpdateEndToEnd, AttacksOnTheListAreRefusedAndTheOldBuildStillStarts)
 {
     REQUIRE_DESKTOP_START();
-    struct Case
-    {
-        const char *name;
-        std::function<void(UpdateWorld &)> arrange;
-        // The update log's "check failed:" text, or empty for a list that
-        // offers nothing (the check then ends well and records its time).
-        const char *failure;
-    };
-    // A copy of N+1 changed by `keys` (and `afterSeal`), zipped.
-    const auto variant = [](UpdateWorld &w, qint64 build, const QList<std::pair<QString, QString>> &keys,
-                            const std::function<void(const QString &)> &afterSeal = {},
-                            const std::function<void(ZipArchive &)> &extra = {}) {
-        const QString bundle = w.root() + u"/publish/Orvane.app"_s;
-        w.makeBuild(bundle, build, keys);
-        if (afterSeal)
-            afterSeal(bundle);
-        const QByteArray zip = w.zipOf(bundle, extra);
-        FileTree::remove(bundle);
-        return zip;
-    };
-    const QList<Case> cases{
-        {"tampered zip", [](UpdateWorld &w) {
-             QByteArray zip = w.newBuildArchive();
-             QJsonObject entry{{u"sha256"_s, QString::fromLatin1(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex())}};
-             zip[zip.size() / 2] = char(zip[zip.size() / 2] ^ 0x20);
-             w.publish(zip, entry);
-         }, "The downloaded update failed a check (checksum)."},
+    expectRefused({
         {"list signed by another key", [](UpdateWorld &w) {
              const auto other = OpenSslKey::generate();
              const QByteArray list = "{\"schema\":1,\"mac\":{\"build\":101,\"version\":\"x\",\"url\":\"Orvane-101.zip\",\"sha256\":\""
@@ -268,20 +314,36 @@ TEST(SelfUpdateEndToEnd, AttacksAreRefusedAndTheOldBuildStillStarts)
              list.insert(1, QByteArray(262145 - list.size(), ' '));
              w.publish(w.newBuildArchive(), {}, std::nullopt, list);
          }, "The update list could not be read (update list too large)."},
+        {"an http address to another host", [](UpdateWorld &w) {
+             w.publish(w.newBuildArchive(), {{u"url"_s, u"http://downloads.example.com/Orvane-101.zip"_s}});
+         }, "The update list could not be read (download address)."},
+    });
+}
+
+TEST(SelfUpdateEndToEnd, AttacksInTheArchiveAreRefusedAndTheOldBuildStillStarts)
+{
+    REQUIRE_DESKTOP_START();
+    expectRefused({
+        {"tampered zip", [](UpdateWorld &w) {
+             QByteArray zip = w.newBuildArchive();
+             QJsonObject entry{{u"sha256"_s, QString::fromLatin1(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex())}};
+             zip[zip.size() / 2] = char(zip[zip.size() / 2] ^ 0x20);
+             w.publish(zip, entry);
+         }, "The downloaded update failed a check (checksum)."},
         {"archive past its size", [](UpdateWorld &w) {
              const QByteArray zip = w.newBuildArchive();
              w.publish(zip, {{u"size"_s, zip.size() - 1000}});
          }, "The downloaded update failed a check (size)."},
-        {"an archive with ..", [variant](UpdateWorld &w) {
+        {"an archive with ..", [](UpdateWorld &w) {
              w.publish(variant(w, 101, {}, {}, [](ZipArchive &z) { z.addFile(u"Orvane.app/../../escaped"_s, "x"); }));
          }, "The downloaded update failed a check (unpack)."},
-        {"an absolute path", [variant](UpdateWorld &w) {
+        {"an absolute path", [](UpdateWorld &w) {
              w.publish(variant(w, 101, {}, {}, [](ZipArchive &z) { z.addFile(u"/tmp/orvane-e2e-escaped"_s, "x"); }));
          }, "The downloaded update failed a check (unpack)."},
-        {"an escaping symlink", [variant](UpdateWorld &w) {
+        {"an escaping symlink", [](UpdateWorld &w) {
              w.publish(variant(w, 101, {}, {}, [](ZipArchive &z) { z.addSymlink(u"Orvane.app/Contents/up"_s, u"../../../.."_s); }));
          }, "The downloaded update failed a check (unpack)."},
-        {"two apps", [variant](UpdateWorld &w) {
+        {"two apps", [](UpdateWorld &w) {
              w.publish(variant(w, 101, {}, {}, [](ZipArchive &z) { z.addFile(u"Second.app/Contents/Info.plist"_s, "<plist/>"); }));
          }, "The downloaded update failed a check (contents)."},
         {"no app", [](UpdateWorld &w) {
@@ -289,72 +351,28 @@ TEST(SelfUpdateEndToEnd, AttacksAreRefusedAndTheOldBuildStillStarts)
              zip.addFile(u"README.txt"_s, "nothing to install");
              w.publish(zip.bytes());
          }, "The downloaded update failed a check (contents)."},
-        {"another bundle identifier", [variant](UpdateWorld &w) {
+        {"another bundle identifier", [](UpdateWorld &w) {
              w.publish(variant(w, 101, {{u"CFBundleIdentifier"_s, u"com.example.other.updatetest"_s}}));
          }, "The downloaded update failed a check (a different app)."},
-        {"a wrong build number", [variant](UpdateWorld &w) { w.publish(variant(w, 102, {})); },
+        {"a wrong build number", [](UpdateWorld &w) { w.publish(variant(w, 102, {})); },
          "The downloaded update failed a check (build number)."},
-        {"an executable named ../x", [variant](UpdateWorld &w) {
+        {"an executable named ../x", [](UpdateWorld &w) {
              w.publish(variant(w, 101, {{u"CFBundleExecutable"_s, u"../x"_s}}));
          }, "The downloaded update failed a check (no program inside)."},
-        {"a broken seal", [variant](UpdateWorld &w) {
+        {"a broken seal", [](UpdateWorld &w) {
              w.publish(variant(w, 101, {}, [](const QString &bundle) {
                  QFile plist(bundle + u"/Contents/Info.plist"_s);
                  plist.open(QIODevice::Append);
                  plist.write("\n");
              }));
          }, "The downloaded update failed a check (code seal)."},
-        {"an http address to another host", [](UpdateWorld &w) {
-             w.publish(w.newBuildArchive(), {{u"url"_s, u"http://downloads.example.com/Orvane-101.zip"_s}});
-         }, "The update list could not be read (download address)."},
         {"a redirect to a refused address", [](UpdateWorld &w) {
              const QByteArray zip = w.newBuildArchive();
              w.publish(zip, {{u"url"_s, u"moved.zip"_s}});
              w.server().on("GET", u"/orvane/moved.zip"_s)
                  .reply(LoopbackServer::Reply::redirect(302, "http://downloads.example.com/Orvane-101.zip"));
          }, "The update could not be downloaded (The server redirected to an address that is not allowed.)."},
-    };
-
-    // Worlds run side by side, a few at a time.
-    constexpr qsizetype together = 4;
-    for (qsizetype first = 0; first < cases.size(); first += together) {
-        std::vector<std::unique_ptr<UpdateWorld>> worlds;
-        std::vector<std::unique_ptr<QProcess>> runs;
-        const qsizetype end = std::min(first + together, cases.size());
-        for (qsizetype i = first; i < end; ++i) {
-            auto world = std::make_unique<UpdateWorld>();
-            ASSERT_TRUE(world->isReady()) << cases[i].name;
-            cases[i].arrange(*world);
-            runs.push_back(world->launch(quitAfter(600)));
-            worlds.push_back(std::move(world));
-        }
-        for (qsizetype i = first; i < end; ++i) {
-            const Case &c = cases[i];
-            SCOPED_TRACE(c.name);
-            UpdateWorld &world = *worlds[size_t(i - first)];
-            // Once its check has ended, the copy has shown what it does
-            // with the attack; it is stopped there.
-            QProcess &process = *runs[size_t(i - first)];
-            const QByteArray ended = UpdateWorld::waitForLog(process, {"check ended", "check failed"});
-            process.kill();
-            const UpdateWorld::Run run = UpdateWorld::finish(process);
-            world.stopAll();
-            ASSERT_FALSE(ended.isEmpty()) << "the check did not end: " << text(run.err);
-            const QByteArray failure(c.failure);
-            if (failure.isEmpty()) {
-                EXPECT_TRUE(run.err.contains("check ended: \"nothing new\"")) << text(run.err);
-                EXPECT_GT(world.settings()->real(UpdateKeys::lastCheck()), 0);
-            } else {
-                EXPECT_TRUE(run.err.contains(QByteArray("check failed: \"" + failure + "\""))) << text(run.err);
-            }
-            expectWholeApp(world, {world.oldBuild});
-            EXPECT_FALSE(FileTree::exists(world.previousPath()));
-            EXPECT_FALSE(FileTree::exists(world.supportDirectory() + u"/101"_s));
-            EXPECT_FALSE(StagedUpdate::read(world.supportDirectory()).has_value());
-            EXPECT_EQ(world.settings()->integer(UpdateKeys::launchBuild()), 0);
-        }
-    }
-    EXPECT_FALSE(QFile::exists(u"/tmp/orvane-e2e-escaped"_s));
+    });
 }
 
 // 5. A kill -9 at each step of an installation at start. With the atomic

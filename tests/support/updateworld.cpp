@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
@@ -110,7 +111,10 @@ bool UpdateWorld::makeBuild(const QString &path, qint64 build, const QList<std::
 QByteArray UpdateWorld::zipOf(const QString &bundle, const std::function<void(ZipArchive &)> &extra) const
 {
     ZipArchive zip;
-    zip.setStored(true);
+    // Stored entries are quick to write; a sanitizer build's program may
+    // grow near the 200 MiB an archive may have, and is deflated then.
+    constexpr qint64 storedUpTo = 120LL * 1024 * 1024;
+    zip.setStored(QFileInfo(bundle + u"/Contents/MacOS/Orvane"_s).size() <= storedUpTo);
     if (!zip.addFolder(bundle, u"Orvane.app/"_s))
         return {};
     if (extra)

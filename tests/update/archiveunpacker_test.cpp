@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -154,4 +155,56 @@ TEST(ArchiveUnpacker, WhatIsNotAZipArchiveIsRefused)
         QDir().mkpath(tmp.filePath(u"dest"_s));
         EXPECT_FALSE(ArchiveUnpacker::unpack(file.fileName(), tmp.filePath(u"dest"_s)).ok) << c.name;
     }
+}
+
+// Damaged archives, seeded so that a failure replays: whatever the bytes,
+// the unpacker writes nothing outside its folder, and what it does write
+// keeps its promises (links lead inside, no mode beyond 0755).
+TEST(ArchiveUnpacker, DamagedArchivesNeverReachOutside)
+{
+    ZipArchive zip;
+    addBundle(zip);
+    zip.addSymlink(u"Orvane.app/Contents/up"_s, u"../Contents/MacOS"_s);
+    zip.addFile(u"Orvane.app/Contents/Resources.txt"_s, QByteArray("resource ").repeated(40), 0750);
+    const QByteArray original = zip.bytes();
+    ASSERT_FALSE(original.isEmpty());
+
+    QRandomGenerator random(20261217);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray damaged = original;
+        const int changes = 1 + int(random.bounded(8));
+        for (int i = 0; i < changes; ++i) {
+            const qsizetype at = qsizetype(random.bounded(quint32(damaged.size())));
+            // Often a "/" or ".": the bytes that turn a name into a path.
+            const quint32 pick = random.bounded(4u);
+            damaged[at] = pick == 0 ? '/' : pick == 1 ? '.' : char(random.bounded(256u));
+        }
+        QTemporaryDir tmp;
+        QFile file(tmp.filePath(u"update.zip"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+        const QString dest = tmp.filePath(u"dest"_s);
+        QDir().mkpath(dest);
+        const ArchiveUnpacker::Outcome outcome = ArchiveUnpacker::unpack(file.fileName(), dest);
+
+        const QStringList beside =
+            QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        ASSERT_EQ(beside, (QStringList{u"dest"_s, u"update.zip"_s})) << "round " << round;
+        if (!outcome.ok)
+            continue;
+        const auto entries = FileTree::list(dest);
+        ASSERT_TRUE(entries) << "round " << round;
+        for (const FileTree::Entry &entry : *entries) {
+            const QString path = QDir(dest).filePath(entry.path);
+            if (entry.kind == FileTree::Entry::Kind::symlink) {
+                EXPECT_TRUE(FileTree::resolvesInside(dest, entry.path)) << "round " << round << ": " << entry.path.toStdString();
+                continue;
+            }
+            struct stat st;
+            ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777 & ~0755u, 0u) << "round " << round << ": " << entry.path.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(u"/tmp/orvane-escaped"_s));
 }

@@ -38,36 +38,6 @@ std::string text(const QByteArray &bytes)
     return bytes.toStdString();
 }
 
-// Whether the desktop start of the built program takes part in updating:
-// the launch checks before the window, then the update model with its quit
-// timer and quit hook. Asked once, of a world of its own: a start of the
-// installed build with five unfinished starts behind it counts a sixth in
-// its launch checks, and its normal quit counts the run as healthy (0).
-bool desktopStartUpdates()
-{
-    static const bool answer = [] {
-        UpdateWorld world;
-        if (!world.isReady())
-            return false;
-        {
-            const auto settings = world.settings();
-            settings->setInteger(UpdateKeys::launchBuild(), world.oldBuild);
-            settings->setInteger(UpdateKeys::unfinishedLaunches(), 5);
-            settings->sync();
-        }
-        world.start(quitAfter(1), 60s);
-        world.waitUntilSettled(30s);
-        return world.settings()->integer(UpdateKeys::unfinishedLaunches()) == 0;
-    }();
-    return answer;
-}
-
-#define REQUIRE_DESKTOP_START()                                                                                        \
-    do {                                                                                                               \
-        if (!desktopStartUpdates())                                                                                    \
-            GTEST_SKIP() << "pending: the desktop start does not run the launch checks and the update model yet";     \
-    } while (false)
-
 // Every world begins sealed and whole at build N; a test that ends must
 // leave it whole at one of the two builds.
 void expectWholeApp(const UpdateWorld &world, std::initializer_list<qint64> builds)
@@ -92,7 +62,6 @@ void forgetLastCheck(const UpdateWorld &world)
 // starting it; the next start runs N+1.
 TEST(SelfUpdateEndToEnd, CheckDownloadStageAndInstallAtQuit)
 {
-    REQUIRE_DESKTOP_START();
     UpdateWorld world;
     ASSERT_TRUE(world.isReady());
     world.publish(world.newBuildArchive());
@@ -127,7 +96,6 @@ TEST(SelfUpdateEndToEnd, CheckDownloadStageAndInstallAtQuit)
 // has run for ten seconds.
 TEST(SelfUpdateEndToEnd, StagedBuildIsInstalledAtLaunchAndTheOldCopyKeptUntilHealthy)
 {
-    REQUIRE_DESKTOP_START();
     UpdateWorld world;
     ASSERT_TRUE(world.isReady());
     world.publish(world.newBuildArchive());
@@ -162,7 +130,6 @@ TEST(SelfUpdateEndToEnd, StagedBuildIsInstalledAtLaunchAndTheOldCopyKeptUntilHea
 // healthy run, the fourth rolls back to N, which never offers N+1 again.
 TEST(SelfUpdateEndToEnd, BuildThatNeverFinishesStartingIsRolledBack)
 {
-    REQUIRE_DESKTOP_START();
     UpdateWorld world;
     ASSERT_TRUE(world.isReady());
     world.publish(world.newBuildArchive());
@@ -278,7 +245,6 @@ QByteArray variant(UpdateWorld &w, qint64 build, const QList<std::pair<QString, 
 
 TEST(SelfUpdateEndToEnd, AttacksOnTheListAreRefusedAndTheOldBuildStillStarts)
 {
-    REQUIRE_DESKTOP_START();
     expectRefused({
         {"list signed by another key", [](UpdateWorld &w) {
              const auto other = OpenSslKey::generate();
@@ -322,7 +288,6 @@ TEST(SelfUpdateEndToEnd, AttacksOnTheListAreRefusedAndTheOldBuildStillStarts)
 
 TEST(SelfUpdateEndToEnd, AttacksInTheArchiveAreRefusedAndTheOldBuildStillStarts)
 {
-    REQUIRE_DESKTOP_START();
     expectRefused({
         {"tampered zip", [](UpdateWorld &w) {
              QByteArray zip = w.newBuildArchive();
@@ -383,7 +348,6 @@ TEST(SelfUpdateEndToEnd, AttacksInTheArchiveAreRefusedAndTheOldBuildStillStarts)
 // start installs the staged build again.
 TEST(SelfUpdateEndToEnd, KillDuringAnInstallLeavesAnAppThatStarts)
 {
-    REQUIRE_DESKTOP_START();
     struct Case
     {
         const char *step;

@@ -5,6 +5,7 @@
 #include "foundation/numbertext.h"
 #include "foundation/record.h"
 #include "foundation/unicodetext.h"
+#include "ipo/ipodaytimer.h"
 #include "ipo/ipofreshness.h"
 #include "ipo/ipolistmodel.h"
 #include "ipo/ipolistparser.h"
@@ -16,7 +17,6 @@
 #include "records/dataserviceerror.h"
 
 #include <QHash>
-#include <QJsonDocument>
 #include <QPointer>
 
 #include <algorithm>
@@ -26,18 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString allDays = u"all"_s;
-
-// A record as QML sees it: a map of its stored fields.
-template <class T>
-QVariant recordValue(const std::optional<T> &record)
-{
-    if (!record)
-        return QVariant();
-    const std::optional<QByteArray> json = Json::encode(*record);
-    if (!json)
-        return QVariant();
-    return QJsonDocument::fromJson(*json).toVariant();
-}
 
 } // namespace
 
@@ -59,6 +47,23 @@ IPOViewModel::IPOViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies)), m_filteredModel(new IPOListModel(this))
 {
     Q_ASSERT(m_deps.feed && m_deps.cache && m_deps.clock);
+    m_dayTimer = new IPODayTimer(m_deps.clock, this);
+
+    // The texts made of several states follow each of them.
+    connect(this, &IPOViewModel::lastUpdatedChanged, this, &IPOViewModel::lastUpdatedTextChanged);
+    for (auto signal : {&IPOViewModel::lastUpdatedChanged, &IPOViewModel::refreshFailedChanged})
+        connect(this, signal, this, &IPOViewModel::offlineTextChanged);
+    for (auto signal : {&IPOViewModel::boardFilterChanged, &IPOViewModel::listingFilterIDChanged,
+                        &IPOViewModel::filteredItemsChanged, &IPOViewModel::listingDayOptionsChanged})
+        connect(this, signal, this, &IPOViewModel::headerSubtitleChanged);
+    // A new day: stamps lose or gain their date, and the listing days that
+    // have passed leave the menu.
+    connect(m_dayTimer, &IPODayTimer::dayChanged, this, [this] {
+        emit lastUpdatedTextChanged();
+        emit offlineTextChanged();
+        emit listingDayOptionsChanged();
+        emit dayChanged();
+    });
 }
 
 IPOViewModel::~IPOViewModel()
@@ -452,6 +457,26 @@ void IPOViewModel::clearSelection()
     m_detailSlot.cancel();
 }
 
+void IPOViewModel::selectAdjacent(int step)
+{
+    const QList<IPOSummary> &rows = filteredItems();
+    if (rows.isEmpty() || step == 0)
+        return;
+    qsizetype at = -1;
+    if (m_selectedID) {
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (rows.at(row).id == *m_selectedID) {
+                at = row;
+                break;
+            }
+        }
+    }
+    const qsizetype target = at < 0 ? (step > 0 ? 0 : rows.size() - 1) : std::clamp(at + step, qsizetype(0), rows.size() - 1);
+    // At either end of the list a further step selects nothing new.
+    if (target != at)
+        selectIPO(rows.at(target).id, false);
+}
+
 std::optional<IPOSummary> IPOViewModel::selectedSummary() const
 {
     if (!m_selectedID)
@@ -553,16 +578,45 @@ QString IPOViewModel::stamp(Date moment) const
     return IPOTexts::stampFormatter().format(moment);
 }
 
-QString IPOViewModel::stamp(const QDateTime &moment) const
+QString IPOViewModel::lastUpdatedText() const
 {
-    return moment.isValid() ? stamp(Date::fromDateTime(moment)) : QString();
+    return m_lastUpdated ? stamp(*m_lastUpdated) : QString();
 }
 
-QString IPOViewModel::timesText(const QVariant &value) const
+QString IPOViewModel::offlineText() const
 {
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    return IPOTexts::timesText(ok && value.isValid() && !value.isNull() ? std::optional<double>(v) : std::nullopt);
+    // Without a list time there is nothing to say how old the list is.
+    if (!m_refreshFailed || !m_lastUpdated)
+        return QString();
+    return u"Offline · showing "_s % stamp(*m_lastUpdated) % u" data"_s;
+}
+
+QString IPOViewModel::listingMenuTitle() const
+{
+    for (const ListingDayOption &option : listingDayOptions())
+        if (option.id == m_listingFilterID)
+            return option.label;
+    return u"All dates"_s;
+}
+
+QString IPOViewModel::headerSubtitle() const
+{
+    if (m_listingFilterID == allDays) {
+        const QString board = m_boardFilter == IPOBoardFilter::mainboard ? u"Mainboard"_s
+                              : m_boardFilter == IPOBoardFilter::sme     ? u"SME"_s
+                                                                         : u"Mainboard & SME"_s;
+        return board % u" · open & upcoming"_s;
+    }
+    const qsizetype n = filteredItems().size();
+    const QString count = QString::number(n) % (n == 1 ? u" IPO"_s : u" IPOs"_s);
+    if (const std::optional<QString> caption = listingFilterCaption())
+        return u"Listing "_s % *caption % u" · "_s % count;
+    return count % u" on selected listing date"_s;
+}
+
+Date IPOViewModel::now() const
+{
+    return m_deps.clock->now();
 }
 
 QString IPOViewModel::describe(const std::exception_ptr &error)
@@ -620,42 +674,7 @@ void IPOViewModel::setSelectedID(std::optional<qint64> value)
     emit selectedSummaryChanged();
 }
 
-QDateTime IPOViewModel::lastUpdatedDateTime() const
-{
-    return m_lastUpdated ? m_lastUpdated->toDateTime() : QDateTime();
-}
-
-QDateTime IPOViewModel::detailSavedAtDateTime() const
-{
-    return m_detailSavedAt ? m_detailSavedAt->toDateTime() : QDateTime();
-}
-
-QVariantList IPOViewModel::listingDayOptionsList() const
-{
-    QVariantList list;
-    for (const ListingDayOption &option : listingDayOptions()) {
-        list << QVariantMap{
-            {u"id"_s, option.id},
-            {u"date"_s, option.date.toDateTime()},
-            {u"label"_s, option.label},
-            {u"shortLabel"_s, option.shortLabel},
-            {u"count"_s, option.count},
-        };
-    }
-    return list;
-}
-
 QVariant IPOViewModel::selectedIDValue() const
 {
     return m_selectedID ? QVariant(*m_selectedID) : QVariant();
-}
-
-QVariant IPOViewModel::selectedSummaryValue() const
-{
-    return recordValue(selectedSummary());
-}
-
-QVariant IPOViewModel::selectedDetailValue() const
-{
-    return recordValue(m_selectedDetail);
 }

@@ -56,6 +56,9 @@ IPOViewModel::IPOViewModel(Dependencies dependencies, QObject *parent)
     for (auto signal : {&IPOViewModel::boardFilterChanged, &IPOViewModel::listingFilterIDChanged,
                         &IPOViewModel::filteredItemsChanged, &IPOViewModel::listingDayOptionsChanged})
         connect(this, signal, this, &IPOViewModel::headerSubtitleChanged);
+    for (auto signal : {&IPOViewModel::isLoadingChanged, &IPOViewModel::itemsChanged, &IPOViewModel::lastErrorChanged,
+                        &IPOViewModel::filteredItemsChanged, &IPOViewModel::listingFilterIDChanged})
+        connect(this, signal, this, &IPOViewModel::listStateChanged);
     // A new day: stamps lose or gain their date, and the listing days that
     // have passed leave the menu.
     connect(m_dayTimer, &IPODayTimer::dayChanged, this, [this] {
@@ -103,6 +106,12 @@ void IPOViewModel::refreshIfStale()
         return;
     if (!IPOFreshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::autoRefreshAfter))
         refresh();
+}
+
+void IPOViewModel::startIfEmpty()
+{
+    if (m_items.isEmpty())
+        start(false);
 }
 
 bool IPOViewModel::isUpdateTestCopy() const
@@ -612,6 +621,17 @@ QString IPOViewModel::headerSubtitle() const
     if (const std::optional<QString> caption = listingFilterCaption())
         return u"Listing "_s % *caption % u" · "_s % count;
     return count % u" on selected listing date"_s;
+}
+
+QString IPOViewModel::listState() const
+{
+    if (m_items.isEmpty() && m_isLoading)
+        return u"loading"_s;
+    if (m_items.isEmpty() && m_lastError)
+        return u"error"_s;
+    if (filteredItems().isEmpty())
+        return m_listingFilterID != allDays ? u"noDay"_s : u"noMatch"_s;
+    return u"list"_s;
 }
 
 Date IPOViewModel::now() const

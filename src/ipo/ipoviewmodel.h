@@ -51,6 +51,10 @@ class IPOViewModel : public QObject
     // "Offline · showing … data" after a failed refresh of a list with a time; else empty.
     Q_PROPERTY(QString offlineText READ offlineText NOTIFY offlineTextChanged)
     Q_PROPERTY(QString feedNote READ feedNoteText NOTIFY feedNoteChanged)
+    // What the list pane shows below its header: "loading" (a first load),
+    // "error" (it failed), "noDay" (nothing lists on the chosen day),
+    // "noMatch" (nothing else matches) or "list".
+    Q_PROPERTY(QString listState READ listState NOTIFY listStateChanged)
 
     // The filters.
     Q_PROPERTY(QString boardFilter READ boardFilterText WRITE setBoardFilterText NOTIFY boardFilterChanged)
@@ -105,6 +109,9 @@ public:
     // refresh(), when no load runs and the list is 300 s old or more (or its
     // time lies in the future). Nothing without a list time.
     Q_INVOKABLE void refreshIfStale();
+    // What the IPOs tab asks each time it comes on screen: a load when no
+    // list is shown (the load itself goes on when the tab is left).
+    Q_INVOKABLE void startIfEmpty();
 
     const QList<IPOSummary> &items() const { return m_items; }
     int itemCount() const { return int(m_items.size()); }
@@ -177,6 +184,7 @@ public:
     QString offlineText() const;
     QString listingMenuTitle() const;
     QString headerSubtitle() const;
+    QString listState() const;
 
     // ---- Time ----
 
@@ -212,6 +220,7 @@ signals:
     void lastUpdatedTextChanged();
     void offlineTextChanged();
     void headerSubtitleChanged();
+    void listStateChanged();
     // The India-time day turned: texts that name today are written again.
     void dayChanged();
 

@@ -12,4 +12,8 @@ namespace UiModule {
 // find the program's modules, which are compiled into the program.
 void prepare(QQmlEngine &engine);
 
+// The program's face and dark palette for every control; prepare() applies
+// it once.
+void applyLook();
+
 } // namespace UiModule

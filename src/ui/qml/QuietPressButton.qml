@@ -9,6 +9,8 @@ T.AbstractButton {
     id: control
 
     readonly property real pressedScale: 0.985
+    // A button that cannot act (an empty day) does not answer a press.
+    property bool pressable: true
 
     hoverEnabled: true
     focusPolicy: Qt.NoFocus
@@ -18,7 +20,7 @@ T.AbstractButton {
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
 
-    scale: control.pressed && !Motion.reduceMotion ? pressedScale : 1
+    scale: control.pressed && control.pressable && !Motion.reduceMotion ? pressedScale : 1
     Behavior on scale {
         enabled: !Motion.reduceMotion
         MotionAnimation { spring: Motion.snappy }

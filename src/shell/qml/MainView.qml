@@ -1,5 +1,6 @@
 import QtQuick
 import Orvane.Ui
+import Orvane.Ipo
 import Orvane.Results
 import Orvane.Shell
 
@@ -41,7 +42,7 @@ Item {
 
     Component {
         id: iposPage
-        IPOTabStandIn {
+        IPOTabView {
             model: view.controller.ipo
         }
     }

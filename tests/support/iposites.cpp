@@ -27,22 +27,32 @@ Date IPOFixtureSites::now()
 IPOFixtureSites::IPOFixtureSites()
 {
     using TestData::fixture;
+    const auto serve = [](LoopbackServer &site, const QString &path, QByteArray body, int *status, bool *hold) {
+        site.on("GET", path).respond([body = std::move(body), status, hold](const LoopbackServer::Request &) {
+            if (hold && *hold)
+                return Reply::stalled();
+            if (*status != 200)
+                return Reply::text(*status, "refused");
+            return Reply::json(body);
+        });
+    };
     const QByteArray empty = fixture("list_82_mainboard_year2027_empty.json");
-    ipoSite.on("GET", reportPath(82, 2026, u"mainboard"_s)).reply(Reply::json(fixture("list_82_mainboard.json")));
-    ipoSite.on("GET", reportPath(82, 2026, u"sme"_s)).reply(Reply::json(fixture("list_82_sme.json")));
-    ipoSite.on("GET", reportPath(82, 2027, u"mainboard"_s)).reply(Reply::json(empty));
-    ipoSite.on("GET", reportPath(82, 2027, u"sme"_s)).reply(Reply::json(empty));
-    ipoSite.on("GET", reportPath(21, 2026, u"mainboard"_s)).reply(Reply::json(fixture("sub_21_mainboard.json")));
-    ipoSite.on("GET", reportPath(21, 2026, u"sme"_s)).reply(Reply::json(R"({"reportTableData":[]})"));
-    gmpSite.on("GET", reportPath(331, 2026, u"all"_s)).reply(Reply::json(fixture("gmp_report_331.json")));
-    ipoSite.on("GET", u"/cloud/ipo/detail-read/%1/"_s.arg(mainboardID))
-        .reply(Reply::json(fixture("detail_3136_mainboard.json")));
-    ipoSite.on("GET", u"/cloud/ipo/detail-read/%1/"_s.arg(smeID)).reply(Reply::json(fixture("detail_2978_sme.json")));
+    serve(ipoSite, reportPath(82, 2026, u"mainboard"_s), fixture("list_82_mainboard.json"), &listStatus, &holdLists);
+    serve(ipoSite, reportPath(82, 2026, u"sme"_s), fixture("list_82_sme.json"), &listStatus, &holdLists);
+    serve(ipoSite, reportPath(82, 2027, u"mainboard"_s), empty, &listStatus, &holdLists);
+    serve(ipoSite, reportPath(82, 2027, u"sme"_s), empty, &listStatus, &holdLists);
+    serve(ipoSite, reportPath(21, 2026, u"mainboard"_s), fixture("sub_21_mainboard.json"), &listStatus, &holdLists);
+    serve(ipoSite, reportPath(21, 2026, u"sme"_s), R"({"reportTableData":[]})", &listStatus, &holdLists);
+    serve(gmpSite, reportPath(331, 2026, u"all"_s), fixture("gmp_report_331.json"), &gmpStatus, nullptr);
+    serve(ipoSite, u"/cloud/ipo/detail-read/%1/"_s.arg(mainboardID), fixture("detail_3136_mainboard.json"),
+          &detailStatus, &holdDetails);
+    serve(ipoSite, u"/cloud/ipo/detail-read/%1/"_s.arg(smeID), fixture("detail_2978_sme.json"), &detailStatus,
+          &holdDetails);
     // The saved premium histories, served as those of these two IPOs (their
-    // ids on the GMP site are 2290 and 2181).
-    gmpSite.on("GET", u"/cloud/v2/ipo/ipo-gmp-read/2290/true"_s).reply(Reply::json(fixture("gmp_detail_1810.json")));
-    gmpSite.on("GET", u"/cloud/v2/ipo/ipo-gmp-read/2292/true"_s)
-        .reply(Reply::json(fixture("gmp_detail_1818_listed.json")));
+    // ids on the GMP site are 2290 and 2292).
+    serve(gmpSite, u"/cloud/v2/ipo/ipo-gmp-read/2290/true"_s, fixture("gmp_detail_1810.json"), &gmpStatus, nullptr);
+    serve(gmpSite, u"/cloud/v2/ipo/ipo-gmp-read/2292/true"_s, fixture("gmp_detail_1818_listed.json"), &gmpStatus,
+          nullptr);
 }
 
 std::shared_ptr<IPOFeed> IPOFixtureSites::feed(std::shared_ptr<const Clock> clock) const

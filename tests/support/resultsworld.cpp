@@ -196,7 +196,7 @@ IPOViewModel &ResultsWorld::ipo()
         return *m_controller->ipo();
     if (!m_ipo) {
         IPOViewModel::Dependencies dependencies;
-        dependencies.feed = ipoFeed;
+        dependencies.feed = ipoSource ? ipoSource : ipoFeed;
         dependencies.cache = std::shared_ptr<DataCache>(cache.get(), [](DataCache *) {});
         dependencies.clock = clock;
         dependencies.launchIPO = [] { return qint64(0); };

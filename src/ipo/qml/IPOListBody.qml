@@ -47,7 +47,7 @@ Item {
             message: body.model.lastError
             tint: Theme.danger
         }
-        Basic.Button {
+        ActionButton {
             objectName: "retryButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Retry"
@@ -68,7 +68,7 @@ Item {
             message: body.model.listingFilterCaption
             tint: Theme.textSecondary
         }
-        Basic.Button {
+        ActionButton {
             objectName: "showAllDatesButton"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "Show all dates"

@@ -223,7 +223,7 @@ Column {
                 id: menuButton
                 objectName: "listingMenuButton"
                 Accessible.name: "Listing day"
-                onClicked: header.openListingMenu()
+                onClicked: listingMenu.opened ? listingMenu.close() : listingMenu.open()
                 PlainToolTip {
                     visible: menuButton.hovered && !listingMenu.visible
                     text: "Show only IPOs listing on one day"
@@ -329,29 +329,10 @@ Column {
         }
     }
 
-    // The listing-day menu, made afresh each time it opens.
-    Basic.Menu {
+    ListingDayMenu {
         id: listingMenu
-        objectName: "listingMenu"
-    }
-    Component {
-        id: menuEntry
-        ListingMenuItem {}
-    }
-    Component {
-        id: menuSeparator
-        Basic.MenuSeparator {}
-    }
-
-    function openListingMenu() {
-        while (listingMenu.count > 0)
-            listingMenu.takeItem(0).destroy();
-        listingMenu.addItem(menuEntry.createObject(null, {text: "All dates", dayId: "all", model: header.model}));
-        const options = header.model.listingDayOptions;
-        if (options.length > 0)
-            listingMenu.addItem(menuSeparator.createObject(null));
-        for (let i = 0; i < options.length; ++i)
-            listingMenu.addItem(menuEntry.createObject(null, {text: options[i].label, dayId: options[i].id, model: header.model}));
-        listingMenu.popup(menuButton, 0, menuButton.height + 4);
+        parent: menuButton
+        y: menuButton.height + 4
+        model: header.model
     }
 }

@@ -236,8 +236,3 @@ QString AppController::aboutText() const
     const QString version = bundle.shortVersion().isEmpty() ? u"\u2014"_s : bundle.shortVersion();
     return u"Orvane \u00B7 version "_s + version + u" (build "_s + QString::number(bundle.buildNumber()) + u')';
 }
-
-void AppController::closeDay()
-{
-    m_calendar->setSelectedDay(std::nullopt);
-}

@@ -116,9 +116,6 @@ public:
 
     QString aboutText() const;
 
-    // The day sheet closed: the open day goes.
-    Q_INVOKABLE void closeDay();
-
     // What the activation and the timer call, in this order; tests record
     // them. Null members call the models.
     struct RefreshCalls

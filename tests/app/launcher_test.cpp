@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 using Mode = Launcher::Decision::Mode;
@@ -162,6 +164,7 @@ struct DesktopCase
     const char *name;
     QStringList arguments;
     const char *shownTab;
+    int quitSignal = SIGTERM;
     friend void PrintTo(const DesktopCase &c, std::ostream *os) { *os << c.name; }
 };
 
@@ -171,8 +174,8 @@ class DesktopStart : public ::testing::TestWithParam<DesktopCase>
 
 // The real program in a window (offscreen) on a warm cache, so it fetches
 // nothing: the window's title, size and first tab, then a clean quit by
-// SIGTERM that runs the quit hook.
-TEST_P(DesktopStart, OpensTheWindowAndQuitsCleanlyOnSigterm)
+// SIGTERM or SIGINT that runs the quit hook.
+TEST_P(DesktopStart, OpensTheWindowAndQuitsCleanlyOnASignal)
 {
     QTemporaryDir home;
     ResultsWorld world;
@@ -205,7 +208,7 @@ TEST_P(DesktopStart, OpensTheWindowAndQuitsCleanlyOnSigterm)
     const QByteArray expected = QByteArray("window shown: \"Orvane\" 1100x800, at least 960x720, on ") + GetParam().shownTab;
     EXPECT_TRUE(err.contains(expected)) << err.constData();
 
-    app.terminate(); // SIGTERM
+    ::kill(pid_t(app.processId()), GetParam().quitSignal);
     ASSERT_TRUE(app.waitForFinished(30000));
     err += app.readAllStandardError();
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
@@ -218,5 +221,6 @@ INSTANTIATE_TEST_SUITE_P(
     Launch, DesktopStart,
     ::testing::Values(DesktopCase{"OnIPOsByDefault", {}, "IPOs"},
                       DesktopCase{"OnResultsByOption", {u"-OrvaneOpenTab"_s, u"results"_s}, "Results"},
-                      DesktopCase{"ShortVerifierStartsTheWindow", {u"--verify-update"_s, u"only"_s, u"two"_s}, "IPOs"}),
+                      DesktopCase{"ShortVerifierStartsTheWindow", {u"--verify-update"_s, u"only"_s, u"two"_s}, "IPOs"},
+                      DesktopCase{"QuitsOnSigint", {}, "IPOs", SIGINT}),
     [](const auto &info) { return std::string(info.param.name); });

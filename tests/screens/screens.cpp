@@ -76,7 +76,7 @@ void companies(ResultsWorld &world)
                      india.addingDays(today, 6), 4.2e6);
 }
 
-void loaded(ResultsWorld &world, ViewHarness &)
+void calendarLoaded(ResultsWorld &world, ViewHarness &)
 {
     world.loadCalendar();
 }
@@ -239,7 +239,7 @@ int main(int argc, char **argv)
     // Still pictures: nothing mid-animation.
     Motion::shared().setReduceMotion(true);
 
-    shoot(u"month"_s, companies, true, loaded);
+    shoot(u"month"_s, companies, true, calendarLoaded);
     shoot(u"day-sheet-highlighted"_s, companies, true, [](ResultsWorld &world, ViewHarness &view) {
         search(world, view, u"ZENC"_s);
         view.key(Qt::Key_Return);
@@ -253,8 +253,15 @@ int main(int argc, char **argv)
               world.calendar().start(false);
               LoopbackServer::waitUntil([&] { return world.calendar().isLoading(); });
           });
-    shoot(u"load-failure"_s, [](ResultsWorld &world) { world.calendarStatus = 503; }, true, loaded);
-    shoot(u"ipos-tab"_s, companies, false, [](ResultsWorld &, ViewHarness &) {});
+    shoot(u"load-failure"_s, [](ResultsWorld &world) { world.calendarStatus = 503; }, true, calendarLoaded);
+    shoot(u"quarter-picker-open"_s, companies, true, [](ResultsWorld &world, ViewHarness &view) {
+        world.loadCalendar();
+        view.click(view.find(u"quarterPicker"_s));
+    });
+    shoot(u"primary-menu"_s, companies, true, [](ResultsWorld &world, ViewHarness &view) {
+        world.loadCalendar();
+        view.click(view.find(u"menuButton"_s));
+    });
 
     const QList<std::pair<QString, UpdateModel::Phase>> phases{
         {u"idle"_s, UpdateModel::Phase::idle()},
@@ -274,9 +281,9 @@ int main(int argc, char **argv)
         }, QRect(0, 0, 1100, 120));
     }
 
-    shoot(u"quarter-0.0"_s, [](ResultsWorld &world) { quarterFigures(world, 0, 20, true); }, true, loaded);
-    shoot(u"quarter-7.5"_s, [](ResultsWorld &world) { quarterFigures(world, 39, 19, true); }, true, loaded);
-    shoot(u"quarter-125"_s, [](ResultsWorld &world) { quarterFigures(world, 2875, 0, false); }, true, loaded);
+    shoot(u"quarter-0.0"_s, [](ResultsWorld &world) { quarterFigures(world, 0, 20, true); }, true, calendarLoaded);
+    shoot(u"quarter-7.5"_s, [](ResultsWorld &world) { quarterFigures(world, 39, 19, true); }, true, calendarLoaded);
+    shoot(u"quarter-125"_s, [](ResultsWorld &world) { quarterFigures(world, 2875, 0, false); }, true, calendarLoaded);
 
     ipoStates();
 

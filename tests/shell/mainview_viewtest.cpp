@@ -3,6 +3,8 @@
 #include "shell/appcontroller.h"
 #include "shell/shellmodule.h"
 
+#include "support/ipoviewmodelharness.h"
+#include "support/qtprinters.h"
 #include "support/resultsworld.h"
 #include "support/viewharness.h"
 
@@ -65,6 +67,152 @@ TEST(MainViewTabs, ClickingATabShowsItsPage)
     EXPECT_EQ(world.controller()->tabText(), u"Results"_s);
     main.view.click(main.view.find(u"tab_IPOs"_s));
     EXPECT_TRUE(main.shows("ipoTab"));
+}
+
+} // namespace
+
+namespace {
+
+class MainViewTiming : public ::testing::Test
+{
+protected:
+    QStringList calls;
+    void record(AppController &app)
+    {
+        app.setRefreshCalls({[this] { calls << u"ipo"_s; }, [this] { calls << u"calendar"_s; },
+                             [this] { calls << u"update"_s; }});
+    }
+};
+
+TEST_F(MainViewTiming, RefreshCallsRunInOrderAndNotWhileHidden)
+{
+    ResultsWorld world;
+    AppController &app = world.makeController();
+    record(app);
+    world.ipoFeed->queueList(loaded({}));
+    app.firstAppearance();
+    ASSERT_TRUE(world.timer->tick);
+    EXPECT_EQ(world.timer->interval, std::chrono::seconds(900));
+
+    app.applicationActivated();
+    EXPECT_EQ(calls, (QStringList{u"ipo"_s, u"calendar"_s, u"update"_s}));
+    calls.clear();
+    world.hidden = true;
+    world.timer->tick();
+    EXPECT_TRUE(calls.isEmpty());
+    world.hidden = false;
+    world.timer->tick();
+    EXPECT_EQ(calls, (QStringList{u"ipo"_s, u"calendar"_s, u"update"_s}));
+    ASSERT_TRUE(ResultsWorld::finish(app.firstAppearanceTask()));
+}
+
+TEST_F(MainViewTiming, FirstAppearanceLoadsBothTabsOnce)
+{
+    ResultsWorld world;
+    world.addCompanies(5);
+    AppController &app = world.makeController();
+    world.ipoFeed->queueList(loaded({}));
+    app.firstAppearance();
+    app.firstAppearance();
+    ASSERT_TRUE(ResultsWorld::finish(app.firstAppearanceTask()));
+    EXPECT_EQ(world.ipoFeed->listCalls(), 1);
+    EXPECT_EQ(world.server.requests("GET", u"/api/event-calendar"_s).size(), 2); // two chunks of the window
+    EXPECT_EQ(app.calendar()->results().size(), 5);
+}
+
+TEST(MainViewAlert, ShowsOnlyOnTheResultsTabAndEitherButtonClearsTheError)
+{
+    ResultsWorld world;
+    world.calendarStatus = 503;
+    MainView main(world);
+    ASSERT_TRUE(main.loaded);
+    ASSERT_TRUE(world.loadCalendar());
+    ASSERT_TRUE(world.calendar().lastError().has_value());
+    auto *alert = main.view.findObject(u"loadAlert"_s);
+    EXPECT_FALSE(alert->property("opened").toBool());
+
+    main.view.click(main.view.find(u"tab_Results"_s));
+    ViewHarness::wait(50);
+    ASSERT_TRUE(alert->property("opened").toBool());
+    EXPECT_EQ(main.view.findObject(u"loadAlertMessage"_s)->property("text").toString(),
+              *world.calendar().lastError());
+    EXPECT_TRUE(world.calendar().lastError()->startsWith(u"Result calendar: "_s));
+
+    main.view.click(main.view.find(u"okButton"_s));
+    ViewHarness::wait(50);
+    EXPECT_FALSE(world.calendar().lastError().has_value());
+    EXPECT_FALSE(alert->property("opened").toBool());
+
+    // Retry: the error goes and a forced load runs.
+    ASSERT_TRUE(world.loadCalendar(true));
+    ViewHarness::wait(50);
+    ASSERT_TRUE(alert->property("opened").toBool());
+    const auto before = world.server.requests("GET", u"/api/event-calendar"_s).size();
+    main.view.click(main.view.find(u"retryButton"_s));
+    ASSERT_TRUE(ResultsWorld::finish(world.calendar().loadTask()));
+    EXPECT_GT(world.server.requests("GET", u"/api/event-calendar"_s).size(), before);
+}
+
+TEST(MainViewReload, CtrlRReloadsTheShownTabUnlessItIsLoading)
+{
+    ResultsWorld world;
+    world.addCompanies(5);
+    MainView main(world, true);
+    ASSERT_TRUE(main.loaded);
+    ASSERT_TRUE(world.loadCalendar());
+    const auto calendarRequests = [&] { return world.server.requests("GET", u"/api/event-calendar"_s).size(); };
+    const auto before = calendarRequests();
+    EXPECT_EQ(main.view.findObject(u"refreshTooltip"_s)->property("text").toString(), u"Reload Tallyport"_s);
+    main.view.key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(world.calendar().isRefreshingBackground());
+    EXPECT_FALSE(main.view.find(u"refreshButton"_s)->isEnabled());
+    EXPECT_EQ(main.view.visibleItems(u"refreshSpinner"_s).size(), 1);
+    // While it loads, another Ctrl+R does nothing.
+    const TaskHandle load = world.calendar().loadTask();
+    main.view.key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(world.calendar().loadTask(), load);
+    ASSERT_TRUE(ResultsWorld::finish(load));
+    EXPECT_GT(calendarRequests(), before);
+
+    // On the IPOs tab it reloads the IPO list.
+    world.ipoFeed->queueList(loaded({}));
+    main.view.click(main.view.find(u"tab_IPOs"_s));
+    const int listCalls = world.ipoFeed->listCalls();
+    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
+    EXPECT_EQ(main.view.findObject(u"refreshTooltip"_s)->property("text").toString(), u"Reload IPO data"_s);
+    world.ipoFeed->queueList(loaded({}));
+    main.view.key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(world.ipoFeed->waitForListCalls(listCalls + 1));
+    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
+}
+
+TEST(MainViewTabs, ClickingIPOsWithAnEmptyListLoadsItAgain)
+{
+    ResultsWorld world;
+    MainView main(world);
+    ASSERT_TRUE(main.loaded);
+    world.ipoFeed->queueList(loaded({}));
+    main.view.click(main.view.find(u"tab_IPOs"_s));
+    EXPECT_TRUE(world.ipoFeed->waitForListCalls(1));
+    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
+    world.ipoFeed->queueList(loaded({}));
+    main.view.click(main.view.find(u"tab_IPOs"_s));
+    EXPECT_TRUE(world.ipoFeed->waitForListCalls(2));
+    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
+}
+
+TEST(MainViewHeader, CheckForUpdatesShowsTheOutcomeInTheHeader)
+{
+    ResultsWorld world;
+    MainView main(world);
+    ASSERT_TRUE(main.loaded);
+    EXPECT_TRUE(main.view.visibleItems(u"updateText"_s).isEmpty());
+    world.controller()->checkForUpdates();
+    ViewHarness::wait(400);
+    ASSERT_EQ(main.view.visibleItems(u"updateText"_s).size(), 1);
+    EXPECT_EQ(main.view.findObject(u"updateText"_s)->property("text").toString(),
+              u"Updates are not set up in this build."_s);
+    EXPECT_TRUE(main.view.visibleItems(u"updateButton"_s).isEmpty());
 }
 
 } // namespace

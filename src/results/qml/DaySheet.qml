@@ -30,6 +30,8 @@ Basic.Popup {
         target: sheet.model
         function onSelectedDayChanged() { sheet.follow() }
     }
+    // However it closes, the day goes with it.
+    onClosed: sheet.model.closeSelectedDay()
     Component.onCompleted: follow()
     function follow() {
         if (model.selectedDay && !opened)

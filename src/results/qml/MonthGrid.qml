@@ -103,7 +103,7 @@ Card {
                 DayCell {
                     width: grid.cellWidth
                     presenter: grid.presenter
-                    onClicked: grid.model.selectCell(index)
+                    onClicked: if (clickable) grid.model.selectCell(index)
                 }
             }
 

@@ -78,6 +78,12 @@ Card {
                     text: picker.displayText
                     font.pixelSize: 12
                 }
+                popup.background: Rectangle {
+                    radius: 8
+                    color: Theme.surface
+                    border.color: Theme.hairline
+                    border.width: 0.6
+                }
                 delegate: Basic.ItemDelegate {
                     id: option
                     required property string label
@@ -89,7 +95,8 @@ Card {
                         font.pixelSize: 12
                     }
                     background: Rectangle {
-                        color: option.highlighted ? Theme.surfaceHover : Theme.surface
+                        radius: 6
+                        color: option.highlighted ? Theme.surfaceHover : "transparent"
                     }
                 }
                 PlainToolTip {

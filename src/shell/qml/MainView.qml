@@ -48,9 +48,7 @@ Item {
     }
 
     DaySheet {
-        id: daySheet
         model: view.controller.calendar
-        onClosed: view.controller.closeDay()
     }
 
     LoadAlert {

@@ -33,6 +33,14 @@ QuietPressButton {
         objectName: "primaryMenu"
         y: menuButton.height + 6
         x: menuButton.width - width
+        padding: 6
+        background: Rectangle {
+            implicitWidth: 220
+            radius: 10
+            color: Theme.surface
+            border.color: Theme.hairline
+            border.width: 0.6
+        }
 
         MenuEntry {
             objectName: "aboutItem"
@@ -44,7 +52,12 @@ QuietPressButton {
             text: "Check for Updates\u2026"
             onTriggered: menuButton.controller.checkForUpdates()
         }
-        Basic.MenuSeparator {}
+        Basic.MenuSeparator {
+            contentItem: Rectangle {
+                implicitHeight: 0.6
+                color: Theme.border
+            }
+        }
         MenuEntry {
             objectName: "quitItem"
             text: "Quit"

@@ -110,7 +110,9 @@ void IPOViewModel::refreshIfStale()
 
 void IPOViewModel::startIfEmpty()
 {
-    if (m_items.isEmpty())
+    // A load already under way (the shell starts one as the tab is chosen)
+    // is the one to wait for: starting another would only fetch twice.
+    if (m_items.isEmpty() && m_loadSlot.current().isFinished())
         start(false);
 }
 

@@ -110,7 +110,8 @@ public:
     // time lies in the future). Nothing without a list time.
     Q_INVOKABLE void refreshIfStale();
     // What the IPOs tab asks each time it comes on screen: a load when no
-    // list is shown (the load itself goes on when the tab is left).
+    // list is shown and none is under way (the load goes on when the tab is
+    // left).
     Q_INVOKABLE void startIfEmpty();
 
     const QList<IPOSummary> &items() const { return m_items; }

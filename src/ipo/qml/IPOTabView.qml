@@ -23,8 +23,14 @@ Item {
         model: tab.model
     }
 
-    Component.onCompleted: tab.model.startIfEmpty()
-    onVisibleChanged: if (tab.visible) tab.model.startIfEmpty()
+    // After the event that showed the tab: the shell may start a load on the
+    // same click, and that one is then the load to wait for.
+    Component.onCompleted: Qt.callLater(tab.appear)
+    onVisibleChanged: if (tab.visible) Qt.callLater(tab.appear)
+    function appear() {
+        if (tab.visible)
+            tab.model.startIfEmpty();
+    }
 
     // Only the shown tab has a handler for Ctrl+F.
     Instantiator {

@@ -1,5 +1,6 @@
 #include "ipo/ipomodule.h"
 
+#include "ipo/cardglow.h"
 #include "ipo/ipodetailpresenter.h"
 #include "ipo/ipolistmodel.h"
 #include "ipo/ipoviewmodel.h"
@@ -24,6 +25,7 @@ void prepare(QQmlEngine &engine)
         qmlRegisterUncreatableType<IPOListModel>(uri, 1, 0, "IPOListModel", made);
         // One per IPOs tab, over the window's view model.
         qmlRegisterType<IPODetailPresenter>(uri, 1, 0, "IPODetailPresenter");
+        qmlRegisterType<CardGlow>(uri, 1, 0, "CardGlow");
         return true;
     }();
     Q_UNUSED(registered);

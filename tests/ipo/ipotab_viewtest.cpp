@@ -32,6 +32,8 @@ namespace {
 
 const QString tabUrl = u"qrc:/Orvane/Ipo/IPOTabView.qml"_s;
 
+QQuickItem *wholePageIn(const ViewHarness &view);
+
 // The tab over the real view model on the recorded sites.
 struct SitesTab
 {
@@ -71,6 +73,9 @@ struct SitesTab
     }
     bool shows(const QString &name) const { return !view->visibleItems(name).isEmpty(); }
     QQuickItem *item(const QString &name) const { return view->find<QQuickItem>(name); }
+    // The page of the detail pane once all its cards are made (they come
+    // one per frame after its first).
+    QQuickItem *wholePage() const { return wholePageIn(*view); }
     // The page of the detail pane that is not on its way out.
     QQuickItem *page() const
     {
@@ -96,6 +101,20 @@ protected:
     void SetUp() override { Motion::shared().setReduceMotion(true); }
     void TearDown() override { Motion::shared().setReduceMotion(false); }
 };
+
+// The detail page in `view` once all its cards are made and laid out.
+QQuickItem *wholePageIn(const ViewHarness &view)
+{
+    QQuickItem *found = nullptr;
+    LoopbackServer::waitUntil([&] {
+        for (QQuickItem *page : view.visibleItems(u"detailPage"_s))
+            if (page->parentItem()->isEnabled() && page->property("complete").toBool())
+                found = page;
+        return found != nullptr;
+    });
+    ViewHarness::wait(40);
+    return found;
+}
 
 // The objects of that name that show, top to bottom.
 QStringList shownInOrder(const ViewHarness &view, const QStringList &names)
@@ -500,7 +519,7 @@ TEST_F(IPOTab, CardsOfTheRecordedPages)
         tab.view->window()->resize(1100, 8000); // the whole page on screen
         ASSERT_TRUE(tab.listLoaded());
         ASSERT_TRUE(tab.open(c.id));
-        ViewHarness::wait(50);
+        ASSERT_TRUE(tab.wholePage());
         EXPECT_EQ(shownInOrder(*tab.view, cards), c.shown);
         // Every text of the page is plain text.
         for (QObject *text : itemsUnder(tab.page(), u"tableCellText"_s) + itemsUnder(tab.page(), u"metricValue"_s)) {
@@ -546,7 +565,7 @@ TEST_F(IPOTab, LinksOpenOnlyAsWebAddresses)
         ASSERT_TRUE(h.finish(vm.loadTask()));
         vm.selectIPO(1);
         ASSERT_TRUE(h.finish(vm.detailTask()));
-        ViewHarness::wait(50);
+        ASSERT_TRUE(wholePageIn(view));
         const QList<QQuickItem *> chips = view.visibleItems(u"documentLink"_s);
         ASSERT_EQ(chips.size(), 1) << "no chip for the file or share address";
         auto *flick = view.find<QQuickItem>(u"detailFlickable"_s);
@@ -569,8 +588,7 @@ TEST_F(IPOTab, SubscriptionBarsFillWhenFirstInView)
         SitesTab tab;
         ASSERT_TRUE(tab.listLoaded());
         ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
-        ViewHarness::wait(100);
-        QQuickItem *page = tab.page();
+        QQuickItem *page = tab.wholePage();
         ASSERT_TRUE(page);
         const QList<QQuickItem *> tiles = itemsUnder(page, u"subTile"_s);
         ASSERT_EQ(tiles.size(), 6);
@@ -579,7 +597,8 @@ TEST_F(IPOTab, SubscriptionBarsFillWhenFirstInView)
 
         auto *flick = itemUnder(page, u"detailFlickable"_s);
         auto *card = itemUnder(page, u"subscriptionCard"_s);
-        flick->setProperty("contentY", card->y());
+        flick->setProperty("contentY",
+                           card->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y());
         ViewHarness::wait(30);
         auto *total = tiles.last();
         EXPECT_TRUE(total->property("filled").toBool());

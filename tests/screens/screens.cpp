@@ -35,12 +35,12 @@ int failures = 0;
 // and the window saved as <name>.png.
 void shoot(const QString &name, const std::function<void(ResultsWorld &)> &prepare, bool opensResults,
            const std::function<void(ResultsWorld &, ViewHarness &)> &act, QRect crop = {},
-           Date now = ResultsWorld::defaultNow(), int settleMs = 400)
+           Date now = ResultsWorld::defaultNow(), int settleMs = 400, QSize size = QSize(1100, 800))
 {
     ResultsWorld world(now);
     prepare(world);
     AppController &app = world.makeController(opensResults);
-    ViewHarness view(ShellModule::prepare);
+    ViewHarness view(ShellModule::prepare, size);
     if (!view.load(QString::fromLatin1(ShellModule::mainViewUrl), {{u"controller"_s, QVariant::fromValue(&app)}})) {
         std::fprintf(stderr, "%s: the view did not load\n", qPrintable(name));
         ++failures;
@@ -109,14 +109,15 @@ void quarterFigures(ResultsWorld &world, int past, int future, bool withMainboar
 // One IPO state: the sites as `prepare` sets them, the window on the IPOs
 // tab, `act` run on the view model, the window saved.
 void shootIPO(const QString &name, const std::function<void(IPOFixtureSites &)> &prepare,
-              const std::function<void(IPOFixtureSites &, IPOViewModel &, ViewHarness &)> &act, int settleMs = 400)
+              const std::function<void(IPOFixtureSites &, IPOViewModel &, ViewHarness &)> &act, int settleMs = 400,
+              QSize size = QSize(1100, 800))
 {
     IPOFixtureSites sites;
     prepare(sites);
     shoot(
         name, [&](ResultsWorld &world) { world.ipoSource = sites.feed(world.clock); }, false,
         [&](ResultsWorld &world, ViewHarness &view) { act(sites, world.ipo(), view); }, QRect(),
-        IPOFixtureSites::now(), settleMs);
+        IPOFixtureSites::now(), settleMs, size);
 }
 
 void noChange(IPOFixtureSites &) {}
@@ -132,9 +133,22 @@ void opened(IPOViewModel &vm, qint64 id)
     ResultsWorld::finish(vm.detailTask());
 }
 
+// Waits until the detail page has made all its cards (one per frame).
+void wholePage(ViewHarness &view)
+{
+    LoopbackServer::waitUntil([&] {
+        for (QQuickItem *page : view.visibleItems(u"detailPage"_s))
+            if (page->property("complete").toBool())
+                return true;
+        return false;
+    });
+    ViewHarness::wait(50);
+}
+
 // The page scrolled to `share` of the way down.
 void scrolled(ViewHarness &view, double share)
 {
+    wholePage(view);
     auto *page = view.find<QQuickItem>(u"detailFlickable"_s);
     if (!page)
         return;
@@ -144,15 +158,19 @@ void scrolled(ViewHarness &view, double share)
 
 void ipoStates()
 {
-    shootIPO(u"ipo-list"_s, noChange, [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
-        listed(vm);
-        vm.setBoardFilterText(u"All"_s);
-        opened(vm, IPOFixtureSites::mainboardID);
-        for (QObject *row : view.findAll(u"ipoRow"_s)) {
-            if (row->property("name").toString() == u"Mahanadi Coalfields Ltd.")
-                view.hover(qobject_cast<QQuickItem *>(row));
-        }
-    });
+    // A window tall enough for every status of the list.
+    shootIPO(
+        u"ipo-list"_s, noChange,
+        [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
+            listed(vm);
+            vm.setBoardFilterText(u"All"_s);
+            opened(vm, IPOFixtureSites::mainboardID);
+            for (QObject *row : view.findAll(u"ipoRow"_s)) {
+                if (row->property("name").toString() == u"Mahanadi Coalfields Ltd.")
+                    view.hover(qobject_cast<QQuickItem *>(row));
+            }
+        },
+        400, QSize(1100, 1700));
     shootIPO(u"ipo-header-day-offline-note"_s, noChange, [](IPOFixtureSites &sites, IPOViewModel &vm, ViewHarness &) {
         listed(vm);
         sites.gmpStatus = 503; // a fetch without the premium feed: the note
@@ -168,14 +186,13 @@ void ipoStates()
     });
     for (const auto &[board, id] : {std::pair{u"mainboard"_s, IPOFixtureSites::mainboardID},
                                     std::pair{u"sme"_s, IPOFixtureSites::smeID}}) {
-        const QList<double> shares{0, 0.3, 0.6, 1};
+        const QList<double> shares{0, 0.25, 0.5, 0.75, 1};
         for (qsizetype i = 0; i < shares.size(); ++i) {
             shootIPO(u"ipo-detail-%1-%2"_s.arg(board).arg(i + 1), noChange,
                      [id, share = shares[i]](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
                          listed(vm);
                          vm.setBoardFilterText(u"All"_s);
                          opened(vm, id);
-                         ViewHarness::wait(200);
                          scrolled(view, share);
                      });
         }

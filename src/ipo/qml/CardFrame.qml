@@ -1,5 +1,6 @@
 import QtQuick
 import Orvane.Ui
+import Orvane.Ipo
 
 // The frame of a detail card: 18 of padding around a column of content, on
 // the card background (the surface, a glow of `tint` from the top-trailing
@@ -10,8 +11,6 @@ Item {
     property alias spacing: column.spacing
     // A theme colour's name; empty for no glow.
     property string tint: ""
-    // The name a launch option scrolls to; empty for none.
-    property string anchorName: ""
 
     implicitHeight: column.implicitHeight + 36
 
@@ -23,24 +22,8 @@ Item {
     Loader {
         anchors.fill: parent
         active: frame.tint !== ""
-        sourceComponent: Canvas {
-            id: glow
-            readonly property color inner: Theme.tint(frame.tint, 0.18)
-            readonly property color outer: Theme.tint(frame.tint, 0)
-            onInnerChanged: requestPaint()
-            onWidthChanged: requestPaint()
-            onHeightChanged: requestPaint()
-            onPaint: {
-                const ctx = getContext("2d");
-                ctx.reset();
-                const gradient = ctx.createRadialGradient(width, 0, 0, width, 0, 220);
-                gradient.addColorStop(0, glow.inner);
-                gradient.addColorStop(1, glow.outer);
-                ctx.fillStyle = gradient;
-                ctx.beginPath();
-                ctx.roundedRect(0, 0, width, height, 16, 16);
-                ctx.fill();
-            }
+        sourceComponent: CardGlow {
+            color: Theme.tint(frame.tint)
         }
     }
     Rectangle {

@@ -10,46 +10,47 @@ Column {
     // An IPOCardTable from the detail presenter.
     required property var table
 
-    TableLine {
+    Item {
         objectName: "tableHeader"
-        width: table.width
         visible: table.table.hasHeader
-        cells: table.table.header.cells
-        horizontalPadding: table.table.headerInset
-        verticalPadding: 0
-        height: implicitHeight + 6
+        width: table.width
+        height: header.implicitHeight + 6
+        TableLine {
+            id: header
+            width: parent.width
+            cells: table.table.header.cells
+            horizontalPadding: table.table.headerInset
+            verticalPadding: 0
+        }
     }
 
     Repeater {
         model: table.table.rows
-        delegate: Column {
-            id: body
+        delegate: TableLine {
+            id: line
             required property var modelData
             required property int index
             objectName: "tableRow"
             width: table.width
+            height: implicitHeight + (divider.visible ? 1 : 0)
+            cells: modelData.cells
+            onBaseline: table.table.baseline
+            verticalPadding: table.table.rowPadding
 
-            Item {
-                width: body.width
-                height: line.height
-                Rectangle {
-                    anchors.fill: parent
-                    visible: body.modelData.fill !== ""
-                    radius: 7
-                    color: Theme.tint(body.modelData.fill, 0.07)
-                }
-                TableLine {
-                    id: line
-                    width: parent.width
-                    cells: body.modelData.cells
-                    onBaseline: table.table.baseline
-                    verticalPadding: table.table.rowPadding
-                }
+            Rectangle {
+                z: -1
+                visible: line.modelData.fill !== ""
+                width: line.width
+                height: line.implicitHeight
+                radius: 7
+                color: visible ? Theme.tint(line.modelData.fill, 0.07) : "transparent"
             }
             Rectangle {
+                id: divider
                 objectName: "tableDivider"
-                visible: body.index < table.table.rows.length - 1
-                width: body.width
+                y: line.implicitHeight
+                visible: line.index < table.table.rows.length - 1
+                width: line.width
                 height: 1
                 color: Theme.border
             }

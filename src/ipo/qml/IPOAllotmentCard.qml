@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane.Ui
 
@@ -11,7 +10,6 @@ CardFrame {
     required property var presenter
 
     objectName: "allotmentCard"
-    anchorName: "allotment"
 
     SectionTitle { text: "Allotment & documents" }
 
@@ -102,9 +100,13 @@ CardFrame {
                     objectName: "documentLink"
                     Accessible.name: modelData.title
                     onClicked: card.presenter.openLink(chip.index)
-                    PlainToolTip {
-                        visible: chip.hovered
-                        text: chip.modelData.address
+                    // Made when first wanted: a page has many chips.
+                    Loader {
+                        active: chip.hovered
+                        sourceComponent: PlainToolTip {
+                            visible: true
+                            text: chip.modelData.address
+                        }
                     }
                     contentItem: Row {
                         spacing: 5

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Orvane.Ui
@@ -13,9 +12,11 @@ Item {
     required property var model        // IPOViewModel
 
     property bool appeared: false
-    // True once the first frame of the page is drawn: where its cards stand
-    // is known from then on.
-    property bool settled: false
+    // How far the page is made: 0 with its first frame (the top cards), then
+    // one card more after each frame drawn, up to `lastStage` (complete).
+    property int stage: 0
+    readonly property int lastStage: 10
+    readonly property bool complete: stage >= lastStage
     // The card the launch options name; empty for none.
     property string launchAnchor: ""
 
@@ -57,13 +58,19 @@ Item {
     function cardFor(name) {
         for (let i = 0; i < cards.children.length; ++i) {
             const card = cards.children[i];
-            if (card.visible && card.anchorName === name)
+            if (card.visible && card.anchorName !== undefined && card.anchorName !== "" && card.anchorName === name)
                 return card;
         }
         return null;
     }
 
+    // The wait is over: scroll as soon as every card is made.
+    property bool anchorDue: false
+    onCompleteChanged: if (page.anchorDue) page.scrollToAnchor()
     function scrollToAnchor() {
+        page.anchorDue = !page.complete;
+        if (page.anchorDue)
+            return;
         const card = cardFor(page.launchAnchor);
         if (!card)
             return;
@@ -80,8 +87,12 @@ Item {
 
     Connections {
         target: page.Window.window
-        enabled: !page.settled
-        function onFrameSwapped() { page.settled = true; }
+        enabled: !page.complete
+        function onFrameSwapped() { Qt.callLater(page.nextStage); }
+    }
+    function nextStage() {
+        if (!page.complete)
+            page.stage += 1;
     }
 
     Timer {
@@ -124,6 +135,7 @@ Item {
             width: flick.width - 40
             spacing: 16
 
+            // The top of the page is made with it, for its first frame.
             IPOHeaderCard {
                 width: cards.width
                 header: page.header
@@ -134,50 +146,72 @@ Item {
                 width: cards.width
                 timeline: page.timeline
             }
-            IPOIssueRow {
-                width: cards.width
-                issue: page.issue
-                hasHistory: page.hasHistory
-                history: page.history
+
+            // The cards further down are made one per frame after it.
+            CardSlot {
+                pageStage: page.stage
+                stage: 1
+                sourceComponent: IPOIssueRow { issue: page.issue }
             }
-            IPOFinancialsCard {
-                width: cards.width
-                visible: page.hasFinancials
-                financials: page.financials
+            CardSlot {
+                pageStage: page.stage
+                stage: 2
+                shown: page.hasHistory
+                sourceComponent: IPOHistoryCard { history: page.history }
             }
-            IPORatiosCard {
-                width: cards.width
-                visible: page.hasRatios
-                ratios: page.ratios
-                presenter: page.presenter
+            CardSlot {
+                pageStage: page.stage
+                stage: 3
+                anchorName: "financials"
+                shown: page.hasFinancials
+                sourceComponent: IPOFinancialsCard { financials: page.financials }
             }
-            IPOLotCard {
-                width: cards.width
-                lots: page.lots
+            CardSlot {
+                pageStage: page.stage
+                stage: 4
+                anchorName: "ratios"
+                shown: page.hasRatios
+                sourceComponent: IPORatiosCard { ratios: page.ratios; presenter: page.presenter }
             }
-            IPOSubscriptionCard {
-                id: subscriptionCard
-                width: cards.width
-                subscription: page.subscription
-                settled: page.settled
-                pageY: cards.y + y
-                viewTop: flick.contentY
-                viewBottom: flick.contentY + flick.height
+            CardSlot {
+                pageStage: page.stage
+                stage: 5
+                anchorName: "lots"
+                sourceComponent: IPOLotCard { lots: page.lots }
             }
-            IPOPeersCard {
-                width: cards.width
-                visible: page.hasPeers
-                peers: page.peers
+            CardSlot {
+                id: subscriptionSlot
+                pageStage: page.stage
+                stage: 6
+                anchorName: "subscription"
+                sourceComponent: IPOSubscriptionCard {
+                    subscription: page.subscription
+                    // Its tiles learn where they stand one frame after it is made.
+                    settled: page.stage > subscriptionSlot.stage
+                    pageY: cards.y + subscriptionSlot.y
+                    viewTop: flick.contentY
+                    viewBottom: flick.contentY + flick.height
+                }
             }
-            IPOProceedsCard {
-                width: cards.width
-                visible: page.hasProceeds
-                proceeds: page.proceeds
+            CardSlot {
+                pageStage: page.stage
+                stage: 7
+                anchorName: "peers"
+                shown: page.hasPeers
+                sourceComponent: IPOPeersCard { peers: page.peers }
             }
-            IPOAllotmentCard {
-                width: cards.width
-                allotment: page.allotment
-                presenter: page.presenter
+            CardSlot {
+                pageStage: page.stage
+                stage: 8
+                anchorName: "proceeds"
+                shown: page.hasProceeds
+                sourceComponent: IPOProceedsCard { proceeds: page.proceeds }
+            }
+            CardSlot {
+                pageStage: page.stage
+                stage: 9
+                anchorName: "allotment"
+                sourceComponent: IPOAllotmentCard { allotment: page.allotment; presenter: page.presenter }
             }
         }
     }

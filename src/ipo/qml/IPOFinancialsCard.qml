@@ -10,7 +10,6 @@ CardFrame {
     required property var financials   // IPOFinancialsCard
 
     objectName: "financialsCard"
-    anchorName: "financials"
 
     RowLayout {
         width: parent.width

@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
@@ -51,11 +50,14 @@ CardFrame {
                 }
             }
         }
-        Spinner {
-            objectName: "detailSpinner"
+        Loader {
             Layout.alignment: Qt.AlignTop
-            size: "small"
-            visible: card.loading
+            active: card.loading
+            visible: active
+            sourceComponent: Spinner {
+                objectName: "detailSpinner"
+                size: "small"
+            }
         }
     }
 

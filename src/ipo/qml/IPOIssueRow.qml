@@ -3,17 +3,14 @@ import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
 
-// The issue facts and the present premium side by side, then the day-wise
-// premium when there is a history.
-Column {
+// The issue facts and the present premium side by side.
+Item {
     id: block
+    implicitHeight: row.implicitHeight
     required property var issue        // IPOIssueCard
-    required property bool hasHistory
-    required property var history      // IPOCardTable
-
-    spacing: 12
 
     RowLayout {
+        id: row
         width: block.width
         spacing: 12
 
@@ -93,17 +90,4 @@ Column {
         }
     }
 
-    CardFrame {
-        objectName: "historyCard"
-        visible: block.hasHistory
-        width: block.width
-        height: visible ? implicitHeight : 0
-        spacing: 10
-
-        SectionTitle { text: "Day-wise GMP" }
-        DetailTable {
-            width: parent.width
-            table: block.history
-        }
-    }
 }

@@ -7,7 +7,6 @@ CardFrame {
     required property var lots         // IPOLotCard
 
     objectName: "lotCard"
-    anchorName: "lots"
 
     SectionTitle { text: "Lot sizes & amounts" }
     DetailTable {

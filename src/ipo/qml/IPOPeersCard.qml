@@ -8,7 +8,6 @@ CardFrame {
     required property var peers        // IPOPeersCard
 
     objectName: "peersCard"
-    anchorName: "peers"
 
     RowLayout {
         width: parent.width

@@ -8,7 +8,6 @@ CardFrame {
     required property var proceeds     // IPOCardTable
 
     objectName: "proceedsCard"
-    anchorName: "proceeds"
 
     RowLayout {
         width: parent.width

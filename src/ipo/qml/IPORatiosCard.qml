@@ -9,7 +9,6 @@ CardFrame {
     required property var presenter
 
     objectName: "ratiosCard"
-    anchorName: "ratios"
 
     RowLayout {
         width: parent.width

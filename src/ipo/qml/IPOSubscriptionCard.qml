@@ -15,7 +15,6 @@ CardFrame {
     property bool settled: false
 
     objectName: "subscriptionCard"
-    anchorName: "subscription"
 
     RowLayout {
         width: parent.width

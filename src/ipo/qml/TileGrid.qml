@@ -1,9 +1,9 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 
 // Label-and-value tiles in equal columns, 10 apart, filled row by row; the
-// tiles of a row share its height.
+// tiles of a row share its height. Ratio tiles (`ratio`) keep their value
+// on one line.
 GridLayout {
     id: grid
     required property var tiles        // a list of IPOMetricTile
@@ -14,14 +14,30 @@ GridLayout {
 
     Repeater {
         model: grid.tiles
-        delegate: MetricTile {
+        delegate: grid.ratio ? ratioTile : factTile
+    }
+
+    Component {
+        id: factTile
+        MetricTile {
             required property var modelData
-            objectName: grid.ratio ? "ratioTile" : "issueTile"
+            objectName: "issueTile"
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredWidth: 1
-            Layout.alignment: Qt.AlignTop
-            ratio: grid.ratio
+            label: modelData.label
+            value: modelData.value
+            hint: modelData.hint
+        }
+    }
+    Component {
+        id: ratioTile
+        RatioTile {
+            required property var modelData
+            objectName: "ratioTile"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
             label: modelData.label
             value: modelData.value
             hint: modelData.hint

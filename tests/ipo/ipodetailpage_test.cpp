@@ -5,6 +5,8 @@
 #include "ipo/ipodetailpage.h"
 #include "ipo/ipodetailparser.h"
 #include "ipo/ipoparser.h"
+#include "ipo/ipotexts.h"
+#include "ui/theme.h"
 
 #include "support/ipoviewmodelharness.h"
 #include "support/printers.h"
@@ -14,6 +16,8 @@
 
 #include <cmath>
 #include <functional>
+
+#include <QSet>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -719,4 +723,51 @@ TEST(IPODetailPage, OnlyWebAddressesBecomeLinks)
         EXPECT_EQ(chips, expected);
         EXPECT_EQ(p.linkURLs.size(), chips.size());
     }
+}
+
+TEST(IPODetailPage, EveryColourNameIsAThemeColour)
+{
+    // Every colour the cards and rows name, over the recorded pages and a
+    // page that uses every sign and status.
+    QSet<QString> names;
+    const auto table = [&](const IPOCardTable &t) {
+        for (const IPOTableRow &row : QList<IPOTableRow>{t.header} + t.rows) {
+            if (!row.fill.isEmpty())
+                names << row.fill;
+            for (const IPOTableCell &cell : row.cells)
+                names << cell.color;
+        }
+    };
+    const auto collect = [&](const IPODetailPage &p) {
+        names << p.header.statusColor << p.issue.gmpColor;
+        for (const IPOChip &chip : p.header.chips + p.financials.growth)
+            names << chip.color;
+        for (const IPOTimelineStep &step : p.timeline.steps)
+            names << step.dateColor;
+        for (const IPOSubTile &tile : p.subscription.tiles)
+            names << tile.valueColor << tile.barColor;
+        table(p.history);
+        table(p.lots.table);
+        table(p.financials.table);
+        table(p.peers.table);
+        table(p.proceeds);
+    };
+    const Date today = at(2026, 12, 1, 11);
+    for (const char *file : {"detail_3136_mainboard.json", "detail_2978_sme.json"}) {
+        const IPODetail detail = IPOParser::parseDetail(fixture(file), {}, std::nullopt, today);
+        for (IPOLifecycle status : {IPOLifecycle::open, IPOLifecycle::upcoming, IPOLifecycle::closed,
+                                    IPOLifecycle::listed, IPOLifecycle::unknown}) {
+            IPOSummary row = ipo(detail.id, detail.name, detail.board, status);
+            for (double value : {-2.0, 0.0, 3.0}) {
+                row.gmpValue = value;
+                collect(page(detail, row, today));
+                names << IPOTexts::signColorKey(value) << IPOTexts::statusColorKey(status);
+            }
+        }
+    }
+    names.remove(QString());
+    EXPECT_EQ(names, (QSet<QString>{u"accent"_s, u"danger"_s, u"progressFill"_s, u"textPrimary"_s,
+                                    u"textSecondary"_s, u"textTertiary"_s, u"todayRing"_s}));
+    for (const QString &name : std::as_const(names))
+        EXPECT_TRUE(AppTheme::named(name).has_value()) << name.toStdString();
 }

@@ -75,9 +75,12 @@ void writeWarmCache(const QString &folder)
 
 struct Started
 {
-    qint64 ms = -1;
+    qint64 ms = -1;    // wall time to the marker
+    qint64 cpu = -1;   // CPU time the process had used by then (less shaken by a busy machine)
     std::unique_ptr<QProcess> process;
 };
+
+qint64 cpuMs(qint64 pid);
 
 // Starts a program and waits for its marker line on standard error.
 Started startUntil(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
@@ -87,15 +90,18 @@ Started startUntil(const QString &program, const QStringList &arguments, const Q
     started.process = std::make_unique<QProcess>();
     QProcess &process = *started.process;
     process.setProcessEnvironment(env);
+    // The markers come on standard error: wait on that channel.
+    process.setReadChannel(QProcess::StandardError);
     QByteArray err;
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
     while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(50);
+        process.waitForReadyRead(20);
         err += process.readAllStandardError();
         if (err.contains(marker)) {
             started.ms = clock.elapsed();
+            started.cpu = cpuMs(process.processId());
             break;
         }
     }
@@ -143,6 +149,7 @@ int main(int argc, char **argv)
     parser.addOption({u"runs"_s, u"Starts of each program."_s, u"N"_s, u"5"_s});
     parser.addOption({u"idle"_s, u"Seconds to measure idle CPU (0: skip)."_s, u"SECONDS"_s, u"30"_s});
     parser.addOption({u"app"_s, u"The program."_s, u"PATH"_s, QStringLiteral(ORVANE_APP_PATH)});
+    parser.addOption({u"verbose"_s, u"Print every run."_s});
     parser.process(app);
     const int runs = std::max(1, parser.value(u"runs"_s).toInt());
     const int idleSeconds = parser.value(u"idle"_s).toInt();
@@ -154,23 +161,43 @@ int main(int argc, char **argv)
     env.insert(u"XDG_CACHE_HOME"_s, QDir(home.path()).filePath(u"cache"_s));
     env.insert(u"XDG_CONFIG_HOME"_s, QDir(home.path()).filePath(u"config"_s));
     env.insert(u"XDG_DATA_HOME"_s, QDir(home.path()).filePath(u"data"_s));
-    env.insert(u"QT_LOGGING_RULES"_s, u"orvane.shell.info=true"_s);
+    env.insert(u"QT_LOGGING_RULES"_s, u"orvane.shell.debug=true"_s);
     env.insert(u"QT_QUICK_BACKEND"_s, u"software"_s);
 
-    QList<qint64> appTimes, emptyTimes;
+    // The program as it starts by default (on the IPOs tab), and on the
+    // Results tab with its 42 cells.
+    QList<qint64> appTimes, resultsTimes, emptyTimes, appCpu, resultsCpu, emptyCpu;
     for (int i = 0; i < runs; ++i) {
-        // Alternate, so both see the same state of the machine.
+        // Interleaved, so all three see the same state of the machine.
         Started empty = startUntil(QCoreApplication::applicationFilePath(), {u"--empty"_s}, env, emptyMarker);
         emptyTimes.append(empty.ms);
+        emptyCpu.append(empty.cpu);
         stop(empty);
-        Started program = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);
+        Started program = startUntil(parser.value(u"app"_s), {}, env, appMarker);
         appTimes.append(program.ms);
+        appCpu.append(program.cpu);
         stop(program);
+        Started results = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);
+        resultsTimes.append(results.ms);
+        resultsCpu.append(results.cpu);
+        if (parser.isSet(u"verbose"_s))
+            std::printf("run %d: empty %lld ms, Orvane %lld ms, Results tab %lld ms\n", i + 1,
+                        static_cast<long long>(empty.ms), static_cast<long long>(program.ms),
+                        static_cast<long long>(results.ms));
+        stop(results);
     }
-    const qint64 appMs = median(appTimes), emptyMs = median(emptyTimes);
-    std::printf("start to first frame, median of %d: Orvane %lld ms, empty Qt Quick window %lld ms, ratio %.2f\n", runs,
-                static_cast<long long>(appMs), static_cast<long long>(emptyMs),
-                emptyMs > 0 ? double(appMs) / double(emptyMs) : 0.0);
+    const qint64 appMs = median(appTimes), resultsMs = median(resultsTimes), emptyMs = median(emptyTimes);
+    const auto ratio = [emptyMs](qint64 ms) { return emptyMs > 0 ? double(ms) / double(emptyMs) : 0.0; };
+    std::printf("start to first frame, median of %d: empty Qt Quick window %lld ms; Orvane %lld ms (ratio %.2f), "
+                "on the Results tab %lld ms (ratio %.2f)\n",
+                runs, static_cast<long long>(emptyMs), static_cast<long long>(appMs), ratio(appMs),
+                static_cast<long long>(resultsMs), ratio(resultsMs));
+    const qint64 emptyCpuMs = median(emptyCpu);
+    const auto cpuRatio = [emptyCpuMs](qint64 ms) { return emptyCpuMs > 0 ? double(ms) / double(emptyCpuMs) : 0.0; };
+    std::printf("CPU time to first frame, median: empty %lld ms; Orvane %lld ms (ratio %.2f), on the Results tab "
+                "%lld ms (ratio %.2f)\n",
+                static_cast<long long>(emptyCpuMs), static_cast<long long>(median(appCpu)), cpuRatio(median(appCpu)),
+                static_cast<long long>(median(resultsCpu)), cpuRatio(median(resultsCpu)));
 
     if (idleSeconds > 0) {
         Started program = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);
@@ -183,5 +210,5 @@ int main(int argc, char **argv)
                     static_cast<long long>(after - before), 100.0 * double(after - before) / (idleSeconds * 1000.0));
         stop(program);
     }
-    return appMs > 0 && emptyMs > 0 ? 0 : 1;
+    return appMs > 0 && resultsMs > 0 && emptyMs > 0 ? 0 : 1;
 }

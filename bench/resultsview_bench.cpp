@@ -35,15 +35,15 @@ struct Page
     {
         Motion::shared().setReduceMotion(true); // a frame, not an animation
         clock = std::make_shared<FixedClock>(BenchData::now());
-        cache = std::make_unique<DataCache>(folder.path(), clock);
+        cache = std::make_shared<DataCache>(folder.path(), clock);
         QCoro::waitFor(BenchData::seed(cache.get(), BenchData::events()));
         const auto nowhere = *SourceAddress::from(u"http://127.0.0.1:9"_s);
         CalendarViewModel::Dependencies dependencies;
         dependencies.nse = std::make_shared<NSEService>(NSEService::Hosts{nowhere, nowhere, nowhere});
         dependencies.mcap = std::make_shared<MarketCapService>(nowhere);
-        dependencies.cache = cache.get();
+        dependencies.cache = cache;
         dependencies.clock = clock;
-        dependencies.launchQuarter = 0;
+        dependencies.launchQuarter = [] { return qint64(0); };
         dependencies.bundleIdentifier = u"com.example.orvane"_s;
         model = std::make_unique<CalendarViewModel>(dependencies);
         QCoro::waitFor(model->start(false).waitForFinished());
@@ -73,7 +73,7 @@ ResultsPage { width: 1100; height: 760 }
 
     QTemporaryDir folder;
     std::shared_ptr<FixedClock> clock;
-    std::unique_ptr<DataCache> cache;
+    std::shared_ptr<DataCache> cache;
     std::unique_ptr<CalendarViewModel> model;
     QQmlEngine engine;
     QQuickWindow window;

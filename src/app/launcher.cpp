@@ -2,27 +2,28 @@
 
 #include "app/selftest.h"
 #include "app/updatetool.h"
+#include "platform/localfile.h"
 #include "platform/userdefaults.h"
 #include "shell/desktopshell.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QGuiApplication>
 #include <QQuickStyle>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace Launcher {
 
 namespace {
 
-const QString selfTestSwitch = QStringLiteral("--selftest");
-const QString verifySwitch = QStringLiteral("--verify-update");
+const QString selfTestSwitch = u"--selftest"_s;
+const QString verifySwitch = u"--verify-update"_s;
 
 int runSelfTest(int &argc, char **argv, const Decision &decision)
 {
     QCoreApplication app(argc, argv);
-    // A relative folder is taken from the folder the program was started in.
-    const QString folder = QDir::current().absoluteFilePath(decision.fixtures);
-    return SelfTest::run(folder, decision.extra) ? 0 : 1;
+    // A relative folder is opened against the folder the program was started in.
+    return SelfTest::run(decision.fixtures, decision.extra) ? 0 : 1;
 }
 
 int runVerifier(int &argc, char **argv, const Decision &decision)
@@ -46,10 +47,10 @@ int runDesktop(int &argc, char **argv, const QStringList &arguments)
     UserDefaults::standard().setLaunchArguments(arguments);
     if (runLaunchChecks())
         return 0;
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    QQuickStyle::setStyle(u"Basic"_s);
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orvane"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
+    QGuiApplication::setApplicationDisplayName(u"Orvane"_s);
+    QGuiApplication::setDesktopFileName(u"orvane"_s);
     return DesktopShell::run(app);
 }
 
@@ -66,7 +67,7 @@ Decision decide(const QStringList &arguments)
         if (arguments[i] != selfTestSwitch)
             continue;
         decision.mode = Decision::Mode::selfTest;
-        decision.fixtures = i + 1 < n ? arguments[i + 1] : QStringLiteral(".");
+        decision.fixtures = i + 1 < n ? arguments[i + 1] : u"."_s;
         if (i + 2 < n)
             decision.extra = arguments.mid(i + 2);
         return decision;
@@ -93,7 +94,7 @@ QStringList arguments(int argc, char **argv)
     QStringList list;
     list.reserve(argc);
     for (int i = 0; i < argc; ++i)
-        list.append(QString::fromLocal8Bit(argv[i]));
+        list.append(LocalFile::decodeName(QByteArray(argv[i])));
     return list;
 }
 

@@ -27,6 +27,10 @@ public:
     static bool run(const QString &fixturesFolder, const QStringList &extra,
                     const Console::LineSink &out = Console::standardOutput());
 
+    // A fixture or an explored file is read only when it is a regular file of
+    // at most this size: anything else counts as unreadable.
+    static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+
     explicit SelfTest(Console::LineSink out);
 
     // A passed check prints nothing; a failed one prints "FAIL  " and the
@@ -39,7 +43,8 @@ public:
     void equal(const QString &label, const T &got, const T &want)
     {
         check(label, got == want, [&]() -> QString {
-            return QStringLiteral("got ") + renderValue(got) + QStringLiteral(", want ") + renderValue(want);
+            using namespace Qt::Literals::StringLiterals;
+            return u"got "_s + renderValue(got) + u", want "_s + renderValue(want);
         });
     }
 

@@ -28,7 +28,8 @@
 //   kind, an integer with a fraction or beyond 64 bits, an enumeration text
 //   that matches no case exactly, an unreadable web address, or a null inside
 //   a list of non-optional values makes the whole record unreadable;
-// - dates are numbers of seconds since 2001-01-01 00:00:00 UTC;
+// - dates are numbers of seconds since 2001-01-01 00:00:00 UTC, within
+//   Date::limit of it;
 // - members the record does not know are ignored;
 // - a number that is not finite cannot be written: the whole write fails.
 
@@ -139,6 +140,8 @@ const char *caseName(E value)
 }
 
 namespace Record {
+
+using namespace Qt::Literals::StringLiterals;
 
 inline void combine(size_t &seed, size_t h)
 {
@@ -274,15 +277,19 @@ struct Codec<bool>
         return true;
     }
     static void hash(size_t &seed, bool v) { combine(seed, v ? 1 : 2); }
-    static void render(QString &out, bool v, bool) { out += v ? QStringLiteral("true") : QStringLiteral("false"); }
+    static void render(QString &out, bool v, bool) { out += v ? u"true"_s : u"false"_s; }
 };
 
 template <>
 struct Codec<Date>
 {
     static constexpr bool isOptional = false;
-    static bool read(const QJsonValue &v, Date &out) { return Codec<double>::read(v, out.seconds); }
-    static bool read(JsonReader &r, Date &out) { return Codec<double>::read(r, out.seconds); }
+    // A date no calendar can hold makes the record unreadable, like any bad member.
+    static bool read(const QJsonValue &v, Date &out)
+    {
+        return Codec<double>::read(v, out.seconds) && out.isRepresentable();
+    }
+    static bool read(JsonReader &r, Date &out) { return Codec<double>::read(r, out.seconds) && out.isRepresentable(); }
     static bool write(JsonWriter &w, Date v) { return w.number(v.seconds); }
     static void hash(size_t &seed, Date v) { Codec<double>::hash(seed, v.seconds); }
     static void render(QString &out, Date v, bool) { renderDate(out, v); }
@@ -357,7 +364,7 @@ struct Codec<E>
     {
         if (inner) {
             qualify(out, EnumTraits<E>::typeName, true);
-            out += QLatin1Char('.');
+            out += u'.';
         }
         out += QLatin1StringView(caseName(v));
     }
@@ -410,12 +417,12 @@ struct Codec<std::optional<T>>
     static void render(QString &out, const std::optional<T> &v, bool)
     {
         if (!v) {
-            out += QStringLiteral("nil");
+            out += u"nil"_s;
             return;
         }
-        out += QStringLiteral("Optional(");
+        out += u"Optional("_s;
         Codec<T>::render(out, *v, true);
-        out += QLatin1Char(')');
+        out += u')';
     }
 };
 
@@ -468,13 +475,13 @@ struct Codec<QList<T>>
     }
     static void render(QString &out, const QList<T> &v, bool)
     {
-        out += QLatin1Char('[');
+        out += u'[';
         for (qsizetype i = 0; i < v.size(); ++i) {
             if (i)
-                out += QStringLiteral(", ");
+                out += u", "_s;
             Codec<T>::render(out, v[i], true);
         }
-        out += QLatin1Char(']');
+        out += u']';
     }
 };
 
@@ -548,20 +555,20 @@ struct Codec<QMap<QString, T>>
     static void render(QString &out, const QMap<QString, T> &v, bool)
     {
         if (v.isEmpty()) {
-            out += QStringLiteral("[:]");
+            out += u"[:]"_s;
             return;
         }
-        out += QLatin1Char('[');
+        out += u'[';
         bool first = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (!first)
-                out += QStringLiteral(", ");
+                out += u", "_s;
             first = false;
             renderText(out, it.key(), true);
-            out += QStringLiteral(": ");
+            out += u": "_s;
             Codec<T>::render(out, it.value(), true);
         }
-        out += QLatin1Char(']');
+        out += u']';
     }
 };
 
@@ -640,10 +647,10 @@ struct Codec<R>
     static void render(QString &out, const R &v, bool inner)
     {
         qualify(out, R::typeName, inner);
-        out += QLatin1Char('(');
+        out += u'(';
         bool first = true;
         std::apply([&](const auto &...f) { (renderMember(out, f, v, first), ...); }, R::fields());
-        out += QLatin1Char(')');
+        out += u')';
     }
     static bool equal(const R &a, const R &b)
     {
@@ -719,10 +726,10 @@ private:
     {
         using T = typename F::Type;
         if (!first)
-            out += QStringLiteral(", ");
+            out += u", "_s;
         first = false;
         out += QLatin1StringView(f.name);
-        out += QStringLiteral(": ");
+        out += u": "_s;
         Codec<T>::render(out, v.*(f.member), true);
     }
 };

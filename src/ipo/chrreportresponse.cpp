@@ -2,6 +2,7 @@
 
 #include "foundation/numbertext.h"
 #include "foundation/unicodetext.h"
+#include "ipo/ipoparser.h"
 #include "records/dataserviceerror.h"
 
 #include <QJsonArray>
@@ -41,9 +42,7 @@ std::optional<QString> CHRJSONValue::stringValue() const
     case Kind::string:
         return string;
     case Kind::number:
-        if (std::isfinite(number) && std::abs(number) < 1e15 && number == std::trunc(number))
-            return NumberText::integer(qint64(number));
-        return NumberText::shortest(number);
+        return IPOParser::numberText(number);
     case Kind::boolean:
         return boolean ? u"true"_s : u"false"_s;
     case Kind::null:
@@ -62,7 +61,7 @@ std::optional<double> CHRJSONValue::doubleValue() const
         s.remove(u',');
         s.remove(u'\u00D7');
         s.remove(QChar(u'x'), Qt::CaseInsensitive);
-        value = NumberText::parseDouble(UnicodeText::trimmedSpaces(s));
+        value = NumberText::parseDecimal(UnicodeText::trimmedSpaces(s));
     }
     // "inf" and "nan" read as numbers, but no feed figure can be one: such a
     // value could neither be shown nor saved, so it counts as absent.

@@ -4,7 +4,6 @@
 #include "ipo/ipodetailrules.h"
 #include "ipo/ipoparser.h"
 #include "ipo/ipoviewmodel.h"
-#include "platform/launchoptions.h"
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
@@ -15,13 +14,11 @@ using namespace Qt::Literals::StringLiterals;
 Q_LOGGING_CATEGORY(lcIPOPage, "orvane.ipo", QtWarningMsg)
 
 IPODetailPresenter::IPODetailPresenter(QObject *parent)
-    : IPODetailPresenter([](const QUrl &url) { return QDesktopServices::openUrl(url); },
-                         [] { return LaunchOptions::detailAnchor(); }, parent)
+    : IPODetailPresenter([](const QUrl &url) { return QDesktopServices::openUrl(url); }, parent)
 {
 }
 
-IPODetailPresenter::IPODetailPresenter(Opener opener, AnchorSource anchor, QObject *parent)
-    : QObject(parent), m_opener(std::move(opener)), m_anchor(std::move(anchor))
+IPODetailPresenter::IPODetailPresenter(Opener opener, QObject *parent) : QObject(parent), m_opener(std::move(opener))
 {
 }
 
@@ -99,7 +96,7 @@ int IPODetailPresenter::ratioColumns(double width)
 
 QString IPODetailPresenter::launchAnchor() const
 {
-    return m_anchor ? m_anchor().value_or(QString()) : QString();
+    return m_model ? m_model->detailAnchor().value_or(QString()) : QString();
 }
 
 bool IPODetailPresenter::openStatusLink() const

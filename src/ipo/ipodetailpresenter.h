@@ -55,12 +55,10 @@ class IPODetailPresenter : public QObject
 public:
     // Opens a web address with the system's handler; true when it did.
     using Opener = std::function<bool(const QUrl &)>;
-    // The card named at launch to scroll each new page to; nothing for none.
-    using AnchorSource = std::function<std::optional<QString>()>;
 
-    // The program's presenter: the desktop's opener, the launch options.
+    // The program's presenter: links open with the desktop's handler.
     explicit IPODetailPresenter(QObject *parent = nullptr);
-    IPODetailPresenter(Opener opener, AnchorSource anchor, QObject *parent = nullptr);
+    explicit IPODetailPresenter(Opener opener, QObject *parent = nullptr);
 
     IPOViewModel *model() const { return m_model; }
     void setModel(IPOViewModel *model);
@@ -92,7 +90,8 @@ public:
 
     // How many ratio tiles stand in a line of that width.
     Q_INVOKABLE static int ratioColumns(double width);
-    // The card a new page scrolls to, read afresh for every page; empty for none.
+    // The card a new page scrolls to (the view model's launch option), read
+    // afresh for every page; empty for none.
     Q_INVOKABLE QString launchAnchor() const;
 
     // Open the allotment-status page / the document link at `index` of the
@@ -118,7 +117,6 @@ private:
     bool open(const QUrl &url) const;
 
     Opener m_opener;
-    AnchorSource m_anchor;
     QPointer<IPOViewModel> m_model;
     std::optional<IPODetailPage> m_page;
     QString m_phase = QStringLiteral("empty");

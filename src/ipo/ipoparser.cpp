@@ -20,7 +20,8 @@ std::optional<double> finiteOnly(std::optional<double> value)
 }
 
 // "yyyy-MM-dd" in plain digits, the form nearly every reply uses, read
-// without the general formatter; anything else is left to it.
+// without the general formatter; anything else, and any year before
+// India's offset settled, is left to it.
 std::optional<Date> canonicalDay(QStringView text)
 {
     const auto digits = [&](qsizetype from, qsizetype count) {
@@ -29,7 +30,7 @@ std::optional<Date> canonicalDay(QStringView text)
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
         return std::nullopt;
     const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > Calendar::daysInMonth(year, month))
+    if (year < Calendar::indiaSteadyFromYear || month < 1 || month > 12 || day < 1 || day > Calendar::daysInMonth(year, month))
         return std::nullopt;
     return Calendar::india().date(year, month, day);
 }
@@ -163,14 +164,9 @@ std::optional<QString> text(const QJsonValue &value)
     case QJsonValue::String:
         out = UnicodeText::trimmed(value.toString());
         break;
-    case QJsonValue::Double: {
-        const double x = value.toDouble();
-        if (std::isfinite(x) && std::abs(x) < wholeLimit && x == std::trunc(x))
-            out = NumberText::integer(qint64(x));
-        else
-            out = NumberText::shortest(x);
+    case QJsonValue::Double:
+        out = numberText(value.toDouble());
         break;
-    }
     case QJsonValue::Bool:
         out = value.toBool() ? u"1"_s : u"0"_s;
         break;
@@ -180,6 +176,23 @@ std::optional<QString> text(const QJsonValue &value)
     if (out.isEmpty() || out == u"null")
         return std::nullopt;
     return out;
+}
+
+std::optional<QString> fieldText(const QJsonObject &fields, QStringView key)
+{
+    return text(fields.value(key));
+}
+
+std::optional<double> fieldNumber(const QJsonObject &fields, QStringView key)
+{
+    return number(fields.value(key));
+}
+
+QString numberText(double value)
+{
+    if (std::isfinite(value) && std::abs(value) < wholeLimit && value == std::trunc(value))
+        return NumberText::integer(qint64(value));
+    return NumberText::decimal(value);
 }
 
 std::optional<qint64> whole(double value)

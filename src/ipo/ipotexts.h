@@ -27,11 +27,10 @@ QString signColorKey(std::optional<double> value);
 // A premium's percentage as shown: "%" appended when the text has none.
 QString percentLabel(const QString &percent);
 
-// The date formatters of the IPO views, all in India time.
+// The date formatters of the IPO views, all in India time (the time of the
+// last fetch is written by StampText).
 const DateFormat &dayFormatter();         // "dd MMM", en_IN
 const DateFormat &isoDay();               // "yyyy-MM-dd", en_US_POSIX
 const DateFormat &listingMenuFormatter(); // "EEE, dd MMM", en_IN
-const DateFormat &clockFormatter();       // "h:mm a", en_IN
-const DateFormat &stampFormatter();       // "d MMM, h:mm a", en_IN
 
 } // namespace IPOTexts

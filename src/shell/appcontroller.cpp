@@ -15,8 +15,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-Q_LOGGING_CATEGORY(lcShell, "orvane.shell", QtWarningMsg)
-
 namespace {
 
 class QtRefreshTimer final : public RefreshTimer
@@ -57,7 +55,7 @@ AppController::AppController(Dependencies dependencies, QObject *parent)
     , m_calendar(dependencies.calendar)
     , m_ipo(dependencies.ipo)
     , m_updates(dependencies.updates ? dependencies.updates : &UpdateModel::shared())
-    , m_cache(dependencies.cache ? dependencies.cache : &DataCache::shared())
+    , m_cache(dependencies.cache ? std::move(dependencies.cache) : DataCache::shared())
     , m_timer(dependencies.timer ? std::move(dependencies.timer) : RefreshTimer::make())
     , m_isHidden(dependencies.isHidden ? std::move(dependencies.isHidden) : applicationHidden)
     , m_shortVersion(dependencies.shortVersion
@@ -112,7 +110,7 @@ QCoro::Task<> AppController::runFirstAppearance(CancellationToken token)
 {
     QPointer self(this);
     m_updates->start();
-    DataCache *const cache = m_cache;
+    const std::shared_ptr<DataCache> cache = m_cache;
     co_await cache->tidy(detailDaysKept);
     if (!self || token.isCancelled())
         co_return;

@@ -60,7 +60,7 @@ public:
         CalendarViewModel *calendar = nullptr; // owned by the controller from now on
         IPOViewModel *ipo = nullptr;           // owned by the controller from now on
         UpdateModel *updates = nullptr;        // shared; UpdateModel::shared() when null
-        DataCache *cache = nullptr;            // shared; DataCache::shared() when null
+        std::shared_ptr<DataCache> cache;      // DataCache::shared() when empty
         std::unique_ptr<RefreshTimer> timer;   // RefreshTimer::make() when null
         // Whether the application is hidden; the window's own state when null.
         std::function<bool()> isHidden;
@@ -138,7 +138,7 @@ private:
     CalendarViewModel *m_calendar;
     IPOViewModel *m_ipo;
     UpdateModel *m_updates;
-    DataCache *m_cache;
+    std::shared_ptr<DataCache> m_cache;
     std::unique_ptr<RefreshTimer> m_timer;
     std::function<bool()> m_isHidden;
     std::function<std::optional<QString>()> m_shortVersion;

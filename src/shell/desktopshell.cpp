@@ -4,6 +4,7 @@
 #include "platform/launchoptions.h"
 #include "platform/userdefaults.h"
 #include "results/calendarviewmodel.h"
+#include "shell/appcontext.h"
 #include "shell/appcontroller.h"
 #include "shell/desktopmotion.h"
 #include "shell/quithook.h"
@@ -27,14 +28,15 @@ int run(QGuiApplication &app)
     QuitHook quitHook([] { UpdateModel::shared().finishAtQuit(); });
     quitHook.catchTerminationSignals();
 
-    DesktopMotion motion(Motion::shared(), LaunchOptions::defaults());
-    motion.watchDesktop();
+    DesktopMotion motion(Motion::shared(), UserDefaults::standard());
 
-    // The one place the window's view models are made.
+    // The shared pieces and the window's view models, made once.
+    AppContext context;
     auto *controller = new AppController({
-        .calendar = new CalendarViewModel(),
-        .ipo = new IPOViewModel(),
-        .opensResults = LaunchOptions::opensResults(),
+        .calendar = new CalendarViewModel(context.calendarDependencies()),
+        .ipo = new IPOViewModel(context.ipoDependencies()),
+        .cache = context.cache(),
+        .opensResults = LaunchOptions::opensResults(context.defaults()),
     });
 
     QQmlApplicationEngine engine;
@@ -50,11 +52,13 @@ int run(QGuiApplication &app)
     // The loads start once the first frame is on screen.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, controller,
-        [window, controller] {
-            qCInfo(lcShell, "window shown: \"%s\" %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
+        [window, controller, &motion] {
+            qCDebug(lcShell, "window shown: \"%s\" %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
                    window->width(), window->height(), window->minimumWidth(), window->minimumHeight(),
                    qPrintable(controller->tabText()));
             controller->firstAppearance();
+            // The session bus is asked only once the window is up.
+            motion.watchDesktop();
         },
         Qt::SingleShotConnection);
 

@@ -36,7 +36,7 @@ void QuitHook::run()
     if (m_ran)
         return;
     m_ran = true;
-    qCInfo(lcShell, "finishing at quit");
+    qCDebug(lcShell, "finishing at quit");
     if (m_work)
         m_work();
 }

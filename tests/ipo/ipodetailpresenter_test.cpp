@@ -21,16 +21,13 @@ namespace {
 struct Recorded
 {
     QList<QUrl> opened;
-    std::optional<QString> anchor;
 
     std::unique_ptr<IPODetailPresenter> make(IPOViewModel &vm)
     {
-        auto presenter = std::make_unique<IPODetailPresenter>(
-            [this](const QUrl &url) {
-                opened << url;
-                return true;
-            },
-            [this] { return anchor; });
+        auto presenter = std::make_unique<IPODetailPresenter>([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
         presenter->setModel(&vm);
         return presenter;
     }
@@ -191,7 +188,7 @@ TEST(IPODetailPresenter, LaunchAnchorIsReadForEveryPage)
     Recorded r;
     auto presenter = r.make(vm);
     EXPECT_EQ(presenter->launchAnchor(), QString());
-    r.anchor = u"peers"_s;
+    h.detailAnchor = u"peers"_s;
     EXPECT_EQ(presenter->launchAnchor(), u"peers"_s);
 }
 

@@ -8,7 +8,6 @@
 #include "ipo/ipoparser.h"
 #include "ipo/ipoviewmodel.h"
 #include "platform/datacache.h"
-#include "platform/launchoptions.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 
@@ -37,7 +36,8 @@ QQuickItem *wholePageIn(const ViewHarness &view);
 // The tab over the real view model on the recorded sites.
 struct SitesTab
 {
-    explicit SitesTab(const std::function<void(IPOFixtureSites &)> &prepare = {})
+    explicit SitesTab(const std::function<void(IPOFixtureSites &)> &prepare = {},
+                      std::optional<QString> detailAnchor = std::nullopt)
         : clock(std::make_shared<FixedClock>(IPOFixtureSites::now())),
           cache(std::make_shared<DataCache>(folder.path(), clock)),
           view(std::make_unique<ViewHarness>(IpoModule::prepare))
@@ -50,6 +50,7 @@ struct SitesTab
             .clock = clock,
             .launchIPO = [] { return qint64(0); },
             .bundleIdentifier = u"com.example.orvane"_s,
+            .detailAnchor = [detailAnchor] { return detailAnchor; },
         });
         loaded = view->load(tabUrl, {{u"model"_s, QVariant::fromValue(vm.get())}});
     }
@@ -472,9 +473,7 @@ TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.anchor) + " " + std::to_string(c.id));
-        UserDefaults::standard().setLaunchArguments(
-            {u"orvane"_s, u"-OrvaneDetailAnchor"_s, QString::fromLatin1(c.anchor)});
-        SitesTab tab;
+        SitesTab tab({}, QString::fromLatin1(c.anchor));
         ASSERT_TRUE(tab.listLoaded());
         ASSERT_TRUE(tab.open(c.id));
         ViewHarness::wait(100);
@@ -494,7 +493,6 @@ TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
         EXPECT_NEAR(y, std::min(top, end), 0.5);
         EXPECT_GT(y, 0);
     }
-    UserDefaults::standard().setLaunchArguments({u"orvane"_s});
 }
 
 TEST_F(IPOTab, CardsOfTheRecordedPages)

@@ -41,7 +41,8 @@ void shoot(const QString &name, const std::function<void(ResultsWorld &)> &prepa
     prepare(world);
     AppController &app = world.makeController(opensResults);
     ViewHarness view(ShellModule::prepare, size);
-    if (!view.load(QString::fromLatin1(ShellModule::mainViewUrl), {{u"controller"_s, QVariant::fromValue(&app)}})) {
+    if (!view.load(QString::fromLatin1(ShellModule::mainViewUrl), {{u"controller"_s, QVariant::fromValue(&app)}})
+        || !view.waitForLoader(u"tabPage"_s)) {
         std::fprintf(stderr, "%s: the view did not load\n", qPrintable(name));
         ++failures;
     }

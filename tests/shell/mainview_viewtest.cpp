@@ -21,7 +21,8 @@ struct MainView
     {
         AppController &app = world.makeController(opensResults);
         loaded = view.load(QString::fromLatin1(ShellModule::mainViewUrl),
-                           {{u"controller"_s, QVariant::fromValue(&app)}});
+                           {{u"controller"_s, QVariant::fromValue(&app)}})
+            && view.waitForLoader(u"tabPage"_s);
     }
     bool shows(const char *page) const { return !view.visibleItems(QString::fromLatin1(page)).isEmpty(); }
 
@@ -63,10 +64,14 @@ TEST(MainViewTabs, ClickingATabShowsItsPage)
     MainView main(world);
     ASSERT_TRUE(main.loaded);
     main.view.click(main.view.find(u"tab_Results"_s));
+    ASSERT_TRUE(main.view.waitForLoader(u"tabPage"_s));
     EXPECT_TRUE(main.shows("resultsPage"));
     EXPECT_EQ(world.controller()->tabText(), u"Results"_s);
+    world.ipoFeed->queueList(loaded({}));
     main.view.click(main.view.find(u"tab_IPOs"_s));
+    ASSERT_TRUE(main.view.waitForLoader(u"tabPage"_s));
     EXPECT_TRUE(main.shows("ipoTab"));
+    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
 }
 
 } // namespace
@@ -128,12 +133,15 @@ TEST(MainViewAlert, ShowsOnlyOnTheResultsTabAndEitherButtonClearsTheError)
     ASSERT_TRUE(main.loaded);
     ASSERT_TRUE(world.loadCalendar());
     ASSERT_TRUE(world.calendar().lastError().has_value());
-    auto *alert = main.view.findObject(u"loadAlert"_s);
-    EXPECT_FALSE(alert->property("opened").toBool());
+    const auto alertOpen = [&] {
+        QObject *alert = main.view.findObject(u"loadAlert"_s);
+        return alert && alert->property("opened").toBool();
+    };
+    EXPECT_FALSE(alertOpen());
 
     main.view.click(main.view.find(u"tab_Results"_s));
     ViewHarness::wait(50);
-    ASSERT_TRUE(alert->property("opened").toBool());
+    ASSERT_TRUE(alertOpen());
     EXPECT_EQ(main.view.findObject(u"loadAlertMessage"_s)->property("text").toString(),
               *world.calendar().lastError());
     EXPECT_TRUE(world.calendar().lastError()->startsWith(u"Result calendar: "_s));
@@ -141,14 +149,16 @@ TEST(MainViewAlert, ShowsOnlyOnTheResultsTabAndEitherButtonClearsTheError)
     main.view.click(main.view.find(u"okButton"_s));
     ViewHarness::wait(50);
     EXPECT_FALSE(world.calendar().lastError().has_value());
-    EXPECT_FALSE(alert->property("opened").toBool());
+    EXPECT_FALSE(alertOpen());
 
     // Retry: the error goes and a forced load runs.
     ASSERT_TRUE(world.loadCalendar(true));
     ViewHarness::wait(50);
-    ASSERT_TRUE(alert->property("opened").toBool());
+    ASSERT_TRUE(alertOpen());
     const auto before = world.server.requests("GET", u"/api/event-calendar"_s).size();
+    const TaskHandle failed = world.calendar().loadTask();
     main.view.click(main.view.find(u"retryButton"_s));
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return !(world.calendar().loadTask() == failed); }));
     ASSERT_TRUE(ResultsWorld::finish(world.calendar().loadTask()));
     EXPECT_GT(world.server.requests("GET", u"/api/event-calendar"_s).size(), before);
 }
@@ -199,6 +209,31 @@ TEST(MainViewTabs, ClickingIPOsWithAnEmptyListLoadsItAgain)
     main.view.click(main.view.find(u"tab_IPOs"_s));
     EXPECT_TRUE(world.ipoFeed->waitForListCalls(2));
     ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
+}
+
+TEST(MainViewSheet, ADayOpensTheSheetAndEscapeClosesIt)
+{
+    ResultsWorld world;
+    world.addCompanies(40);
+    MainView main(world, true);
+    ASSERT_TRUE(main.loaded);
+    ASSERT_TRUE(world.loadCalendar());
+    EXPECT_EQ(main.view.findObject(u"daySheet"_s), nullptr); // made only when a day opens
+    QQuickItem *busy = nullptr;
+    for (QObject *object : main.view.findAll(u"dayCell"_s)) {
+        auto *cell = qobject_cast<QQuickItem *>(object);
+        if (!busy && cell->property("count").toInt() > 0 && cell->mapToScene(QPointF(0, cell->height())).y() < 780)
+            busy = cell;
+    }
+    ASSERT_TRUE(busy);
+    main.view.click(busy);
+    ViewHarness::wait(50);
+    ASSERT_TRUE(main.view.findObject(u"daySheet"_s));
+    EXPECT_TRUE(main.view.findObject(u"daySheet"_s)->property("opened").toBool());
+    main.view.key(Qt::Key_Escape);
+    ViewHarness::wait(50);
+    EXPECT_FALSE(world.calendar().selectedDay().has_value());
+    EXPECT_EQ(main.view.findObject(u"daySheet"_s), nullptr);
 }
 
 TEST(MainViewHeader, CheckForUpdatesShowsTheOutcomeInTheHeader)

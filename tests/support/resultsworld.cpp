@@ -28,7 +28,7 @@ Date ResultsWorld::defaultNow()
 ResultsWorld::ResultsWorld(Date now)
     : clock(std::make_shared<FixedClock>(now))
 {
-    cache = std::make_unique<DataCache>(folder.path(), clock);
+    cache = std::make_shared<DataCache>(folder.path(), clock);
     server.on("GET", u"/"_s).reply(Reply::text(200, "home"));
     server.on("GET", u"/api/event-calendar"_s).respond([this](const LoopbackServer::Request &r) {
         return calendarReply(r);
@@ -180,9 +180,9 @@ CalendarViewModel &ResultsWorld::calendar()
         CalendarViewModel::Dependencies dependencies;
         dependencies.nse = nse;
         dependencies.mcap = std::make_shared<MarketCapService>(*address);
-        dependencies.cache = cache.get();
+        dependencies.cache = cache;
         dependencies.clock = clock;
-        dependencies.launchQuarter = 0;
+        dependencies.launchQuarter = [] { return qint64(0); };
         dependencies.bundleIdentifier = u"com.example.orvane"_s;
         dependencies.searchDelay = std::chrono::milliseconds(120);
         m_calendar = std::make_unique<CalendarViewModel>(std::move(dependencies));
@@ -197,7 +197,7 @@ IPOViewModel &ResultsWorld::ipo()
     if (!m_ipo) {
         IPOViewModel::Dependencies dependencies;
         dependencies.feed = ipoSource ? ipoSource : ipoFeed;
-        dependencies.cache = std::shared_ptr<DataCache>(cache.get(), [](DataCache *) {});
+        dependencies.cache = cache;
         dependencies.clock = clock;
         dependencies.launchIPO = [] { return qint64(0); };
         dependencies.bundleIdentifier = u"com.example.orvane"_s;
@@ -219,7 +219,7 @@ AppController &ResultsWorld::makeController(bool opensResults)
         .calendar = m_calendar.release(),
         .ipo = m_ipo.release(),
         .updates = &updates,
-        .cache = cache.get(),
+        .cache = cache,
         .timer = std::move(manual),
         .isHidden = [this] { return hidden; },
         .opensResults = opensResults,

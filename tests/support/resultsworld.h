@@ -93,7 +93,7 @@ struct ResultsWorld
     bool holdCalendar = false;   // calendar requests get no answer
     std::shared_ptr<FixedClock> clock;
     QTemporaryDir folder;
-    std::unique_ptr<DataCache> cache;
+    std::shared_ptr<DataCache> cache;
     std::shared_ptr<ScriptedIPOFeed> ipoFeed = std::make_shared<ScriptedIPOFeed>();
     // The IPO view model's feed when set (the IPO views' states); else ipoFeed.
     std::shared_ptr<IPOFeed> ipoSource;

@@ -139,6 +139,16 @@ QPoint ViewHarness::centreOf(const QQuickItem *item)
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
+bool ViewHarness::waitForLoader(const QString &objectName)
+{
+    return QTest::qWaitFor(
+        [&] {
+            QObject *loader = findObject(objectName);
+            return loader && loader->property("item").value<QObject *>() != nullptr;
+        },
+        10000);
+}
+
 void ViewHarness::click(const QQuickItem *item)
 {
     QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centreOf(item));

@@ -60,6 +60,10 @@ public:
     // The centre of an item in window coordinates.
     static QPoint centreOf(const QQuickItem *item);
 
+    // Waits until the Loader of that name has its item (a page built in
+    // the background); false after a time limit.
+    bool waitForLoader(const QString &objectName);
+
     void click(const QQuickItem *item);
     void hover(const QQuickItem *item);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

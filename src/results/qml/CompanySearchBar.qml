@@ -73,8 +73,8 @@ Item {
                     name: "xmark.circle.fill"
                     color: Theme.textSecondary
                 }
-                PlainToolTip {
-                    visible: clear.hovered
+                HoverTip {
+                    shown: clear.hovered
                     text: "Clear search"
                 }
             }

@@ -103,8 +103,8 @@ QuietPressButton {
     }
 
     onClicked: {}
-    PlainToolTip {
-        visible: cell.hovered
+    HoverTip {
+        shown: cell.hovered
         text: cell.tooltip
     }
 }

@@ -30,8 +30,9 @@ Basic.Popup {
         target: sheet.model
         function onSelectedDayChanged() { sheet.follow() }
     }
-    // However it closes, the day goes with it.
-    onClosed: sheet.model.closeSelectedDay()
+    // However it closes, the day goes with it (after this handler: the
+    // window may drop the sheet once no day is open).
+    onClosed: Qt.callLater(sheet.model.closeSelectedDay)
     Component.onCompleted: follow()
     function follow() {
         if (model.selectedDay && !opened)

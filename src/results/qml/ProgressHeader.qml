@@ -70,6 +70,14 @@ Card {
                     border.color: Theme.border
                     border.width: 0.6
                 }
+                // Our own icon, not the style's image.
+                indicator: Icon {
+                    x: picker.width - width - 10
+                    y: (picker.height - height) / 2
+                    size: 11
+                    name: "chevron.up.chevron.down"
+                    color: Theme.textSecondary
+                }
                 contentItem: PlainText {
                     leftPadding: 10
                     rightPadding: picker.indicator.width
@@ -99,8 +107,8 @@ Card {
                         color: option.highlighted ? Theme.surfaceHover : "transparent"
                     }
                 }
-                PlainToolTip {
-                    visible: picker.hovered && !picker.popup.visible
+                HoverTip {
+                    shown: picker.hovered && !picker.popup.visible
                     text: "Quarter whose results are counted"
                 }
             }

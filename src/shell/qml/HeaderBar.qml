@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Orvane.Ui
 import Orvane.Shell
 
@@ -74,9 +73,9 @@ Item {
                         visible: header.controller.refreshDisabled
                     }
                 }
-                PlainToolTip {
+                HoverTip {
                     objectName: "refreshTooltip"
-                    visible: refreshButton.hovered
+                    shown: refreshButton.hovered
                     text: header.controller.refreshTooltip
                 }
                 KeyCatcher {

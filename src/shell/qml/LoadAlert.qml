@@ -19,9 +19,11 @@ Basic.Popup {
     padding: 22
     background: Card {}
 
-    // Any way out clears the error, so the alert stays away until a new one.
-    onClosed: if (!retrying) controller.dismissLoadAlert()
+    // Any way out clears the error, so the alert stays away until a new one;
+    // Retry also reloads. Both run after this handler: the window drops the
+    // alert once the error is gone.
     property bool retrying: false
+    onClosed: Qt.callLater(retrying ? controller.retryLoad : controller.dismissLoadAlert)
 
     Connections {
         target: alert.controller
@@ -60,9 +62,7 @@ Basic.Popup {
                 text: "Retry"
                 onClicked: {
                     alert.retrying = true
-                    alert.controller.retryLoad()
                     alert.close()
-                    alert.retrying = false
                 }
             }
             AlertButton {

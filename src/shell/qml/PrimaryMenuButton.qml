@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic as Basic
 import Orvane.Ui
 import Orvane.Shell
 
 // The primary menu at the header's trailing edge: About, Check for Updates…
-// and Quit (Ctrl+Q). Nothing here opens a second window.
+// and Quit (Ctrl+Q). Nothing here opens a second window. The menu and the
+// About panel are made on first use, not at start.
 QuietPressButton {
     id: menuButton
     required property AppController controller
@@ -12,7 +12,10 @@ QuietPressButton {
     objectName: "menuButton"
     width: 30
     height: 30
-    onClicked: menu.open()
+    onClicked: {
+        menuLoader.active = true
+        menuLoader.item.open()
+    }
     background: Rectangle {
         radius: width / 2
         color: Qt.rgba(1, 1, 1, 0.045)
@@ -28,52 +31,28 @@ QuietPressButton {
         }
     }
 
-    Basic.Menu {
-        id: menu
-        objectName: "primaryMenu"
-        y: menuButton.height + 6
-        x: menuButton.width - width
-        padding: 6
-        background: Rectangle {
-            implicitWidth: 220
-            radius: 10
-            color: Theme.surface
-            border.color: Theme.hairline
-            border.width: 0.6
-        }
-
-        MenuEntry {
-            objectName: "aboutItem"
-            text: "About Orvane"
-            onTriggered: about.open()
-        }
-        MenuEntry {
-            objectName: "checkForUpdatesItem"
-            text: "Check for Updates\u2026"
-            onTriggered: menuButton.controller.checkForUpdates()
-        }
-        Basic.MenuSeparator {
-            contentItem: Rectangle {
-                implicitHeight: 0.6
-                color: Theme.border
-            }
-        }
-        MenuEntry {
-            objectName: "quitItem"
-            text: "Quit"
-            shortcutText: "Ctrl+Q"
-            onTriggered: Qt.quit()
-        }
-    }
-
     Shortcut {
         sequence: "Ctrl+Q"
         context: Qt.ApplicationShortcut
         onActivated: Qt.quit()
     }
 
-    AboutPanel {
-        id: about
-        text: menuButton.controller.aboutText
+    Loader {
+        id: menuLoader
+        active: false
+        Component.onCompleted: setSource("qrc:/Orvane/Shell/PrimaryMenu.qml", { "anchor": menuButton })
+        Connections {
+            target: menuLoader.item
+            function onAboutRequested() {
+                aboutLoader.active = true
+                aboutLoader.item.open()
+            }
+            function onCheckRequested() { menuButton.controller.checkForUpdates() }
+        }
+    }
+    Loader {
+        id: aboutLoader
+        active: false
+        Component.onCompleted: setSource("qrc:/Orvane/Shell/AboutPanel.qml", { "text": menuButton.controller.aboutText })
     }
 }

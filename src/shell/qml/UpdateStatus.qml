@@ -73,9 +73,9 @@ Item {
                 color: Theme.accent
             }
         }
-        PlainToolTip {
+        HoverTip {
             objectName: "updateTooltip"
-            visible: button.hovered
+            shown: button.hovered
             text: status.info.tooltip
         }
     }

@@ -613,6 +613,39 @@ TEST_F(IPOTab, SubscriptionBarsFillWhenFirstInView)
     }
 }
 
+TEST_F(IPOTab, NewFiguresDoNotReplayTheBars)
+{
+    Motion::shared().setReduceMotion(false);
+    IPOViewModelHarness h;
+    IPOViewModel &vm = h.make();
+    IPOSummary row = ipo(1, u"Acme Foods"_s);
+    row.subscription = IPOSubscription{.qib = 4.0, .retail = 2.0, .total = 3.0};
+    h.feed->queueList(loaded({row}));
+    h.saveDetail(ipoDetail(1, u"Acme Foods"_s), h.now());
+    ViewHarness view(IpoModule::prepare, QSize(1100, 2000)); // the whole page in view
+    ASSERT_TRUE(view.load(tabUrl, {{u"model"_s, QVariant::fromValue(&vm)}}));
+    ASSERT_TRUE(h.finish(vm.loadTask()));
+    vm.selectIPO(1);
+    ASSERT_TRUE(h.finish(vm.detailTask()));
+    QQuickItem *page = wholePageIn(view);
+    ASSERT_TRUE(page);
+    ViewHarness::wait(700); // the bars have grown
+    QQuickItem *qib = itemsUnder(page, u"subTile"_s).value(0);
+    ASSERT_TRUE(qib && qib->property("filled").toBool());
+    QQuickItem *bar = itemUnder(qib, u"subBar"_s);
+    const double before = bar->width();
+
+    // A reload halves QIB against the others: the same tile, its bar set at
+    // once to its new length, not grown again from nothing.
+    h.clock->advance(600);
+    row.subscription->qib = 1.5;
+    h.feed->queueList(loaded({row}));
+    ASSERT_TRUE(h.finish(vm.start(true)));
+    ViewHarness::wait(30);
+    EXPECT_EQ(itemsUnder(page, u"subTile"_s).value(0), qib);
+    EXPECT_NEAR(bar->width(), before / 2, 1);
+}
+
 TEST_F(IPOTab, PageFadesInUnlessMotionIsReduced)
 {
     for (const bool reduce : {false, true}) {

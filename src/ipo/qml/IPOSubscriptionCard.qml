@@ -47,13 +47,15 @@ CardFrame {
         columns: 3
         columnSpacing: 10
         rowSpacing: 10
+        // By place, not by value: new figures reach the same tiles, whose bars
+        // then keep their entrance behind them.
         Repeater {
-            model: card.subscription.tiles
+            model: card.subscription.tiles.length
             delegate: SubTile {
-                required property var modelData
+                required property int index
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                figures: modelData
+                figures: card.subscription.tiles[index]
                 // 18 of padding and the header line above the grid.
                 readonly property real pageTop: card.pageY + grid.y + 18 + y
                 inView: card.settled && grid.visible && pageTop < card.viewBottom && pageTop + height > card.viewTop

@@ -23,7 +23,7 @@ Rectangle {
     function fillOnce() {
         if (tile.filled || !tile.inView)
             return;
-        tile.growing = !Motion.reduceMotion && tile.figures.fraction !== 0;
+        tile.growing = !Motion.reduceMotion && (tile.figures?.fraction ?? 0) !== 0;
         tile.filled = true;
         tile.growing = false;
     }
@@ -36,7 +36,7 @@ Rectangle {
         spacing: 8
         PlainText {
             width: parent.width
-            text: tile.figures.title
+            text: tile.figures?.title ?? ""
             font.pixelSize: 11
             font.weight: Font.Medium
             color: Theme.textSecondary
@@ -45,10 +45,10 @@ Rectangle {
         PlainText {
             objectName: "subValue"
             width: parent.width
-            text: tile.figures.valueText
-            font.pixelSize: tile.figures.emphasize ? 18 : 15
+            text: tile.figures?.valueText ?? ""
+            font.pixelSize: tile.figures?.emphasize ? 18 : 15
             font.weight: Font.DemiBold
-            color: Theme.tint(tile.figures.valueColor)
+            color: Theme.tint(tile.figures?.valueColor ?? "textPrimary")
             elide: Text.ElideRight
         }
         Item {
@@ -62,11 +62,11 @@ Rectangle {
             Rectangle {
                 id: bar
                 objectName: "subBar"
-                property real shown: tile.filled ? Math.max(0, parent.width * tile.figures.fraction) || 0 : 0
+                property real shown: tile.filled ? Math.max(0, parent.width * (tile.figures?.fraction ?? 0)) || 0 : 0
                 width: shown
                 height: 3
                 radius: 1.5
-                color: Theme.tint(tile.figures.barColor)
+                color: Theme.tint(tile.figures?.barColor ?? "progressFill")
                 Behavior on shown {
                     enabled: tile.growing
                     NumberAnimation { duration: 550; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }

@@ -238,7 +238,7 @@ void BM_SelectCachedIPO(benchmark::State &state)
     frames.report(state);
     Motion::shared().setReduceMotion(true);
 }
-BENCHMARK(BM_SelectCachedIPO)->ArgName("motion")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SelectCachedIPO)->ArgName("motion")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // A step of 40 through the item's whole range and back; every frame timed.
 void scrollThrough(benchmark::State &state, Tab &tab, QQuickItem *flickable)

@@ -240,6 +240,35 @@ void BM_SelectCachedIPO(benchmark::State &state)
 }
 BENCHMARK(BM_SelectCachedIPO)->ArgName("motion")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
 
+// The frames after the first one of a page, while its cards further down
+// are made one per frame: the slowest of them.
+void BM_PageBuildUpFrames(benchmark::State &state)
+{
+    Tab tab;
+    if (!tab.ready())
+        state.SkipWithError("the tab did not load");
+    Frames frames;
+    const qint64 ids[] = {mainboardID, smeID};
+    int i = 0;
+    for (auto _ : state) {
+        tab.select(ids[i++ % 2]);
+        tab.window.grabWindow();
+        QQuickItem *page = tab.find(u"detailPage"_s);
+        for (int frame = 0; page && !page->property("complete").toBool() && frame < 30; ++frame) {
+            frames.time([&] {
+                QCoreApplication::processEvents(); // the next card is made here
+                benchmark::DoNotOptimize(tab.window.grabWindow());
+            });
+        }
+        state.PauseTiming();
+        tab.model->clearSelection();
+        settle(tab);
+        state.ResumeTiming();
+    }
+    frames.report(state);
+}
+BENCHMARK(BM_PageBuildUpFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 // A step of 40 through the item's whole range and back; every frame timed.
 void scrollThrough(benchmark::State &state, Tab &tab, QQuickItem *flickable)
 {

@@ -238,7 +238,7 @@ void BM_SelectCachedIPO(benchmark::State &state)
     frames.report(state);
     Motion::shared().setReduceMotion(true);
 }
-BENCHMARK(BM_SelectCachedIPO)->ArgName("motion")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_SelectCachedIPO)->ArgName("motion")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The frames after the first one of a page, while its cards further down
 // are made one per frame: the slowest of them.
@@ -267,7 +267,7 @@ void BM_PageBuildUpFrames(benchmark::State &state)
     }
     frames.report(state);
 }
-BENCHMARK(BM_PageBuildUpFrames)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PageBuildUpFrames)->Unit(benchmark::kMillisecond);
 
 // A step of 40 through the item's whole range and back; every frame timed.
 void scrollThrough(benchmark::State &state, Tab &tab, QQuickItem *flickable)

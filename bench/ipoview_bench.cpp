@@ -137,6 +137,25 @@ struct Tab
         QCoro::waitFor(model->detailTask().waitForFinished());
     }
 
+    // The recorded IPOs in turn, so that each choice is of another IPO.
+    void selectNext()
+    {
+        select(choices++ % 2 == 0 ? mainboardID : smeID);
+    }
+
+    // The page goes, as it would when the user moves on, and every fade
+    // runs out (0.3 s of frames) before the next choice.
+    void moveOn()
+    {
+        model->clearSelection();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 300) {
+            window.grabWindow();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+        }
+    }
+
     QQuickItem *find(const QString &name) const { return find(root.get(), name); }
     static QQuickItem *find(QQuickItem *item, const QString &name)
     {
@@ -157,6 +176,7 @@ struct Tab
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
+    int choices = 0;
 };
 
 // The main thread's CPU time, in ms: a frame's own cost, whatever else the
@@ -203,17 +223,6 @@ struct Frames
     }
 };
 
-// Lets animations run out: 0.3 s of frames.
-void settle(Tab &tab)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 300) {
-        tab.window.grabWindow();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
-    }
-}
-
 void BM_SelectCachedIPO(benchmark::State &state)
 {
     Tab tab;
@@ -221,18 +230,13 @@ void BM_SelectCachedIPO(benchmark::State &state)
         state.SkipWithError("the tab did not load");
     Motion::shared().setReduceMotion(state.range(0) == 0);
     Frames frames;
-    const qint64 ids[] = {mainboardID, smeID};
-    int i = 0;
     for (auto _ : state) {
         frames.time([&] {
-            tab.select(ids[i++ % 2]);
+            tab.selectNext();
             benchmark::DoNotOptimize(tab.window.grabWindow());
         });
         state.PauseTiming();
-        // The page of the last IPO goes, as it would when the user moves on,
-        // and every fade has ended before the next choice.
-        tab.model->clearSelection();
-        settle(tab);
+        tab.moveOn();
         state.ResumeTiming();
     }
     frames.report(state);
@@ -248,10 +252,8 @@ void BM_PageBuildUpFrames(benchmark::State &state)
     if (!tab.ready())
         state.SkipWithError("the tab did not load");
     Frames frames;
-    const qint64 ids[] = {mainboardID, smeID};
-    int i = 0;
     for (auto _ : state) {
-        tab.select(ids[i++ % 2]);
+        tab.selectNext();
         tab.window.grabWindow();
         QQuickItem *page = tab.find(u"detailPage"_s);
         for (int frame = 0; page && !page->property("complete").toBool() && frame < 30; ++frame) {
@@ -261,8 +263,7 @@ void BM_PageBuildUpFrames(benchmark::State &state)
             });
         }
         state.PauseTiming();
-        tab.model->clearSelection();
-        settle(tab);
+        tab.moveOn();
         state.ResumeTiming();
     }
     frames.report(state);

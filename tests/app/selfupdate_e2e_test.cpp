@@ -195,9 +195,12 @@ void expectRefused(const QList<Attack> &cases)
             auto world = std::make_unique<UpdateWorld>();
             ASSERT_TRUE(world->isReady()) << cases[i].name;
             cases[i].arrange(*world);
-            runs.push_back(world->launch(quitAfter(600)));
             worlds.push_back(std::move(world));
         }
+        // Started only once every world is ready: while this thread zips an
+        // archive, no server of the batch answers.
+        for (const auto &world : worlds)
+            runs.push_back(world->launch(quitAfter(600)));
         for (qsizetype i = first; i < end; ++i) {
             const Attack &c = cases[i];
             SCOPED_TRACE(c.name);
@@ -392,8 +395,9 @@ TEST(SelfUpdateEndToEnd, KillDuringAnInstallLeavesAnAppThatStarts)
             expectWholeApp(world, {c.buildAfterKill});
         }
         forgetLastCheck(world);
-        runs[i] = world.launch(quitAfter(600));
     }
+    for (size_t i = 0; i < worlds.size(); ++i)
+        runs[i] = worlds[i]->launch(quitAfter(600));
     for (size_t i = 0; i < worlds.size(); ++i) {
         const Case &c = cases[qsizetype(i)];
         SCOPED_TRACE(std::string(c.step) + (c.twoMoves ? " (two moves)" : " (exchange)"));

@@ -346,7 +346,8 @@ TEST(HttpClient, ReceiverTakesTheBodyPieceByPieceAndNeverARedirectsBody)
     LoopbackServer server;
     const QByteArray body = QByteArray("0123456789").repeated(4000);
     server.on("GET", u"/hop"_s).reply(Reply::redirect(302, "/body").header("X", "y"));
-    server.on("GET", u"/body"_s).reply(Reply::text(200, body).trickle(8192, 1ms));
+    // Five pieces, far enough apart to arrive one by one on a busy machine.
+    server.on("GET", u"/body"_s).reply(Reply::text(200, body).trickle(8192, 50ms));
     HttpClient client(quickOptions());
 
     QByteArray received;
@@ -379,7 +380,8 @@ TEST(HttpClient, ReceiverStopsTheTransferAndTheStatusStaysReadable)
     for (const Case &c : cases) {
         LoopbackServer server;
         const QByteArray body(4 * 1024 * 1024, 'x');
-        server.on("GET", u"/big"_s).reply(Reply::text(c.status, body).trickle(65536, 1ms));
+        // Sent over seconds: the receiver has had enough long before the end.
+        server.on("GET", u"/big"_s).reply(Reply::text(c.status, body).trickle(65536, 50ms));
         HttpClient client(quickOptions());
 
         qint64 count = 0;

@@ -371,10 +371,11 @@ TEST(UpdateStaging, ListsUpToTheLimitAreRead)
 }
 
 // Past a limit the transfer stops: the rest of an oversized body is never read.
+// The bodies are sent over seconds, so the stop comes long before their end.
 TEST(UpdateStaging, OversizedBodiesAreNotReadToTheirEnd)
 {
     Publication list;
-    list.listReply = Reply::json(QByteArray(8 * 1024 * 1024, ' ')).trickle(65536, 1ms);
+    list.listReply = Reply::json(QByteArray(8 * 1024 * 1024, ' ')).trickle(65536, 20ms);
     EXPECT_EQ(list.check(), "badManifest(update list too large)");
     ASSERT_TRUE(LoopbackServer::waitUntil(
         [&] { return list.server.requests("GET", u"/updates/orvane.json"_s).value(0).droppedByClient; }));
@@ -382,7 +383,7 @@ TEST(UpdateStaging, OversizedBodiesAreNotReadToTheirEnd)
     Publication archive;
     archive.archive = archive.makeArchive();
     archive.mac[u"size"_s] = archive.archive.size();
-    archive.archiveReply = Reply::text(200, archive.archive + QByteArray(8 * 1024 * 1024, 'x')).trickle(65536, 1ms);
+    archive.archiveReply = Reply::text(200, archive.archive + QByteArray(8 * 1024 * 1024, 'x')).trickle(65536, 20ms);
     EXPECT_EQ(archive.check(), "verify(size)");
     ASSERT_TRUE(LoopbackServer::waitUntil(
         [&] { return archive.server.requests("GET", u"/updates/Orvane-6.zip"_s).value(0).droppedByClient; }));

@@ -36,12 +36,6 @@ QString reportPath(int report, const QString &board)
 
 const QString detailPath = u"/cloud/ipo/detail-read/3136/"_s;
 
-struct Row
-{
-    NetworkFault fault;
-    QString text;
-};
-
 // Which reply misbehaves.
 enum class Faulty { mainboardList, detail };
 
@@ -121,13 +115,13 @@ private:
     std::unique_ptr<IPOViewModel> m_model;
 };
 
-QList<Row> faultRows(const QString &label, const QString &unexpected)
+// The texts of a request with this label.
+QList<FaultRow> faultRows(const QString &label)
 {
     const QString refused = label + u": access refused for now (HTTP %1). Try again in a minute."_s;
-    return {
-        {NetworkFault::neverAnswers, u"The source took too long to answer."_s},
-        {NetworkFault::dripsSlowly, u"The source took too long to answer."_s},
-        {NetworkFault::resetMidBody, u"No internet connection."_s},
+    const QString unexpected = u"Unexpected data from the source ("_s + label + u')';
+    QList<FaultRow> rows = NetworkFaults::connectionFaults();
+    rows += {
         {NetworkFault::status401, refused.arg(401)},
         {NetworkFault::status403, refused.arg(403)},
         {NetworkFault::status429, refused.arg(429)},
@@ -136,11 +130,8 @@ QList<Row> faultRows(const QString &label, const QString &unexpected)
         {NetworkFault::status503, label + u": HTTP 503"_s},
         {NetworkFault::hugeBody, unexpected},
         {NetworkFault::truncatedBody, unexpected},
-        {NetworkFault::redirectLoop, u"Too many redirects."_s},
-        {NetworkFault::redirectToRefused, u"Could not reach the source."_s},
-        {NetworkFault::hostNotFound, u"Could not reach the source."_s},
-        {NetworkFault::offline, u"No internet connection."_s},
     };
+    return rows;
 }
 
 } // namespace
@@ -148,7 +139,7 @@ QList<Row> faultRows(const QString &label, const QString &unexpected)
 TEST(IPOServiceFaults, ListKeepsTheHeldListOnScreenAndInTheCache)
 {
     const QList<IPOSummary> held{ipo(3136, u"Held One"_s), ipo(2978, u"Held Two"_s, IPOBoard::sme)};
-    for (const Row &row : faultRows(u"IPO list Mainboard"_s, u"Unexpected data from the source (IPO list Mainboard)"_s)) {
+    for (const FaultRow &row : faultRows(u"IPO list Mainboard"_s)) {
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::mainboardList, row.fault);
 
@@ -178,7 +169,7 @@ TEST(IPOServiceFaults, ListKeepsTheHeldListOnScreenAndInTheCache)
 TEST(IPOServiceFaults, DetailKeepsTheHeldPageOnScreenAndInTheCache)
 {
     const IPODetail held = ipoDetail(3136, u"Held One"_s);
-    for (const Row &row : faultRows(u"IPO detail"_s, u"Unexpected data from the source (IPO detail)"_s)) {
+    for (const FaultRow &row : faultRows(u"IPO detail"_s)) {
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::detail, row.fault);
 

@@ -103,12 +103,6 @@ QCoro::Task<bool> noPause(std::chrono::milliseconds, CancellationToken)
 // Which of the sources misbehaves.
 enum class Faulty { eventCalendar, equityList, scanner };
 
-struct Row
-{
-    NetworkFault fault;
-    QString text;
-};
-
 // One fault played against the exchange and the scanner: the sources, a
 // cache holding the last good copies and the view model over them.
 class Stage
@@ -278,10 +272,8 @@ TEST(ResultsSourceFaults, EquityListKeepsTheHeldListOnScreenAndInTheCache)
 {
     const QString refused = u"Equity list: access refused for now (HTTP %1). Try again in a minute."_s;
     const QString unexpected = u"Unexpected data from the source (equity list)"_s;
-    const Row rows[] = {
-        {NetworkFault::neverAnswers, u"The source took too long to answer."_s},
-        {NetworkFault::dripsSlowly, u"The source took too long to answer."_s},
-        {NetworkFault::resetMidBody, u"No internet connection."_s},
+    QList<FaultRow> rows = NetworkFaults::connectionFaults();
+    rows += {
         {NetworkFault::status401, refused.arg(401)},
         {NetworkFault::status403, refused.arg(403)},
         {NetworkFault::status429, refused.arg(429)},
@@ -291,12 +283,8 @@ TEST(ResultsSourceFaults, EquityListKeepsTheHeldListOnScreenAndInTheCache)
         {NetworkFault::hugeBody, unexpected},
         // Half the list is fewer symbols than a real list has.
         {NetworkFault::truncatedBody, unexpected},
-        {NetworkFault::redirectLoop, u"Too many redirects."_s},
-        {NetworkFault::redirectToRefused, u"Could not reach the source."_s},
-        {NetworkFault::hostNotFound, u"Could not reach the source."_s},
-        {NetworkFault::offline, u"No internet connection."_s},
     };
-    for (const Row &row : rows) {
+    for (const FaultRow &row : rows) {
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::equityList, row.fault);
 
@@ -322,10 +310,8 @@ TEST(ResultsSourceFaults, EquityListKeepsTheHeldListOnScreenAndInTheCache)
 TEST(ResultsSourceFaults, ScannerKeepsTheLastGoodCapsInTheCache)
 {
     const QString unreadable = u"The data couldn't be read because it isn't in the correct format."_s;
-    const Row rows[] = {
-        {NetworkFault::neverAnswers, u"The source took too long to answer."_s},
-        {NetworkFault::dripsSlowly, u"The source took too long to answer."_s},
-        {NetworkFault::resetMidBody, u"No internet connection."_s},
+    QList<FaultRow> rows = NetworkFaults::connectionFaults();
+    rows += {
         // The scanner's own words (the body) label its refusals.
         {NetworkFault::status401, u"Unauthorized: access refused for now (HTTP 401). Try again in a minute."_s},
         {NetworkFault::status403, u"Forbidden: access refused for now (HTTP 403). Try again in a minute."_s},
@@ -335,12 +321,8 @@ TEST(ResultsSourceFaults, ScannerKeepsTheLastGoodCapsInTheCache)
         {NetworkFault::status503, u"Service Unavailable: HTTP 503"_s},
         {NetworkFault::hugeBody, unreadable},
         {NetworkFault::truncatedBody, unreadable},
-        {NetworkFault::redirectLoop, u"Too many redirects."_s},
-        {NetworkFault::redirectToRefused, u"Could not reach the source."_s},
-        {NetworkFault::hostNotFound, u"Could not reach the source."_s},
-        {NetworkFault::offline, u"No internet connection."_s},
     };
-    for (const Row &row : rows) {
+    for (const FaultRow &row : rows) {
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::scanner, row.fault);
 

@@ -30,6 +30,19 @@ const char *name(NetworkFault fault)
     return "?";
 }
 
+QList<FaultRow> connectionFaults()
+{
+    return {
+        {NetworkFault::neverAnswers, u"The source took too long to answer."_s},
+        {NetworkFault::dripsSlowly, u"The source took too long to answer."_s},
+        {NetworkFault::resetMidBody, u"No internet connection."_s},
+        {NetworkFault::redirectLoop, u"Too many redirects."_s},
+        {NetworkFault::redirectToRefused, u"Could not reach the source."_s},
+        {NetworkFault::hostNotFound, u"Could not reach the source."_s},
+        {NetworkFault::offline, u"No internet connection."_s},
+    };
+}
+
 void prepare(HttpClient &http, NetworkFault fault)
 {
     http.setTimeouts(idleTimeout, wholeTimeout);

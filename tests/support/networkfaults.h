@@ -15,6 +15,7 @@
 #include "support/loopbackserver.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -39,6 +40,13 @@ enum class NetworkFault {
     offline,             // the name does not resolve and the machine has no network
 };
 
+// A fault and the user text it must end in.
+struct FaultRow
+{
+    NetworkFault fault;
+    QString text;
+};
+
 namespace NetworkFaults {
 
 inline constexpr std::chrono::milliseconds idleTimeout{1000};
@@ -56,6 +64,12 @@ void prepare(HttpClient &http, NetworkFault fault);
 // The origin to reach the source at: the server's, or for the host faults
 // one whose name cannot resolve.
 QString origin(const LoopbackServer &server, NetworkFault fault);
+
+// The faults of the connection itself, which end in the same user text
+// whatever the source: the time-outs, the reset, the redirects that go
+// nowhere, the host that cannot be found. A source's table adds the faults
+// its own words describe (refusals, statuses, unreadable replies).
+QList<FaultRow> connectionFaults();
 
 // Makes the route misbehave. `goodBody` is what it answers when all is well;
 // the truncated and dripped bodies are cut from it.

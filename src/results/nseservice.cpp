@@ -49,7 +49,7 @@ void appendPadded(QString &out, int value, int width)
 {
     const QString digits = QString::number(value);
     for (qsizetype i = digits.size(); i < width; ++i)
-        out += QLatin1Char('0');
+        out += u'0';
     out += digits;
 }
 
@@ -59,11 +59,11 @@ QString dayKey(const QString &symbol, int year, int month, int day)
     QString out;
     out.reserve(symbol.size() + 11);
     out += symbol;
-    out += QLatin1Char('|');
+    out += u'|';
     appendPadded(out, year, 4);
-    out += QLatin1Char('-');
+    out += u'-';
     appendPadded(out, month, 2);
-    out += QLatin1Char('-');
+    out += u'-';
     appendPadded(out, day, 2);
     return out;
 }

@@ -155,12 +155,12 @@ public:
     // row needs.
     void seedCache(Date mainboardSavedAt, Date capsSavedAt)
     {
-        ASSERT_TRUE(runTask(m_cache.saveEvents(heldEvents(), {}, dayFromToday(-100), testNow().adding(-3600))).ok());
+        ASSERT_TRUE(runTask(m_cache->saveEvents(heldEvents(), {}, dayFromToday(-100), testNow().adding(-3600))).ok());
         m_clock->set(mainboardSavedAt);
         const QStringList held = symbols(u"HELD"_s, 550);
-        ASSERT_TRUE(runTask(m_cache.saveMainboard(QSet<QString>(held.cbegin(), held.cend()))).ok());
+        ASSERT_TRUE(runTask(m_cache->saveMainboard(QSet<QString>(held.cbegin(), held.cend()))).ok());
         m_clock->set(capsSavedAt);
-        ASSERT_TRUE(runTask(m_cache.saveCaps(heldCaps(), 1)).ok());
+        ASSERT_TRUE(runTask(m_cache->saveCaps(heldCaps(), 1)).ok());
         m_clock->set(testNow());
     }
 
@@ -172,9 +172,8 @@ public:
         CalendarViewModel::Dependencies dependencies;
         dependencies.nse = exchange();
         dependencies.mcap = scanner();
-        dependencies.cache = &m_cache;
+        dependencies.cache = m_cache;
         dependencies.clock = m_clock;
-        dependencies.launchQuarter = 0;
         dependencies.bundleIdentifier = u"com.example.orvane"_s;
         m_model = std::make_unique<CalendarViewModel>(std::move(dependencies));
         const TaskHandle handle = m_model->start(false);
@@ -183,7 +182,7 @@ public:
         return *m_model;
     }
 
-    DataCache &cache() { return m_cache; }
+    DataCache &cache() { return *m_cache; }
     const LoopbackServer &server() const { return m_server; }
 
 private:
@@ -202,7 +201,7 @@ private:
     std::optional<SourceAddress> m_scanner;
     std::shared_ptr<FixedClock> m_clock = std::make_shared<FixedClock>(testNow());
     QTemporaryDir m_folder;
-    DataCache m_cache{m_folder.path(), m_clock};
+    std::shared_ptr<DataCache> m_cache = std::make_shared<DataCache>(m_folder.path(), m_clock);
     std::unique_ptr<CalendarViewModel> m_model;
 };
 

@@ -3,10 +3,10 @@
 #include "app/selftest.h"
 #include "app/updatetool.h"
 #include "platform/bundleinfo.h"
+#include "platform/localfile.h"
 #include "platform/userdefaults.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include <cstdio>
 
@@ -22,9 +22,8 @@ const QString verifySwitch = u"--verify-update"_s;
 int runSelfTest(int &argc, char **argv, const Decision &decision)
 {
     QCoreApplication app(argc, argv);
-    // A relative folder is taken from the folder the program was started in.
-    const QString folder = QDir::current().absoluteFilePath(decision.fixtures);
-    return SelfTest::run(folder, decision.extra) ? 0 : 1;
+    // A relative folder is opened against the folder the program was started in.
+    return SelfTest::run(decision.fixtures, decision.extra) ? 0 : 1;
 }
 
 int runVerifier(int &argc, char **argv, const Decision &decision)
@@ -84,7 +83,7 @@ QStringList arguments(int argc, char **argv)
     QStringList list;
     list.reserve(argc);
     for (int i = 0; i < argc; ++i)
-        list.append(QString::fromLocal8Bit(argv[i]));
+        list.append(LocalFile::decodeName(QByteArray(argv[i])));
     return list;
 }
 

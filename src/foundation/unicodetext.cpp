@@ -1,5 +1,7 @@
 #include "foundation/unicodetext.h"
 
+#include <QTextBoundaryFinder>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -73,6 +75,15 @@ QString trimmed(QStringView text)
 QString trimmedSpaces(QStringView text)
 {
     return trimWith(text, isSpaceOrTab);
+}
+
+qsizetype characterCount(QStringView text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
 }
 
 } // namespace UnicodeText

@@ -268,7 +268,6 @@ void CalendarViewModel::takeWindow(const ResultsBatch &batch, Date windowStart, 
 QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, CancellationToken token)
 {
     QPointer self(this);
-    const auto stopped = [&] { return !self || token.isCancelled(); };
     const std::shared_ptr<NSEService> nse = m_nse;
     const std::shared_ptr<MarketCapService> mcap = m_mcap;
     const std::shared_ptr<DataCache> cache = m_cache;
@@ -282,9 +281,13 @@ QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, Can
         mainboardTask.emplace(outcomeOf(nse->fetchMainboardSymbols(token)));
     QCoro::Task<Outcome<MarketCaps>> capsTask = outcomeOf(mcap->fetchNSEMarketCaps(token));
 
+    // What arrived is taken in and saved even when a newer load replaced this
+    // one meanwhile (a cancelled request arrives as a failure); only then
+    // does a replaced load stop (the caller checks), leaving notes and flags
+    // to the newer one.
     if (mainboardTask) {
         const Outcome<QSet<QString>> mainboard = co_await *mainboardTask;
-        if (stopped())
+        if (!self)
             co_return notes;
         if (mainboard.error) {
             qCDebug(lcResults) << "mainboard list not refreshed:" << describeError(mainboard.error);
@@ -293,14 +296,14 @@ QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, Can
         } else {
             setMainboard(*mainboard.value, now());
             recomputeQuarterStats();
-            co_await cache->saveMainboard(m_mainboard);
-            if (stopped())
+            co_await cache->saveMainboard(*mainboard.value);
+            if (!self)
                 co_return notes;
         }
     }
 
     const Outcome<MarketCaps> caps = co_await capsTask;
-    if (stopped())
+    if (!self)
         co_return notes;
     // A reply without one usable row is no better than a failure: it must
     // neither wipe the held caps nor overwrite the good cache file.
@@ -312,7 +315,7 @@ QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, Can
     } else {
         setCaps(caps.value->caps);
         co_await cache->saveCaps(caps.value->caps, caps.value->listedCount);
-        if (stopped())
+        if (!self)
             co_return notes;
         publishResults(false);
     }

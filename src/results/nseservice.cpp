@@ -94,8 +94,8 @@ QCoro::Task<bool> defaultPause(std::chrono::milliseconds duration, CancellationT
 
 // The usual shapes of an event date, read without ICU: "15-Oct-2026",
 // "15-10-2026" and "2026-10-15" with a real day. Anything else (and any
-// year outside 1900…2999) is left to the formatters, which read the same
-// texts the same way.
+// year outside 1946…2999, where the formatters read days this cannot) is
+// left to the formatters, which read the same texts the same way.
 std::optional<Date> commonEventDate(QStringView t)
 {
     auto number = [t](qsizetype at, qsizetype n) { return NumberText::digits(t.sliced(at, n)).value_or(-1); };
@@ -134,7 +134,7 @@ std::optional<Date> commonEventDate(QStringView t)
     } else {
         return std::nullopt;
     }
-    if (year < 1900 || year > 2999 || month < 1 || month > 12 || day < 1
+    if (year < Calendar::indiaSteadyFromYear || year > 2999 || month < 1 || month > 12 || day < 1
         || day > Calendar::daysInMonth(year, month))
         return std::nullopt;
     return Calendar::india().date(year, month, day);
@@ -379,7 +379,12 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
 
         if (!reading->periodKey)
             reading->periodKey = BoardMeetingRules::periodKey(description);
-        const qint64 key = reading->periodKey->value_or(BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day));
+        // A period that ends after the meeting's own month has not happened
+        // yet (a notice may name the wrong year): the meeting day decides.
+        const std::optional<int> &period = *reading->periodKey;
+        const qint64 key = period && *period <= qint64(ymd.year) * 100 + ymd.month
+                               ? qint64(*period)
+                               : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
         const QString id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
 
         if (const auto it = positions.constFind(id); it != positions.cend()) {

@@ -101,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                      args({"--verify-update", "--verify-update", "l", "s", "k"}),
                      verifier(u"--verify-update"_s, u"l"_s, u"s"_s)},
         DispatchCase{"ShortFirstVerifierHidesALaterOne", args({"x", "--verify-update", "a", "b"}), desktop()},
+        // "Three arguments after it" counts every later argument: a first
+        // switch with two of its own, then a second with three, has five
+        // after it, so the verifier runs with the second switch as its key.
+        DispatchCase{"FirstVerifierCountsTheArgumentsOfALaterOne",
+                     args({"--verify-update", "a", "b", "--verify-update", "l", "s", "k"}),
+                     verifier(u"a"_s, u"b"_s, u"--verify-update"_s)},
         DispatchCase{"UpperCaseIsNoSwitch", args({"--SELFTEST", "x"}), desktop()},
         DispatchCase{"GluedValueIsNoSwitch", args({"--selftest=fixtures"}), desktop()},
         DispatchCase{"SingleDashIsNoSwitch", args({"-selftest", "x", "-verify-update", "l", "s", "k"}), desktop()},

@@ -1,7 +1,7 @@
 // Strict base64, held to a reference decoder written from RFC 4648 here:
 // length a multiple of four, the standard alphabet only, "=" only as the
-// last one or two characters. Like Qt's decoder, the reference lets the
-// unused low bits of the last character be anything (RFC 4648 allows that).
+// last one or two characters, and only the canonical text: the bits that
+// padding leaves unused must be zero ("QQ==", never "QR==").
 
 #include "fuzztarget.h"
 #include "update/base64.h"
@@ -44,6 +44,8 @@ std::optional<QByteArray> reference(QByteArrayView text)
         }
         const quint32 group = quint32(values[0]) << 18 | quint32(values[1]) << 12 | quint32(values[2]) << 6
                               | quint32(values[3]);
+        if ((padding == 1 && (group & 0xFF) != 0) || (padding == 2 && (group & 0xFFFF) != 0))
+            return std::nullopt;
         out.append(char(group >> 16));
         if (padding < 2)
             out.append(char((group >> 8) & 0xFF));

@@ -16,6 +16,7 @@
 #include "results/nseservice.h"
 #include "results/quarteroptionmodel.h"
 #include "results/resultslog.h"
+#include "results/resultstext.h"
 
 #include <QPointer>
 
@@ -66,6 +67,7 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     , m_monthCellsModel(new CalendarCellModel(this))
     , m_quarterOptionsModel(new QuarterOptionModel(this))
     , m_searchMatchesModel(new CompanyListModel(this))
+    , m_searchListedModel(new CompanyListModel(this))
     , m_selectedDayModel(new DayBucketModel(this))
 {
     Q_ASSERT(m_nse && m_mcap && m_cache && m_clock);
@@ -564,6 +566,34 @@ void CalendarViewModel::clearSearchMatches()
     setSearchMatches({});
 }
 
+void CalendarViewModel::clearSearch()
+{
+    setSearchQuery(QString());
+    setSearchMatches({});
+}
+
+bool CalendarViewModel::chooseFirstMatch()
+{
+    if (!m_searchTask.current().isFinished()) {
+        m_searchTask.cancel();
+        updateSearchMatches(m_searchQuery);
+    }
+    if (m_searchMatches.isEmpty())
+        return false;
+    selectSearchResult(m_searchMatches.first());
+    return true;
+}
+
+QString CalendarViewModel::searchFooterText() const
+{
+    return ResultsText::searchFooter(m_searchMatches.size()).value_or(QString());
+}
+
+QString CalendarViewModel::noMatchText() const
+{
+    return ResultsText::noMatchText(m_searchQuery);
+}
+
 QList<CompanyResult> CalendarViewModel::sortCompanies(const QList<CompanyResult> &companies) const
 {
     return CalendarLayout::sortCompanies(companies, m_marketCapSort);
@@ -586,8 +616,10 @@ void CalendarViewModel::flush()
         m_resultsModel->setCompanies(m_results);
     if (pending & PublishedMonthCells)
         m_monthCellsModel->setCells(m_monthCells);
-    if (pending & PublishedSearchMatches)
+    if (pending & PublishedSearchMatches) {
         m_searchMatchesModel->setCompanies(m_searchMatches);
+        m_searchListedModel->setCompanies(m_searchMatches.mid(0, ResultsText::searchListLimit));
+    }
     if (pending & PublishedSelectedDay)
         syncSelectedDayModel();
 
@@ -789,21 +821,6 @@ void CalendarViewModel::setMainboard(const QSet<QString> &symbols, Date savedAt)
 }
 
 // The view side's forms -----------------------------------------------------------
-
-QVariantMap CalendarViewModel::resultsByDayMap() const
-{
-    // "yyyy-MM-dd" (India time) → the ids of that day's events, in order.
-    static const DateFormat dayKey(u"yyyy-MM-dd");
-    QVariantMap map;
-    for (auto it = m_resultsByDay.cbegin(); it != m_resultsByDay.cend(); ++it) {
-        QStringList ids;
-        ids.reserve(it->count);
-        for (qsizetype i = it->first; i < it->first + it->count; ++i)
-            ids.append(m_results.at(i).id);
-        map.insert(dayKey.format(Date{it.key()}), ids);
-    }
-    return map;
-}
 
 QDateTime CalendarViewModel::lastUpdatedDateTime() const
 {

@@ -1,6 +1,7 @@
 #include "results/companylistmodel.h"
 
 #include "results/calendarlayout.h"
+#include "results/resultstext.h"
 
 CompanyListModel::CompanyListModel(QObject *parent)
     : QAbstractListModel(parent)
@@ -33,6 +34,14 @@ QVariant CompanyListModel::data(const QModelIndex &index, int role) const
         return company.periodKey;
     case HighlightedRole:
         return isHighlighted(company);
+    case MCapLabelRole:
+        return ResultsText::mcapLabel(company.marketCap);
+    case MCapTextRole:
+        return ResultsText::formatMCap(company.marketCap);
+    case DateTextRole:
+        return ResultsText::searchDate(company.resultDate);
+    case RankRole:
+        return QString::number(index.row() + 1);
     default:
         return {};
     }
@@ -43,7 +52,8 @@ QHash<int, QByteArray> CompanyListModel::roleNames() const
     return {
         {CompanyIdRole, "companyId"}, {SymbolRole, "symbol"},       {NameRole, "name"},
         {ResultDateRole, "resultDate"}, {MarketCapRole, "marketCap"}, {PeriodKeyRole, "periodKey"},
-        {HighlightedRole, "highlighted"},
+        {HighlightedRole, "highlighted"}, {MCapLabelRole, "mcapLabel"}, {MCapTextRole, "mcapText"},
+        {DateTextRole, "dateText"},     {RankRole, "rank"},
     };
 }
 

@@ -45,7 +45,13 @@ QList<FaultRow> connectionFaults()
 
 void prepare(HttpClient &http, NetworkFault fault)
 {
-    http.setTimeouts(idleTimeout, wholeTimeout);
+    // Only the faults that end by a time-out get the short ones: on a busy
+    // machine any other fault could otherwise end by a time-out first.
+    const bool endsByTimeout = fault == NetworkFault::neverAnswers || fault == NetworkFault::dripsSlowly;
+    if (endsByTimeout)
+        http.setTimeouts(idleTimeout, wholeTimeout);
+    else
+        http.setTimeouts(relaxedTimeout, relaxedTimeout);
     http.setOfflineCheck([offline = fault == NetworkFault::offline] { return offline; });
 }
 

@@ -9,8 +9,8 @@
 //     NetworkFaults::serve(server.on("GET", u"/api/rows"_s), row.fault, goodReply);
 //     … point the client at NetworkFaults::origin(server, row.fault) and run it …
 //
-// Time-outs are cut to about a second for the tests; whole-transfer faults
-// end within wholeTimeout, and nothing waits on a clock in an assertion.
+// Time-outs are cut to about a second for the faults that end by one; no
+// assertion waits on a clock.
 
 #include "support/loopbackserver.h"
 
@@ -49,16 +49,20 @@ struct FaultRow
 
 namespace NetworkFaults {
 
+// The time-outs of the faults that must end by one.
 inline constexpr std::chrono::milliseconds idleTimeout{1000};
 inline constexpr std::chrono::milliseconds wholeTimeout{2500};
-// Long enough for every fault to end by a time-out at least twice over.
+// The time-outs of every other fault, which ends on its own long before.
+inline constexpr std::chrono::milliseconds relaxedTimeout{8000};
+// Long enough for every fault to end, twice over for the two equity-list
+// addresses.
 inline constexpr std::chrono::milliseconds patience{20000};
 
 // The fault's name, for the row's trace.
 const char *name(NetworkFault fault);
 
-// The client's short time-outs, and the network state the fault needs the
-// machine to be in (offline only for NetworkFault::offline).
+// The client's time-outs for the fault, and the network state the fault
+// needs the machine to be in (offline only for NetworkFault::offline).
 void prepare(HttpClient &http, NetworkFault fault);
 
 // The origin to reach the source at: the server's, or for the host faults

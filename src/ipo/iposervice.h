@@ -54,6 +54,8 @@ public:
 
     const Hosts &hosts() const { return m_hosts; }
     static QString userAgent();
+    // The HTTP client of both sites (tests shorten its time-outs).
+    HttpClient &http() const { return *m_http; }
 
     // The lists of this year (and of last year in January and February, next
     // year in December), both boards, with their subscription figures and the

@@ -43,7 +43,7 @@ namespace {
 // True when the system says this machine has no network at all. Asked only
 // after a failure that could also mean a bad host name, so the network
 // information backend is loaded on first need, if the system has one.
-bool systemIsOffline()
+bool systemHasNoNetwork()
 {
     static const bool loaded =
         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
@@ -51,8 +51,9 @@ bool systemIsOffline()
     return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
 
-TransportFailureKind failureKind(QNetworkReply::NetworkError error)
+TransportFailureKind failureKind(QNetworkReply::NetworkError error, const std::function<bool()> &isOffline)
 {
+    const auto systemIsOffline = [&isOffline] { return isOffline ? isOffline() : systemHasNoNetwork(); };
     using E = QNetworkReply::NetworkError;
     switch (error) {
     case E::ConnectionRefusedError:
@@ -153,6 +154,12 @@ HttpClient::HttpClient(Options options, QObject *parent)
         cache->setMaximumCacheSize(m_options.cache->diskBytes);
         m_manager->setCache(cache);
     }
+}
+
+void HttpClient::setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds resource)
+{
+    m_options.requestTimeout = request;
+    m_options.resourceTimeout = resource;
 }
 
 HttpClient::~HttpClient()
@@ -274,7 +281,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         }
         if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error))) {
             qCDebug(lcNet).noquote() << request.method << where(request.url) << "failed:" << error;
-            throw TransportError(failureKind(error), reply->errorString());
+            throw TransportError(failureKind(error, m_isOffline), reply->errorString());
         }
 
         if (request.receiver) {

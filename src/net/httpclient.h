@@ -109,6 +109,14 @@ public:
 
     const Options &options() const { return m_options; }
 
+    // Replaces both time-outs for the requests sent from now on (tests make
+    // them short).
+    void setTimeouts(std::chrono::milliseconds request, std::chrono::milliseconds resource);
+    // Says whether the machine has no network at all, which turns a host
+    // that cannot be found into "not connected". The system's network
+    // information answers by default; tests pin the answer.
+    void setOfflineCheck(std::function<bool()> isOffline) { m_isOffline = std::move(isOffline); }
+
     QCoro::Task<HttpResponse> send(HttpRequest request, CancellationToken token = {});
 
     // The cookie store shared by every client of the process.
@@ -121,6 +129,7 @@ private:
     QNetworkReply *start(const HttpRequest &request);
 
     Options m_options;
+    std::function<bool()> m_isOffline;
     QNetworkAccessManager *m_manager = nullptr;
     QSet<QNetworkReply *> m_running;
 };

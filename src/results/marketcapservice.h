@@ -92,6 +92,9 @@ public:
     explicit MarketCapService(SourceAddress host = standardHost(), QObject *parent = nullptr);
     ~MarketCapService() override;
 
+    // The HTTP client of this source (tests shorten its time-outs).
+    HttpClient &http() const { return *m_http; }
+
     // Fails with DataServiceError::badStatus (the reply's body as its
     // label), JsonDecodeError for an unreadable reply, or a transport failure.
     QCoro::Task<MarketCaps> fetchNSEMarketCaps(CancellationToken token = {});

@@ -82,6 +82,8 @@ public:
     const Hosts &hosts() const { return m_hosts; }
     // Replaces the pause between calendar requests (tests make it instant).
     void setPause(Pause pause) { m_pause = std::move(pause); }
+    // The HTTP client of this source (tests shorten its time-outs).
+    HttpClient &http() const { return *m_http; }
 
     static QString userAgent();
 

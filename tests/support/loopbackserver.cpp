@@ -11,6 +11,8 @@
 
 #include <array>
 
+#include <sys/socket.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 struct LoopbackServer::Connection
@@ -40,6 +42,7 @@ QByteArray reasonPhrase(int status)
     case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
     case 501: return "Not Implemented";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
     default: return "Status";
     }
@@ -165,6 +168,13 @@ LoopbackServer::Reply &LoopbackServer::Reply::trickle(qsizetype pieceSize, std::
 LoopbackServer::Reply &LoopbackServer::Reply::cutAfterBytes(qsizetype bytes)
 {
     cutAfter = bytes;
+    return *this;
+}
+
+LoopbackServer::Reply &LoopbackServer::Reply::resetAfterBytes(qsizetype bytes)
+{
+    cutAfter = bytes;
+    reset = true;
     return *this;
 }
 
@@ -318,6 +328,14 @@ quint16 LoopbackServer::closedPort()
     return port;
 }
 
+QString LoopbackServer::unresolvableOrigin()
+{
+    QString host;
+    for (int i = 0; i < 6; ++i)
+        host += u"unresolvable"_s.leftJustified(50, u'x') + u'.';
+    return u"https://"_s + host + u"invalid"_s;
+}
+
 void LoopbackServer::accept()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
@@ -450,6 +468,14 @@ void LoopbackServer::answer(Connection *c, int index, const Reply &reply)
         // The server, not the client, ends this exchange.
         c->current = -1;
         c->socket->write(head + body.left(*reply.cutAfter));
+        if (reply.reset) {
+            c->socket->flush();
+            // Closing with a zero linger time sends a reset, not a FIN.
+            const linger abrupt{1, 0};
+            ::setsockopt(int(c->socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+            c->socket->abort();
+            return;
+        }
         c->socket->disconnectFromHost();
         return;
     }

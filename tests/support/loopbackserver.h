@@ -66,6 +66,9 @@ public:
         // When set, Content-Length announces the whole body but only this
         // many bytes are sent before the connection is closed.
         std::optional<qsizetype> cutAfter;
+        // With cutAfter: the connection is reset (a TCP RST) instead of
+        // closed in order.
+        bool reset = false;
 
         static Reply text(int status, const QByteArray &body,
                           const QByteArray &contentType = QByteArrayLiteral("text/plain; charset=utf-8"));
@@ -82,6 +85,7 @@ public:
         Reply &delayed(std::chrono::milliseconds delay);
         Reply &trickle(qsizetype pieceSize, std::chrono::milliseconds interval);
         Reply &cutAfterBytes(qsizetype bytes);
+        Reply &resetAfterBytes(qsizetype bytes);
     };
 
     // One request as the server read it.
@@ -157,6 +161,12 @@ public:
 
     // A port on 127.0.0.1 on which nothing listens (it was free a moment ago).
     static quint16 closedPort();
+    // An https origin whose host name cannot resolve, and is refused by the
+    // C library before any query leaves the machine: the name is longer
+    // than the 255 bytes DNS allows, though every label is short enough for
+    // a URL. (A plain name under .invalid would still be asked of the
+    // machine's name server.)
+    static QString unresolvableOrigin();
 
 private:
     struct Connection;

@@ -1,0 +1,9 @@
+// The property-list reader, which reads the bundle's Info.plist at start.
+
+#include "platform/plistreader.h"
+#include "fuzztarget.h"
+
+ORVANE_FUZZ_TARGET(plist)
+{
+    PlistReader::read(Fuzz::bytes(data, size).toByteArray());
+}

@@ -1,0 +1,119 @@
+#include "support/networkfaults.h"
+
+#include "net/httpclient.h"
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+using Reply = LoopbackServer::Reply;
+
+namespace NetworkFaults {
+
+const char *name(NetworkFault fault)
+{
+    switch (fault) {
+    case NetworkFault::neverAnswers: return "accepts and never answers";
+    case NetworkFault::dripsSlowly: return "drips a byte at a time";
+    case NetworkFault::resetMidBody: return "reset in the middle of the body";
+    case NetworkFault::status401: return "401";
+    case NetworkFault::status403: return "403";
+    case NetworkFault::status429: return "429";
+    case NetworkFault::status500: return "500";
+    case NetworkFault::status502: return "502";
+    case NetworkFault::status503: return "503";
+    case NetworkFault::hugeBody: return "10 MB body";
+    case NetworkFault::truncatedBody: return "truncated body";
+    case NetworkFault::redirectLoop: return "redirect loop";
+    case NetworkFault::redirectToRefused: return "redirect to a refused address";
+    case NetworkFault::hostNotFound: return "host does not resolve";
+    case NetworkFault::offline: return "host does not resolve, machine offline";
+    }
+    return "?";
+}
+
+QList<FaultRow> connectionFaults()
+{
+    return {
+        {NetworkFault::neverAnswers, u"The source took too long to answer."_s},
+        {NetworkFault::dripsSlowly, u"The source took too long to answer."_s},
+        {NetworkFault::resetMidBody, u"No internet connection."_s},
+        {NetworkFault::redirectLoop, u"Too many redirects."_s},
+        {NetworkFault::redirectToRefused, u"Could not reach the source."_s},
+        {NetworkFault::hostNotFound, u"Could not reach the source."_s},
+        {NetworkFault::offline, u"No internet connection."_s},
+    };
+}
+
+void prepare(HttpClient &http, NetworkFault fault)
+{
+    // Only the faults that end by a time-out get the short ones: on a busy
+    // machine any other fault could otherwise end by a time-out first.
+    const bool endsByTimeout = fault == NetworkFault::neverAnswers || fault == NetworkFault::dripsSlowly;
+    if (endsByTimeout)
+        http.setTimeouts(idleTimeout, wholeTimeout);
+    else
+        http.setTimeouts(relaxedTimeout, relaxedTimeout);
+    http.setOfflineCheck([offline = fault == NetworkFault::offline] { return offline; });
+}
+
+QString origin(const LoopbackServer &server, NetworkFault fault)
+{
+    if (fault == NetworkFault::hostNotFound || fault == NetworkFault::offline)
+        return LoopbackServer::unresolvableOrigin();
+    return server.origin();
+}
+
+void serve(LoopbackServer::Route &route, NetworkFault fault, const QByteArray &goodBody)
+{
+    const auto status = [&route](int code, const QByteArray &reason) {
+        route.reply(Reply::text(code, reason));
+    };
+    switch (fault) {
+    case NetworkFault::neverAnswers:
+        route.reply(Reply::stalled());
+        return;
+    case NetworkFault::dripsSlowly: {
+        // Enough bytes to outlast the whole-transfer time-out many times over.
+        QByteArray body = goodBody;
+        while (body.size() < 200)
+            body += ' ';
+        route.reply(Reply::json(body).trickle(1, 100ms));
+        return;
+    }
+    case NetworkFault::resetMidBody:
+        route.reply(Reply::json(goodBody + QByteArray(4096, ' ')).resetAfterBytes(goodBody.size() / 2));
+        return;
+    case NetworkFault::status401: return status(401, "Unauthorized");
+    case NetworkFault::status403: return status(403, "Forbidden");
+    case NetworkFault::status429: return status(429, "Too Many Requests");
+    case NetworkFault::status500: return status(500, "Internal Server Error");
+    case NetworkFault::status502: return status(502, "Bad Gateway");
+    case NetworkFault::status503: return status(503, "Service Unavailable");
+    case NetworkFault::hugeBody: {
+        const QByteArray line = "<p>The page you asked for has moved. Please use the menu above.</p>\n";
+        QByteArray page = "<!DOCTYPE html><html><body>\n";
+        page.reserve(10 * 1024 * 1024 + 64);
+        while (page.size() < 10 * 1024 * 1024)
+            page += line;
+        route.reply(Reply::text(200, page + "</body></html>\n", "text/html"));
+        return;
+    }
+    case NetworkFault::truncatedBody:
+        route.reply(Reply::json(goodBody.left(goodBody.size() / 2)));
+        return;
+    case NetworkFault::redirectLoop:
+        // 307 keeps the method, so a POST loops as surely as a GET.
+        route.respond([](const LoopbackServer::Request &request) { return Reply::redirect(307, request.target); });
+        return;
+    case NetworkFault::redirectToRefused:
+        route.reply(Reply::redirect(
+            302, "http://127.0.0.1:" + QByteArray::number(LoopbackServer::closedPort()) + "/moved"));
+        return;
+    case NetworkFault::hostNotFound:
+    case NetworkFault::offline:
+        // Nothing reaches the server; it answers well should anything try.
+        route.reply(Reply::json(goodBody));
+        return;
+    }
+}
+
+} // namespace NetworkFaults

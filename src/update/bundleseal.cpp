@@ -121,7 +121,7 @@ Outcome seal(const QString &bundle)
     QJsonObject links;
     const Outcome walked = walk(bundle, [&](const FileTree::Entry &entry) -> QString {
         if (entry.kind == FileTree::Entry::Kind::file) {
-            const auto digest = FileTree::sha256(QDir(bundle).filePath(entry.path), true);
+            const auto digest = FileTree::sha256(FileTree::below(bundle, entry.path), true);
             if (!digest)
                 return u" cannot be read"_s;
             files.insert(entry.path, QJsonObject{{u"sha256"_s, *digest}, {u"executable"_s, entry.executable}});
@@ -156,7 +156,7 @@ Outcome verify(const QString &bundle)
                 return u" is not in the seal"_s;
             if (listed->executable != entry.executable)
                 return u" changed its execute permission"_s;
-            if (FileTree::sha256(QDir(bundle).filePath(entry.path), true) != listed->sha256)
+            if (FileTree::sha256(FileTree::below(bundle, entry.path), true) != listed->sha256)
                 return u" changed"_s;
         } else {
             const auto listed = listing->links.constFind(entry.path);

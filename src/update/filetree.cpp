@@ -276,6 +276,13 @@ bool staysInside(QStringView linkPath, QStringView target)
     return true;
 }
 
+QString below(const QString &folder, const QString &relative)
+{
+    if (folder.endsWith(u'/'))
+        return folder + relative;
+    return folder + u'/' + relative;
+}
+
 bool exists(const QString &path)
 {
     struct stat info;

@@ -40,6 +40,11 @@ bool resolvesInside(const QString &root, QStringView linkPath);
 // and never climbing above the root.
 bool staysInside(QStringView linkPath, QStringView target);
 
+// The path of an item below a folder, its relative path taken as it is
+// written (QDir::filePath takes a name that begins with ":" for a resource
+// and drops the folder).
+QString below(const QString &folder, const QString &relative);
+
 // Whether anything stands at the path (a dangling link counts).
 bool exists(const QString &path);
 // A real folder, not a link to one.

@@ -94,9 +94,9 @@ StagedUpdate stageArchive(const UpdateManifest::Entry &entry, const QString &bui
     for (const QString &name : names)
         if (QFileInfo(name).suffix() == u"app")
             apps.append(name);
-    if (apps.size() != 1 || !FileTree::isRealDirectory(QDir(appFolder).filePath(apps.first())))
+    if (apps.size() != 1 || !FileTree::isRealDirectory(FileTree::below(appFolder, apps.first())))
         throw UpdateError::verify(u"contents"_s);
-    const QString app = QDir(appFolder).filePath(apps.first());
+    const QString app = FileTree::below(appFolder, apps.first());
     UpdateService::validate(app, entry.build, environment.bundle);
 
     const StagedUpdate staged{entry.build, entry.version, entry.notes, QDir::cleanPath(app)};
@@ -124,7 +124,7 @@ void tidySupportFolder(const QString &supportDirectory, qint64 build)
     const QStringList names = support.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names)
         if (name != QString::number(build) && name != u"staged.json")
-            FileTree::remove(support.filePath(name));
+            FileTree::remove(FileTree::below(supportDirectory, name));
 }
 
 } // namespace

@@ -46,6 +46,9 @@ public:
     UpdateService(const UpdateService &) = delete;
     UpdateService &operator=(const UpdateService &) = delete;
 
+    // The service's HTTP session (tests shorten its time-outs).
+    HttpClient &http() { return *m_http; }
+
     // The staged update to offer, or nothing when there is none. Throws
     // UpdateError (see updateerror.h for the user texts); a folder that
     // cannot be made for unpacking throws the system's own error.

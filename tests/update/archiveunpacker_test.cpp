@@ -196,7 +196,7 @@ TEST(ArchiveUnpacker, DamagedArchivesNeverReachOutside)
         const auto entries = FileTree::list(dest);
         ASSERT_TRUE(entries) << "round " << round;
         for (const FileTree::Entry &entry : *entries) {
-            const QString path = QDir(dest).filePath(entry.path);
+            const QString path = FileTree::below(dest, entry.path);
             if (entry.kind == FileTree::Entry::Kind::symlink) {
                 EXPECT_TRUE(FileTree::resolvesInside(dest, entry.path)) << "round " << round << ": " << entry.path.toStdString();
                 continue;

@@ -224,3 +224,18 @@ TEST(BundleSeal, TheBuiltBundleIsSealed)
     const BundleSeal::Outcome outcome = BundleSeal::verify(QStringLiteral(ORVANE_BUNDLE_DIR));
     EXPECT_TRUE(outcome.ok) << outcome.problem.toStdString();
 }
+
+// Names are taken as the disk holds them: one that begins with ":" (which
+// Qt would read as a resource path) is sealed and checked like any other.
+TEST(BundleSeal, NamesThatLookLikeResourcePathsAreSealedToo)
+{
+    QTemporaryDir dir;
+    TestBundleSpec spec;
+    spec.sealed = false;
+    const QString bundle = TestBundle::make(dir.filePath(u"Orvane.app"_s), spec);
+    write(bundle + u"/Contents/:colon"_s, "first");
+    ASSERT_TRUE(BundleSeal::seal(bundle).ok);
+    EXPECT_TRUE(BundleSeal::verify(bundle).ok);
+    write(bundle + u"/Contents/:colon"_s, "second");
+    EXPECT_FALSE(BundleSeal::verify(bundle).ok);
+}

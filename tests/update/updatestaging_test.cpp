@@ -5,6 +5,7 @@
 #include "platform/userdefaults.h"
 #include "records/dataserviceerror.h"
 #include "support/loopbackserver.h"
+#include "support/networkfaults.h"
 #include "support/opensslcli.h"
 #include "support/taskrunner.h"
 #include "support/updatesandbox.h"
@@ -93,7 +94,10 @@ struct Publication
 
     void serve()
     {
-        server.on("GET", u"/updates/orvane.json"_s).reply(listReply.value_or(Reply::json(list)));
+        if (listFault)
+            NetworkFaults::serve(server.on("GET", u"/updates/orvane.json"_s), *listFault, list);
+        else
+            server.on("GET", u"/updates/orvane.json"_s).reply(listReply.value_or(Reply::json(list)));
         server.on("GET", u"/updates/orvane.json.sig"_s).reply(signatureReply.value_or(Reply::text(200, signature)));
         server.on("GET", u"/updates/Orvane-6.zip"_s)
             .reply(archiveReply.value_or(Reply::text(200, archive, "application/zip")));
@@ -108,7 +112,9 @@ struct Publication
         UpdateEnvironment environment = sandbox().environment();
         environment.systemIsAtLeast = [this](QStringView minimum) { return minimum == u"12" || !systemIsOld; };
         UpdateService service(environment, options);
-        const auto outcome = runTask(service.prepareUpdate());
+        if (listFault)
+            NetworkFaults::prepare(service.http(), *listFault);
+        const auto outcome = runTask(service.prepareUpdate(), NetworkFaults::patience);
         if (!outcome.finished)
             return "unfinished";
         if (outcome.ok())
@@ -140,6 +146,8 @@ struct Publication
     QByteArray list;
     QByteArray signature;
     std::optional<Reply> listReply, signatureReply, archiveReply;
+    // The list's route plays a fault of the shared fault table instead.
+    std::optional<NetworkFault> listFault;
     bool systemIsOld = false;
     HttpClient::Options options = UpdateService::sessionOptions();
 
@@ -358,6 +366,52 @@ TEST(UpdateStaging, ListsBuildsAndArchivesThatAreRefused)
             EXPECT_FALSE(StagedUpdate::read(p.supportDirectory()).has_value());
         }
         EXPECT_FALSE(QFile::exists(u"/tmp/orvane-staging-escaped"_s));
+    }
+}
+
+// The update list's rows of the network-fault tables: each fault of a bad
+// connection on the list's address ends the check with its own user text,
+// and nothing is staged.
+TEST(UpdateStaging, NetworkFaultsOnTheListEndTheCheckWithTheirTexts)
+{
+    const auto download = [](const QString &detail) -> QString {
+        return u"The update could not be downloaded ("_s + detail + u")."_s;
+    };
+    const QList<FaultRow> rows{
+        {NetworkFault::neverAnswers, download(u"The request timed out."_s)},
+        {NetworkFault::dripsSlowly, download(u"The request timed out."_s)},
+        {NetworkFault::resetMidBody, download(u"The network connection was lost."_s)},
+        {NetworkFault::status401, download(u"update list: HTTP 401"_s)},
+        {NetworkFault::status403, download(u"update list: HTTP 403"_s)},
+        {NetworkFault::status429, download(u"update list: HTTP 429"_s)},
+        {NetworkFault::status500, download(u"update list: HTTP 500"_s)},
+        {NetworkFault::status502, download(u"update list: HTTP 502"_s)},
+        {NetworkFault::status503, download(u"update list: HTTP 503"_s)},
+        {NetworkFault::hugeBody, u"The update list could not be read (update list too large)."_s},
+        {NetworkFault::truncatedBody, u"The update list failed its signature check."_s},
+        {NetworkFault::redirectLoop, download(u"Too many redirects."_s)},
+        {NetworkFault::redirectToRefused, download(u"Could not connect to the server."_s)},
+        {NetworkFault::hostNotFound, download(u"A server with the specified hostname could not be found."_s)},
+        {NetworkFault::offline, download(u"The Internet connection appears to be offline."_s)},
+    };
+    for (const FaultRow &row : rows) {
+        SCOPED_TRACE(NetworkFaults::name(row.fault));
+        Publication p;
+        p.listFault = row.fault;
+        p.manifestURL = NetworkFaults::origin(p.server, row.fault) + u"/updates/orvane.json"_s;
+        p.sandbox();
+        p.compose();
+        p.serve();
+        UpdateEnvironment environment = p.sandbox().environment();
+        UpdateService service(environment);
+        NetworkFaults::prepare(service.http(), row.fault);
+        const auto outcome = runTask(service.prepareUpdate(), NetworkFaults::patience);
+        ASSERT_TRUE(outcome.finished);
+        const auto error = outcome.errorAs<UpdateError>();
+        ASSERT_TRUE(error) << outcome.errorText().toStdString();
+        EXPECT_EQ(error->errorDescription(), row.text);
+        EXPECT_FALSE(FileTree::exists(p.supportDirectory() + u"/6"_s));
+        EXPECT_TRUE(p.server.requests("GET", u"/updates/Orvane-6.zip"_s).isEmpty());
     }
 }
 

@@ -245,7 +245,7 @@ void registerBundle(const UpdateEnvironment &environment)
                              "Exec=" + desktopExec(program).toUtf8() + "\n"
                              "Terminal=false\n"
                              "Categories=Office;Finance;\n";
-    if (!AtomicFile::write(QDir(folder).filePath(identifier + u".desktop"_s), entry))
+    if (!AtomicFile::write(FileTree::below(folder, identifier + u".desktop"_s), entry))
         return;
     const QString database = QStandardPaths::findExecutable(u"update-desktop-database"_s);
     if (!database.isEmpty())

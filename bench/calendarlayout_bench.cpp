@@ -1,7 +1,9 @@
 // How long one rebuild of the Results tab takes on the main thread: the
-// visible list, day index, month cells, quarter figures and search hits for
-// 5,000 events (goal: well under 5 ms, a frame's worth).
+// visible list, day index, month cells, quarter figures and search hits.
+// Goal: within 3 ms for 5,000 events and 30 ms for 50,000 (it grows with
+// the events, no faster). Measured for 1,000, 5,000 and 50,000 events.
 
+#include "firstcall.h"
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
 #include "foundation/unicodetext.h"
@@ -19,14 +21,14 @@
 
 #include <QCoroTask>
 
+#include <map>
 #include <memory>
 #include <random>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-constexpr int eventCount = 5000;
 
 const Calendar &ist()
 {
@@ -38,13 +40,13 @@ Date benchNow()
     return ist().date(2026, 5, 10)->adding(11 * 3600.0);
 }
 
-// 5,000 events of 2,500 companies spread over the days a load keeps, as the
-// exchange client builds them and a load holds them (by day, then symbol);
-// fixed seed.
-QList<CompanyResult> makeEvents()
+// `count` events of count / 2 companies spread over the days a load keeps,
+// as the exchange client builds them and a load holds them (by day, then
+// symbol); each seed gives its own fixed set.
+QList<CompanyResult> makeEvents(int eventCount, unsigned seed = 20260510)
 {
-    std::mt19937 random(20260510);
-    std::uniform_int_distribution<int> company(0, 2499);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> company(0, eventCount / 2 - 1);
     std::uniform_int_distribution<int> offset(-430, 75);
     static const QString syllables[] = {u"IN"_s, u"TA"_s, u"RE"_s, u"BA"_s, u"HD"_s, u"SU"_s, u"MA"_s, u"KO"_s};
     const Date today = ist().startOfDay(benchNow());
@@ -73,6 +75,24 @@ QList<CompanyResult> makeEvents()
     return events;
 }
 
+const QList<CompanyResult> &events(int count, unsigned seed = 20260510)
+{
+    static std::map<std::pair<int, unsigned>, QList<CompanyResult>> made;
+    auto it = made.find({count, seed});
+    if (it == made.end())
+        it = made.emplace(std::pair{count, seed}, makeEvents(count, seed)).first;
+    return it->second;
+}
+
+// Every hundredth meeting of a set counts as moved away.
+QSet<QString> movedKeysOf(const QList<CompanyResult> &events)
+{
+    QSet<QString> keys;
+    for (qsizetype i = 0; i < events.size(); i += 100)
+        keys.insert(events[i].id);
+    return keys;
+}
+
 QCoro::Task<> seed(DataCache *cache, QList<CompanyResult> events)
 {
     QMap<QString, double> caps;
@@ -82,8 +102,11 @@ QCoro::Task<> seed(DataCache *cache, QList<CompanyResult> events)
         if (event.symbol.size() % 3)
             caps.insert(event.symbol, 1e9 * double(event.symbol.size() * 37 % 1000 + 1));
     }
+    // A list as long as the exchange's, also for the smaller sets.
+    for (int i = 0; mainboard.size() < 2300; ++i)
+        mainboard.insert(u"LISTED"_s + QString::number(i));
     const Date loadedFrom = ist().addingDays(ist().startOfDay(benchNow()), -431);
-    co_await cache->saveEvents(events, {}, loadedFrom, benchNow());
+    co_await cache->saveEvents(events, movedKeysOf(events), loadedFrom, benchNow());
     co_await cache->saveCaps(caps, caps.size());
     co_await cache->saveMainboard(mainboard);
 }
@@ -92,12 +115,26 @@ QCoro::Task<> seed(DataCache *cache, QList<CompanyResult> events)
 // holds "in"), and a usual one that matches a handful.
 const char16_t *const queries[] = {u"in", u"hdta1"};
 
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("events");
+    for (const int count : {1000, 5000, 50000})
+        b->Arg(count);
+    b->Unit(benchmark::kMillisecond);
+}
+
+// A real change on every iteration: the held events alternate between two
+// sets of the same size (with equal events a rebuild would announce
+// nothing), and the month moves back and forth.
 void BM_PublishResults(benchmark::State &state)
 {
+    const int eventCount = int(state.range(1));
+    const QList<CompanyResult> sets[] = {events(eventCount), events(eventCount, 20260511)};
+    const QSet<QString> moved[] = {movedKeysOf(sets[0]), movedKeysOf(sets[1])};
     QTemporaryDir folder;
     const auto clock = std::make_shared<FixedClock>(benchNow());
     DataCache cache(folder.path(), clock);
-    QCoro::waitFor(seed(&cache, makeEvents()));
+    QCoro::waitFor(seed(&cache, sets[0]));
 
     // Nothing here may reach the network: the clients point at a closed port.
     const auto nowhere = *SourceAddress::from(u"http://127.0.0.1:9"_s);
@@ -112,42 +149,69 @@ void BM_PublishResults(benchmark::State &state)
     QCoro::waitFor(model.start(false).waitForFinished());
     model.setSearchQuery(QString::fromUtf16(queries[state.range(0)]));
     QCoro::waitFor(model.searchTask().waitForFinished());
-    if (model.results().size() != eventCount || model.searchMatches().isEmpty() || model.mainboard().isEmpty())
+    const qsizetype visible = sets[0].size() - moved[0].size();
+    if (model.results().size() != visible || model.searchMatches().isEmpty() || model.mainboard().isEmpty())
         state.SkipWithError("the seeded events did not load");
 
     bool jump = false;
+    int next = 1;
     for (auto _ : state) {
         // Alternate the month so every rebuild also redraws the grid.
         model.shiftMonth(jump ? -1 : 1);
-        model.publishResults(jump);
+        model.replaceEvents(sets[next], moved[next], jump);
         jump = !jump;
+        next = 1 - next;
     }
     state.counters["events"] = double(model.results().size());
     state.counters["hits"] = double(model.searchMatches().size());
 }
-BENCHMARK(BM_PublishResults)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishResults)
+    ->ArgNames({"query", "events"})
+    ->ArgsProduct({{0, 1}, {1000, 5000, 50000}})
+    ->Unit(benchmark::kMillisecond);
 
 // The same rebuild from the layout rules alone, from scratch (no change
 // detection, no signals).
-void BM_LayoutFromScratch(benchmark::State &state)
+struct Scratch
 {
-    const QList<CompanyResult> events = makeEvents();
+    const QList<CompanyResult> &events;
     QHash<QString, double> caps;
     QSet<QString> mainboard;
-    for (const CompanyResult &event : events) {
-        mainboard.insert(event.symbol);
-        caps.insert(event.symbol, 1e9 * double(event.symbol.size()));
+    QSet<QString> moved;
+
+    explicit Scratch(const QList<CompanyResult> &all) : events(all), moved(movedKeysOf(all))
+    {
+        for (const CompanyResult &event : events) {
+            mainboard.insert(event.symbol);
+            caps.insert(event.symbol, 1e9 * double(event.symbol.size()));
+        }
     }
-    const QSet<QString> moved{events[10].id, events[20].id};
-    const Date now = benchNow();
-    for (auto _ : state) {
+
+    void rebuild() const
+    {
+        const Date now = benchNow();
         const auto visible = CalendarLayout::visibleResults(events, moved, caps);
         const auto index = CalendarLayout::dayIndex(visible, ist());
         benchmark::DoNotOptimize(CalendarLayout::monthCells(now, index, now, ist()));
         benchmark::DoNotOptimize(CalendarLayout::quarterStats(visible, 202603, mainboard, now, ist()));
         benchmark::DoNotOptimize(CalendarLayout::searchMatches(visible, u"in"));
     }
+};
+
+void BM_LayoutFromScratch(benchmark::State &state)
+{
+    const Scratch scratch(events(int(state.range(0))));
+    for (auto _ : state)
+        scratch.rebuild();
 }
-BENCHMARK(BM_LayoutFromScratch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutFromScratch)->Apply(sizes);
+
+// The first rebuild of a fresh process, for 5,000 events.
+const bool firstLayout = FirstCall::add("BM_LayoutFromScratch", [] { return *Json::encode(events(5000)); },
+                                        [](const QByteArray &bytes) {
+    auto all = std::make_shared<QList<CompanyResult>>(*Json::decode<QList<CompanyResult>>(bytes));
+    auto scratch = std::make_shared<Scratch>(*all);
+    return [all, scratch] { scratch->rebuild(); };
+});
 
 } // namespace

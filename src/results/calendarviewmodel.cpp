@@ -494,6 +494,14 @@ void CalendarViewModel::publishResults(bool jumpMonthIfNeeded)
     }
 }
 
+void CalendarViewModel::replaceEvents(QList<CompanyResult> rawResults, QSet<QString> movedKeys,
+                                      bool jumpMonthIfNeeded)
+{
+    m_rawResults = std::move(rawResults);
+    m_movedKeys = std::move(movedKeys);
+    publishResults(jumpMonthIfNeeded);
+}
+
 void CalendarViewModel::rebuildMonthTitle()
 {
     setMonthTitle(m_monthFormatter.format(m_displayedMonth));

@@ -182,6 +182,10 @@ public:
     // resultsByDay, displayedMonth, monthTitle, monthCells, progress,
     // scheduledThisQuarter, searchMatches, selectedDay.
     void publishResults(bool jumpMonthIfNeeded);
+    // Holds these events and moved keys in place of the loaded ones and
+    // publishes them, as a load does after its merge; nothing is fetched or
+    // saved. For tools and benchmarks that drive the layout.
+    void replaceEvents(QList<CompanyResult> rawResults, QSet<QString> movedKeys, bool jumpMonthIfNeeded);
     Q_INVOKABLE void rebuildMonthTitle();
     Q_INVOKABLE void rebuildMonthCells();
     void recomputeQuarterStats();

@@ -440,9 +440,17 @@ struct Codec<QList<T>>
     }
     static bool read(JsonReader &r, QList<T> &out)
     {
-        if (r.peek() != JsonReader::Kind::Array || !r.beginArray())
+        if (r.peek() != JsonReader::Kind::Array)
             return false;
         out.clear();
+        // Records are large to move as a list grows: count them first. At
+        // most one per 32 bytes of text is reserved (real records are
+        // longer), so a damaged text cannot ask for much; a short count
+        // only lets the list grow as it reads.
+        if constexpr (StoredRecord<T>)
+            out.reserve(r.countElements(32));
+        if (!r.beginArray())
+            return false;
         while (r.nextElement()) {
             T value{};
             if (!Codec<T>::read(r, value))

@@ -55,9 +55,14 @@ std::optional<T> readFile(const QString &folder, QStringView name)
         return std::nullopt;
     // One more byte than the file had when looked at: a file that grew
     // meanwhile is caught by the check below without reading all of it.
-    const QByteArray bytes = file.read(std::min(file.size(), DataCache::maxFileSize) + 1);
-    if (bytes.size() > DataCache::maxFileSize)
+    // The buffer is made to that size (QIODevice::read(qint64) would round
+    // it up to the next power of two).
+    const qint64 limit = std::min(file.size(), DataCache::maxFileSize) + 1;
+    QByteArray bytes(limit, Qt::Uninitialized);
+    const qint64 got = file.read(bytes.data(), limit);
+    if (got < 0 || got > DataCache::maxFileSize)
         return std::nullopt;
+    bytes.truncate(got);
     return Json::decode<T>(bytes);
 }
 

@@ -24,7 +24,7 @@ bool isWhitespaceOrLineBreak(char32_t c)
 }
 
 template <typename Pred>
-QString trimWith(QStringView text, Pred pred)
+QStringView trimWith(QStringView text, Pred pred)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -40,7 +40,17 @@ QString trimWith(QStringView text, Pred pred)
             break;
         --end;
     }
-    return text.mid(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
+}
+
+bool isAscii(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+bool hasAsciiCapital(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; });
 }
 
 } // namespace
@@ -50,8 +60,7 @@ namespace UnicodeText {
 QString lowercased(QStringView text)
 {
     // Most texts are plain ASCII, whose lower case needs no tables.
-    const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (ascii) {
+    if (isAscii(text)) {
         QString out(text.size(), Qt::Uninitialized);
         QChar *to = out.data();
         for (QChar c : text) {
@@ -65,14 +74,32 @@ QString lowercased(QStringView text)
     return QString(reinterpret_cast<const QChar *>(s.getBuffer()), s.length());
 }
 
+QString lowercased(const QString &text)
+{
+    if (isAscii(text) && !hasAsciiCapital(text))
+        return text;
+    return lowercased(QStringView(text));
+}
+
 QString trimmed(QStringView text)
+{
+    return trimWith(text, isWhitespaceOrLineBreak).toString();
+}
+
+QString trimmed(const QString &text)
+{
+    const QStringView kept = trimWith(text, isWhitespaceOrLineBreak);
+    return kept.size() == text.size() ? text : kept.toString();
+}
+
+QStringView trimmedView(QStringView text)
 {
     return trimWith(text, isWhitespaceOrLineBreak);
 }
 
 QString trimmedSpaces(QStringView text)
 {
-    return trimWith(text, isSpaceOrTab);
+    return trimWith(text, isSpaceOrTab).toString();
 }
 
 } // namespace UnicodeText

@@ -119,6 +119,17 @@ QString withoutOrdinals(QString t)
     return out;
 }
 
+// The length of "ended" or "ending" at `at`, where "end" stands; 0 for
+// another word.
+qsizetype endWordAt(QStringView t, qsizetype at)
+{
+    if (startsWithAt(t, at + 3, u"ed"))
+        return 5;
+    if (startsWithAt(t, at + 3, u"ing"))
+        return 6;
+    return 0;
+}
+
 // glued, (ended|ending)(\d), replaced by "$1 $2", on printable ASCII.
 QString withGluedDigitsApart(QString t)
 {
@@ -127,12 +138,8 @@ QString withGluedDigitsApart(QString t)
     QString out;
     qsizetype copied = 0;
     bool changed = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        qsizetype word = 0;
-        if (startsWithAt(in, i, u"ended"))
-            word = 5;
-        else if (startsWithAt(in, i, u"ending"))
-            word = 6;
+    for (qsizetype i = in.indexOf(u"end"); i >= 0; i = in.indexOf(u"end", i + 1)) {
+        const qsizetype word = endWordAt(in, i);
         if (word == 0 || i + word >= n || !isAsciiDigit(in[i + word].unicode()))
             continue;
         if (!changed)
@@ -195,12 +202,8 @@ bool mayHaveOrdinal(QStringView t)
 // a digit.
 bool mayHaveGluedDigit(QStringView t)
 {
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        qsizetype word = 0;
-        if (startsWithAt(t, i, u"ended"))
-            word = 5;
-        else if (startsWithAt(t, i, u"ending"))
-            word = 6;
+    for (qsizetype i = t.indexOf(u"end"); i >= 0; i = t.indexOf(u"end", i + 1)) {
+        const qsizetype word = endWordAt(t, i);
         if (word != 0 && i + word < t.size() && mayBeDigit(t[i + word].unicode()))
             return true;
     }
@@ -371,34 +374,9 @@ bool startsWithWeekdayKey(QStringView t)
     return false;
 }
 
-// The exchange client reads each description twice in a row (movedFrom,
-// then periodKey); each thread remembers its last normalised description so
-// that the second read skips the work. Long texts are not remembered.
-constexpr qsizetype rememberedLength = 4096;
-
-QString normalisedDescription(QStringView description)
+// normalise() past its first step, on a text already in lower case.
+QString normaliseLowerCase(QString t)
 {
-    thread_local QString lastInput;
-    thread_local QString lastOutput;
-    thread_local bool remembered = false;
-    if (remembered && description == lastInput)
-        return lastOutput;
-    QString out = BoardMeetingRules::normalise(description);
-    remembered = description.size() <= rememberedLength;
-    if (remembered) {
-        lastInput = description.toString();
-        lastOutput = out;
-    }
-    return out;
-}
-
-} // namespace
-
-namespace BoardMeetingRules {
-
-QString normalise(QStringView text)
-{
-    QString t = UnicodeText::lowercased(text);
     if (t.size() <= handLimit && isPrintableAscii(t))
         return withSingleBlanks(withGluedDigitsApart(withoutOrdinals(std::move(t))));
     if (mayHaveOrdinal(t))
@@ -408,6 +386,61 @@ QString normalise(QStringView text)
     if (mayHaveSpacesToFold(t))
         t = spaces().replaced(t, u" ");
     return t;
+}
+
+// The exchange client reads each description three times in a row
+// (movedFrom, isResult, periodKey); each thread remembers the last one's
+// lower-case and normalised forms, so that each is made once. Long texts
+// are not remembered.
+constexpr qsizetype rememberedLength = 4096;
+
+struct Remembered
+{
+    QString input;
+    QString lowerCase;
+    std::optional<QString> normalised; // made when first asked for
+    bool held = false;
+};
+
+Remembered &remembered()
+{
+    thread_local Remembered last;
+    return last;
+}
+
+QString lowerCaseDescription(QStringView description)
+{
+    Remembered &last = remembered();
+    if (last.held && description == last.input)
+        return last.lowerCase;
+    QString lowerCase = UnicodeText::lowercased(description);
+    last.held = description.size() <= rememberedLength;
+    if (last.held) {
+        last.input = description.toString();
+        last.lowerCase = lowerCase;
+        last.normalised.reset();
+    }
+    return lowerCase;
+}
+
+QString normalisedDescription(QStringView description)
+{
+    QString lowerCase = lowerCaseDescription(description);
+    Remembered &last = remembered();
+    if (!last.held || description != last.input)
+        return normaliseLowerCase(std::move(lowerCase));
+    if (!last.normalised)
+        last.normalised = normaliseLowerCase(std::move(lowerCase));
+    return *last.normalised;
+}
+
+} // namespace
+
+namespace BoardMeetingRules {
+
+QString normalise(QStringView text)
+{
+    return normaliseLowerCase(UnicodeText::lowercased(text));
 }
 
 std::optional<Day> looseDate(QStringView text)
@@ -439,10 +472,13 @@ std::optional<Day> looseDate(QStringView text)
 
 std::optional<Day> movedFrom(QStringView description)
 {
+    // Normalising only drops ordinal suffixes and folds or adds blanks
+    // between words, so it never makes a moved word: a lower-case text
+    // without one needs no normalising.
+    if (!mayMentionMove(lowerCaseDescription(description)))
+        return std::nullopt;
     const QString normalised = normalisedDescription(description);
     const QStringView t = normalised;
-    if (!mayMentionMove(t))
-        return std::nullopt;
     if (t.size() > handLimit)
         return PlainBoardMeetingRules::movedFrom(description);
 
@@ -479,7 +515,7 @@ bool isResult(QStringView purpose, QStringView description)
         return true;
     if (p.contains(u"reschedul"))
         return false;
-    const QString d = UnicodeText::lowercased(description);
+    const QString d = lowerCaseDescription(description);
     if (!d.contains(u"financial results"))
         return false;
     if (d.size() > handLimit)

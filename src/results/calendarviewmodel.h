@@ -113,7 +113,7 @@ public:
     ~CalendarViewModel() override;
 
     // Published state.
-    const QList<CompanyResult> &results() const { return m_results; }
+    const EventList &results() const { return m_results; }
     // Where each day's events sit in `results`.
     const CalendarLayout::DayIndex &resultsByDay() const { return m_resultsByDay; }
     // The visible events of the instant's day, ordered by symbol.
@@ -135,7 +135,7 @@ public:
     // A different quarter recomputes the quarter figures and may fetch older results.
     void setSelectedQuarter(const ResultQuarter &quarter);
     const QList<ResultQuarter> &quarterOptions() const { return m_quarterOptions; }
-    const QList<CompanyResult> &searchMatches() const { return m_searchMatches; }
+    const EventList &searchMatches() const { return m_searchMatches; }
     std::optional<QString> highlightedSymbol() const { return m_highlightedSymbol; }
     Date displayedMonth() const { return m_displayedMonth; }
     void setDisplayedMonth(Date month);
@@ -280,7 +280,7 @@ private:
     void flush();
     void syncSelectedDayModel();
 
-    void setResults(QList<CompanyResult> results, CalendarLayout::DayIndex index);
+    void setResults(EventList results);
     void setMonthTitle(const QString &title);
     void setMonthCells(const QList<CalendarCell> &cells);
     void setProgress(const QuarterProgress &progress);
@@ -289,7 +289,7 @@ private:
     void setIsRefreshingBackground(bool refreshing);
     void setLastUpdated(std::optional<Date> updated);
     void setQuarterOptions(const QList<ResultQuarter> &options);
-    void setSearchMatches(const QList<CompanyResult> &matches);
+    void setSearchMatches(EventList matches);
     void setHighlightedSymbol(const std::optional<QString> &symbol);
     void setMainboard(const QSet<QString> &symbols, Date savedAt);
 
@@ -306,8 +306,10 @@ private:
     const Calendar &m_calendar;
     DateFormat m_monthFormatter;
 
-    // Published state.
-    QList<CompanyResult> m_results;
+    // Published state. The picks of the lists they replaced are kept, and the
+    // next rebuild writes into them once the list models have let go.
+    EventList m_results;
+    QList<EventList::Pick> m_resultsRoom;
     CalendarLayout::DayIndex m_resultsByDay;
     QList<CalendarCell> m_monthCells;
     QString m_monthTitle;
@@ -321,7 +323,8 @@ private:
     MarketCapSort m_marketCapSort = MarketCapSort::descending;
     ResultQuarter m_selectedQuarter;
     QList<ResultQuarter> m_quarterOptions;
-    QList<CompanyResult> m_searchMatches;
+    EventList m_searchMatches;
+    QList<EventList::Pick> m_searchMatchesRoom;
     std::optional<QString> m_highlightedSymbol;
     Date m_displayedMonth;
     QString m_searchQuery;

@@ -40,12 +40,22 @@ QStringList symbols(const QList<CompanyResult> &events)
     return out;
 }
 
+QStringList symbols(const EventList &events)
+{
+    return symbols(events.toList());
+}
+
 QString caps(const QList<CompanyResult> &events)
 {
     QStringList out;
     for (const auto &e : events)
         out.append(e.marketCap ? QString::number(*e.marketCap) : u"-"_qs);
     return out.join(u' ');
+}
+
+QString caps(const EventList &events)
+{
+    return caps(events.toList());
 }
 
 } // namespace

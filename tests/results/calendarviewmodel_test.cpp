@@ -114,6 +114,11 @@ QStringList symbolsOf(const QList<CompanyResult> &events)
     return out;
 }
 
+QStringList symbolsOf(const EventList &events)
+{
+    return symbolsOf(events.toList());
+}
+
 // A stand-in for the exchange: every event-calendar request gets the notices
 // of the days it asks for, as the real calendar does.
 struct FakeExchange

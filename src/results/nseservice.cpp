@@ -7,6 +7,7 @@
 #include "net/httpclient.h"
 #include "records/dataserviceerror.h"
 #include "results/boardmeetingrules.h"
+#include "results/calendarlayout.h"
 
 #include <QHash>
 #include <QPointer>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -53,38 +55,36 @@ void appendPadded(QString &out, int value, int width)
     out += digits;
 }
 
-// "SYMBOL|yyyy-MM-dd", the form of result ids and moved keys.
+// "SYMBOL|yyyy-MM-dd", the form of result ids and moved keys. A day of
+// this era is written in place, in one allocation.
 QString dayKey(const QString &symbol, int year, int month, int day)
 {
-    QString out;
-    out.reserve(symbol.size() + 11);
-    out += symbol;
-    out += QLatin1Char('|');
-    appendPadded(out, year, 4);
-    out += QLatin1Char('-');
-    appendPadded(out, month, 2);
-    out += QLatin1Char('-');
-    appendPadded(out, day, 2);
-    return out;
-}
-
-// Code-point order: UTF-16 units compare the same way except that
-// surrogates (code points above U+FFFF) must sort after U+E000…U+FFFF.
-bool codePointLess(const QString &a, const QString &b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x == y)
-            continue;
-        if (x >= 0xD800)
-            x += x < 0xE000 ? 0x2000 : -0x800;
-        if (y >= 0xD800)
-            y += y < 0xE000 ? 0x2000 : -0x800;
-        return x < y;
+    if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99) {
+        QString out = symbol + QLatin1Char('|');
+        appendPadded(out, year, 4);
+        out += QLatin1Char('-');
+        appendPadded(out, month, 2);
+        out += QLatin1Char('-');
+        appendPadded(out, day, 2);
+        return out;
     }
-    return a.size() < b.size();
+    const qsizetype n = symbol.size();
+    QString out(n + 11, Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(out.data());
+    std::copy_n(reinterpret_cast<const char16_t *>(symbol.constData()), n, p);
+    p += n;
+    const auto digits = [&p](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            p[i] = char16_t(u'0' + value % 10);
+        p += width;
+    };
+    *p++ = u'|';
+    digits(year, 4);
+    *p++ = u'-';
+    digits(month, 2);
+    *p++ = u'-';
+    digits(day, 2);
+    return out;
 }
 
 QCoro::Task<bool> defaultPause(std::chrono::milliseconds duration, CancellationToken token)
@@ -139,6 +139,23 @@ std::optional<Date> commonEventDate(QStringView t)
         return std::nullopt;
     return Calendar::india().date(year, month, day);
 }
+
+// Where an event goes in a batch: by day, then symbol; ties keep the order
+// of the rows.
+struct Place
+{
+    double day;
+    CalendarLayout::ScalarKey symbol;
+    qsizetype index;
+    friend bool operator<(const Place &a, const Place &b)
+    {
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (const int symbols = compare(a.symbol, b.symbol))
+            return symbols < 0;
+        return a.index < b.index;
+    }
+};
 
 bool isLineBreak(QChar c)
 {
@@ -322,7 +339,7 @@ std::optional<QList<NSEEventDTO>> NSEService::decodeEventRows(QByteArrayView bod
 
 std::optional<Date> NSEService::parseEventDate(QStringView text)
 {
-    const QString trimmed = UnicodeText::trimmed(text);
+    const QStringView trimmed = UnicodeText::trimmedView(text);
     if (const auto day = commonEventDate(trimmed))
         return day;
     for (const DateFormat *format : eventDateFormats())
@@ -334,8 +351,11 @@ std::optional<Date> NSEService::parseEventDate(QStringView text)
 ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
 {
     const Calendar &ist = Calendar::india();
-    ResultsBatch batch;
+    QList<CompanyResult> results;
+    results.reserve(rows.size());
+    QSet<QString> movedKeys;
     QHash<QString, qsizetype> positions;
+    positions.reserve(rows.size());
 
     // Many notices share one wording: each distinct text goes through the
     // rules once per batch.
@@ -346,7 +366,15 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
         QList<std::pair<QString, bool>> isResult;    // by purpose; a notice has few
     };
     QHash<QString, Reading> readings;
-    batch.results.reserve(rows.size());
+    // A company's texts in lower case, made once for all its notices (which
+    // then share them).
+    struct Company
+    {
+        QString name;
+        QString nameLower;
+        QString symbolLower;
+    };
+    QHash<QString, Company> companies;
 
     for (const NSEEventDTO &row : rows) {
         if (!row.symbol)
@@ -364,10 +392,10 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
 
         auto reading = readings.find(description);
         if (reading == readings.end())
-            reading = readings.insert(description, Reading{BoardMeetingRules::movedFrom(description), {}});
+            reading = readings.insert(description, Reading{BoardMeetingRules::movedFrom(description), {}, {}});
         if (const auto &moved = reading->movedFrom) {
             if (moved->year != ymd.year || moved->month != ymd.month || moved->day != ymd.day)
-                batch.movedKeys.insert(dayKey(symbol, moved->year, moved->month, moved->day));
+                movedKeys.insert(dayKey(symbol, moved->year, moved->month, moved->day));
         }
 
         auto known = std::find_if(reading->isResult.begin(), reading->isResult.end(),
@@ -379,11 +407,17 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
 
         if (!reading->periodKey)
             reading->periodKey = BoardMeetingRules::periodKey(description);
-        const qint64 key = reading->periodKey->value_or(BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day));
-        const QString id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
+        // A period that ends after the meeting's own month cannot be the one
+        // it reports on (a misread or mistyped year): the meeting day's
+        // quarter is the better guess.
+        const std::optional<int> named = *reading->periodKey;
+        const qint64 key = named && *named <= qint64(ymd.year) * 100 + ymd.month
+            ? *named
+            : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
+        QString id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
 
         if (const auto it = positions.constFind(id); it != positions.cend()) {
-            CompanyResult &earlier = batch.results[*it];
+            CompanyResult &earlier = results[*it];
             if (key != earlier.periodKey) {
                 if (!earlier.otherPeriodKeys)
                     earlier.otherPeriodKeys = QList<qint64>{key};
@@ -392,30 +426,45 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
             }
             continue;
         }
+        positions.insert(id, results.size());
 
-        positions.insert(id, batch.results.size());
         QString name = row.company ? UnicodeText::trimmed(*row.company) : QString();
         if (name.isEmpty())
             name = symbol;
+        auto company = companies.find(symbol);
+        if (company == companies.end() || company->name != name) {
+            company = companies.insert(symbol, Company{name, UnicodeText::lowercased(name),
+                                                       UnicodeText::lowercased(symbol)});
+        }
         CompanyResult result;
-        result.id = id;
+        result.id = std::move(id);
         result.symbol = symbol;
-        result.name = name;
+        result.name = company->name;
         result.resultDate = *day;
         result.purpose = purpose;
         result.description = description;
         result.periodKey = key;
-        result.symbolLower = UnicodeText::lowercased(symbol);
-        result.nameLower = UnicodeText::lowercased(name);
-        batch.results.append(std::move(result));
+        result.symbolLower = company->symbolLower;
+        result.nameLower = company->nameLower;
+        results.append(std::move(result));
     }
 
-    std::stable_sort(batch.results.begin(), batch.results.end(),
-                     [](const CompanyResult &a, const CompanyResult &b) {
-                         if (a.resultDate != b.resultDate)
-                             return a.resultDate < b.resultDate;
-                         return codePointLess(a.symbol, b.symbol);
-                     });
+    // Sorted as small keys, then the events are moved once into their places.
+    std::vector<Place> places;
+    places.reserve(size_t(results.size()));
+    for (qsizetype i = 0; i < results.size(); ++i)
+        places.push_back(Place{results[i].resultDate.seconds, CalendarLayout::ScalarKey::of(results[i].symbol), i});
+
+    ResultsBatch batch;
+    batch.movedKeys = std::move(movedKeys);
+    if (std::is_sorted(places.begin(), places.end())) {
+        batch.results = std::move(results);
+        return batch;
+    }
+    std::sort(places.begin(), places.end());
+    batch.results.reserve(results.size());
+    for (const Place &place : places)
+        batch.results.append(std::move(results[place.index]));
     return batch;
 }
 

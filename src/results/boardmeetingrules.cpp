@@ -2,6 +2,7 @@
 
 #include "foundation/calendar.h"
 #include "foundation/regex.h"
+#include "foundation/textsearch.h"
 #include "foundation/unicodetext.h"
 #include "results/boardmeetingpatterns.h"
 #include "results/plainboardmeetingrules.h"
@@ -138,7 +139,7 @@ QString withGluedDigitsApart(QString t)
     QString out;
     qsizetype copied = 0;
     bool changed = false;
-    for (qsizetype i = in.indexOf(u"end"); i >= 0; i = in.indexOf(u"end", i + 1)) {
+    for (qsizetype i = TextSearch::indexOf(in, u"end"); i >= 0; i = TextSearch::indexOf(in, u"end", i + 1)) {
         const qsizetype word = endWordAt(in, i);
         if (word == 0 || i + word >= n || !isAsciiDigit(in[i + word].unicode()))
             continue;
@@ -202,7 +203,7 @@ bool mayHaveOrdinal(QStringView t)
 // a digit.
 bool mayHaveGluedDigit(QStringView t)
 {
-    for (qsizetype i = t.indexOf(u"end"); i >= 0; i = t.indexOf(u"end", i + 1)) {
+    for (qsizetype i = TextSearch::indexOf(t, u"end"); i >= 0; i = TextSearch::indexOf(t, u"end", i + 1)) {
         const qsizetype word = endWordAt(t, i);
         if (word != 0 && i + word < t.size() && mayBeDigit(t[i + word].unicode()))
             return true;
@@ -304,7 +305,7 @@ qsizetype findMovedWord(QStringView t)
 std::optional<Span> findPeriodAnchor(QStringView t, qsizetype from)
 {
     const qsizetype n = t.size();
-    for (qsizetype p = t.indexOf(u"end", from); p >= 0; p = t.indexOf(u"end", p + 1)) {
+    for (qsizetype p = TextSearch::indexOf(t, u"end", from); p >= 0; p = TextSearch::indexOf(t, u"end", p + 1)) {
         qsizetype end = -1;
         if (startsWithAt(t, p + 3, u"ed"))
             end = p + 5;
@@ -331,7 +332,7 @@ std::optional<Span> findPeriodAnchor(QStringView t, qsizetype from)
 // characters count specially there).
 bool hasQuarterWord(QStringView d)
 {
-    for (qsizetype p = d.indexOf(u"quarter"); p >= 0; p = d.indexOf(u"quarter", p + 1)) {
+    for (qsizetype p = TextSearch::indexOf(d, u"quarter"); p >= 0; p = TextSearch::indexOf(d, u"quarter", p + 1)) {
         if (p == 0)
             return true;
         const char16_t before = d[p - 1].unicode();
@@ -502,8 +503,8 @@ std::optional<Day> movedFrom(QStringView description)
     }
 
     // The cancellation phrase holds "cancel" and, after it, "board meeting".
-    const qsizetype cancel = t.indexOf(u"cancel");
-    if (cancel < 0 || t.indexOf(u"board meeting", cancel) < 0)
+    const qsizetype cancel = TextSearch::indexOf(t, u"cancel");
+    if (cancel < 0 || TextSearch::indexOf(t, u"board meeting", cancel) < 0)
         return std::nullopt;
     return cancelledDay(t, looseDate);
 }
@@ -511,12 +512,12 @@ std::optional<Day> movedFrom(QStringView description)
 bool isResult(QStringView purpose, QStringView description)
 {
     const QString p = UnicodeText::lowercased(purpose);
-    if (p.contains(u"financial results"))
+    if (TextSearch::contains(p, u"financial results"))
         return true;
-    if (p.contains(u"reschedul"))
+    if (TextSearch::contains(p, u"reschedul"))
         return false;
     const QString d = lowerCaseDescription(description);
-    if (!d.contains(u"financial results"))
+    if (!TextSearch::contains(d, u"financial results"))
         return false;
     if (d.size() > handLimit)
         return quarterWord().contains(d) && !movedWord().contains(d);

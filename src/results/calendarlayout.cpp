@@ -1,11 +1,13 @@
 #include "results/calendarlayout.h"
 
 #include "foundation/calendar.h"
+#include "foundation/textsearch.h"
 #include "foundation/unicodetext.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -50,6 +52,7 @@ ScalarKey ScalarKey::of(const QString &text)
     for (qsizetype i = 0; i < n; ++i)
         key.head[i / 4] |= rank(text.at(i).unicode()) << (48 - 16 * (i % 4));
     key.text = &text;
+    key.size = text.size();
     return key;
 }
 
@@ -58,10 +61,10 @@ int compare(const ScalarKey &a, const ScalarKey &b)
     for (int i = 0; i < 2; ++i)
         if (a.head[i] != b.head[i])
             return a.head[i] < b.head[i] ? -1 : 1;
-    const qsizetype x = a.text->size();
-    const qsizetype y = b.text->size();
+    const qsizetype x = a.size;
+    const qsizetype y = b.size;
     if (x > 8 && y > 8)
-        return compareScalars(*a.text, *b.text);
+        return compareScalars(QStringView(*a.text).sliced(8), QStringView(*b.text).sliced(8));
     return x == y ? 0 : (x < y ? -1 : 1);
 }
 
@@ -125,6 +128,11 @@ struct Hit
             return a.tier < b.tier;
         if (a.cap != b.cap)
             return a.cap < b.cap;
+        // The symbols' heads first, here where they inline.
+        if (a.symbol.head[0] != b.symbol.head[0])
+            return a.symbol.head[0] < b.symbol.head[0];
+        if (a.symbol.head[1] != b.symbol.head[1])
+            return a.symbol.head[1] < b.symbol.head[1];
         if (const int symbols = compare(a.symbol, b.symbol))
             return symbols < 0;
         if (a.date != b.date)
@@ -132,6 +140,109 @@ struct Hit
         return a.index < b.index;
     }
 };
+
+// Texts looked up by hash first: an open table that holds each key's full
+// hash, so that a text is compared only with keys of the same hash (Qt's
+// own tables compare it with every key along the probe). Its room is kept
+// between calls.
+class TextTable
+{
+public:
+    struct Slot
+    {
+        size_t hash = 0;
+        quint64 head[2] = {0, 0}; // the key's first eight units as they are
+        qsizetype size = 0;
+        const QString *key = nullptr;
+        double value = 0;
+    };
+
+    void reset(qsizetype keys)
+    {
+        size_t size = 16;
+        while (size < size_t(keys) * 2)
+            size *= 2;
+        m_slots.assign(size, Slot{});
+        m_mask = size - 1;
+    }
+
+    // Each key once.
+    void insert(const QString &key, double value)
+    {
+        Slot slot{qHash(QStringView(key)), {0, 0}, key.size(), &key, value};
+        copyHead(key, slot.head);
+        size_t at = slot.hash & m_mask;
+        while (m_slots[at].key)
+            at = (at + 1) & m_mask;
+        m_slots[at] = slot;
+    }
+
+    // A key of up to eight units is told equal by its slot alone, without
+    // reading the key's own text.
+    const Slot *find(QStringView text) const
+    {
+        const size_t hash = qHash(text);
+        quint64 head[2] = {0, 0};
+        copyHead(text, head);
+        for (size_t at = hash & m_mask; m_slots[at].key; at = (at + 1) & m_mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.hash != hash || slot.size != text.size() || slot.head[0] != head[0] || slot.head[1] != head[1])
+                continue;
+            if (text.size() <= 8 || QStringView(*slot.key) == text)
+                return &slot;
+        }
+        return nullptr;
+    }
+
+private:
+    static void copyHead(QStringView text, quint64 (&head)[2])
+    {
+        const qsizetype n = std::min<qsizetype>(text.size(), 8);
+        for (qsizetype i = 0; i < n; ++i)
+            head[i / 4] |= quint64(text.utf16()[i]) << (16 * (i % 4));
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
+// The table of a set of texts or a map from texts, made again only when
+// another one comes: it holds a copy of the one it was made from (sharing
+// its data, which cannot change while shared) and points into that.
+// One per use, told apart by `Use`.
+template <class Texts>
+bool sameData(const Texts &a, const Texts &b)
+{
+    if constexpr (std::is_same_v<Texts, QSet<QString>>) {
+        // No isSharedWith() for sets: two sets hold their first text at one
+        // place only when they share their data.
+        return a.size() == b.size() && (a.isEmpty() || &*a.cbegin() == &*b.cbegin());
+    } else {
+        return a.isSharedWith(b);
+    }
+}
+
+template <int Use, class Texts>
+const TextTable &tableOf(const Texts &texts)
+{
+    thread_local Texts source;
+    thread_local TextTable table;
+    thread_local bool made = false;
+    if (made && sameData(source, texts))
+        return table;
+    source = texts;
+    table.reset(source.size());
+    for (auto it = source.cbegin(); it != source.cend(); ++it) {
+        if constexpr (std::is_same_v<Texts, QSet<QString>>)
+            table.insert(*it, 0);
+        else
+            table.insert(it.key(), it.value());
+    }
+    made = true;
+    return table;
+}
+
+enum TableUse { movedTable, capTable, mainboardTable };
 
 } // namespace
 
@@ -141,28 +252,35 @@ EventList visibleResults(const QList<CompanyResult> &raw, const QSet<QString> &m
     QList<EventList::Pick> picks = std::move(room);
     picks.clear();
     picks.reserve(raw.size());
+    const TextTable &moved = tableOf<movedTable>(movedKeys);
+    const TextTable &capsBySymbol = tableOf<capTable>(caps);
     const bool anyMoved = !movedKeys.isEmpty();
     const bool anyCaps = !caps.isEmpty();
+    // Loaded events usually arrive in order already; checked on the way,
+    // while each event's texts are at hand.
+    bool ordered = true;
+    const CompanyResult *previous = nullptr;
     for (qsizetype row = 0; row < raw.size(); ++row) {
         const CompanyResult &event = raw.at(row);
-        if (anyMoved && movedKeys.contains(event.id))
+        if (anyMoved && moved.find(event.id))
             continue;
+        if (ordered && previous && byDayThenSymbol(event, *previous))
+            ordered = false;
+        previous = &event;
         EventList::Pick pick{qint32(row), event.marketCap.has_value(), event.marketCap.value_or(0.0)};
         if (anyCaps) {
-            const auto cap = caps.constFind(event.symbol);
-            if (cap != caps.constEnd()) {
+            if (const TextTable::Slot *cap = capsBySymbol.find(event.symbol)) {
                 pick.hasCap = true;
-                pick.cap = *cap;
+                pick.cap = cap->value;
             }
         }
         picks.append(pick);
     }
-    const auto before = [&raw](const EventList::Pick &a, const EventList::Pick &b) {
-        return byDayThenSymbol(raw.at(a.row), raw.at(b.row));
-    };
-    // Loaded events usually arrive in this order already.
-    if (!std::is_sorted(picks.cbegin(), picks.cend(), before))
-        std::stable_sort(picks.begin(), picks.end(), before);
+    if (!ordered) {
+        std::stable_sort(picks.begin(), picks.end(), [&raw](const EventList::Pick &a, const EventList::Pick &b) {
+            return byDayThenSymbol(raw.at(a.row), raw.at(b.row));
+        });
+    }
     return EventList(raw, std::move(picks));
 }
 
@@ -273,25 +391,50 @@ QuarterStats quarterStats(const EventList &results, qint64 key, const QSet<QStri
                           const Calendar &calendar)
 {
     const Date today = calendar.startOfDay(now);
-    const bool hasMainboard = !mainboard.isEmpty();
-    QSet<QString> scheduled;
-    QSet<QString> declared;
+    const auto forQuarter = [key](const CompanyResult &event) {
+        return event.periodKey == key || (event.otherPeriodKeys && event.otherPeriodKeys->contains(key));
+    };
+    QuarterStats stats;
+    if (mainboard.isEmpty()) {
+        QSet<QStringView> scheduled;
+        QSet<QStringView> declared;
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const CompanyResult &event = results.event(i);
+            if (!forQuarter(event))
+                continue;
+            scheduled.insert(event.symbol);
+            if (event.resultDate <= today)
+                declared.insert(event.symbol);
+        }
+        stats.progress.declared = declared.size();
+        stats.progress.totalMainboard = estimatedMainboardCount;
+        stats.scheduled = scheduled.size();
+        return stats;
+    }
+
+    // Each symbol counted by its entry in the list, looked up once per
+    // event; the entries are told apart by where they lie. Kept between
+    // calls, like the search's keys.
+    const TextTable &listed = tableOf<mainboardTable>(mainboard);
+    thread_local std::vector<std::pair<const QString *, bool>> entries;
+    entries.clear();
     for (qsizetype i = 0; i < results.size(); ++i) {
         const CompanyResult &event = results.event(i);
-        const bool forQuarter = event.periodKey == key
-            || (event.otherPeriodKeys && event.otherPeriodKeys->contains(key));
-        if (!forQuarter)
+        if (!forQuarter(event))
             continue;
-        if (hasMainboard && !mainboard.contains(event.symbol))
-            continue;
-        scheduled.insert(event.symbol);
-        if (event.resultDate <= today)
-            declared.insert(event.symbol);
+        if (const TextTable::Slot *entry = listed.find(event.symbol))
+            entries.emplace_back(entry->key, event.resultDate <= today);
     }
-    QuarterStats stats;
-    stats.progress.declared = declared.size();
-    stats.progress.totalMainboard = hasMainboard ? mainboard.size() : estimatedMainboardCount;
-    stats.scheduled = scheduled.size();
+    std::sort(entries.begin(), entries.end());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const bool first = i == 0 || entries[i].first != entries[i - 1].first;
+        const bool last = i + 1 == entries.size() || entries[i].first != entries[i + 1].first;
+        stats.scheduled += first;
+        // Sorted by entry, then false before true: the last of an entry is
+        // declared when any of them is.
+        stats.progress.declared += last && entries[i].second;
+    }
+    stats.progress.totalMainboard = mainboard.size();
     return stats;
 }
 
@@ -312,7 +455,7 @@ EventList searchMatches(const EventList &results, QStringView text, QList<EventL
     hits.clear();
     for (qsizetype i = 0; i < results.size(); ++i) {
         const CompanyResult &event = results.event(i);
-        if (!event.symbolLower.contains(query) && !event.nameLower.contains(query))
+        if (!TextSearch::contains(event.symbolLower, query) && !TextSearch::contains(event.nameLower, query))
             continue;
         const int tier = event.symbolLower == query ? 0
             : (event.symbolLower.startsWith(query) || event.nameLower.startsWith(query)) ? 1

@@ -105,6 +105,7 @@ struct ScalarKey
 {
     quint64 head[2] = {0, 0};
     const QString *text = nullptr;
+    qsizetype size = 0;
 
     static ScalarKey of(const QString &text);
     // The sign of compareScalars of the two texts.

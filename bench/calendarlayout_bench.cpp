@@ -72,7 +72,9 @@ QList<CompanyResult> makeEvents(int eventCount, unsigned seed = 20260510)
     std::sort(events.begin(), events.end(), [](const CompanyResult &a, const CompanyResult &b) {
         return a.resultDate != b.resultDate ? a.resultDate < b.resultDate : a.symbol < b.symbol;
     });
-    return events;
+    // Laid out in memory as the program holds them, read from the cache
+    // file or built from a reply: each event's texts made in list order.
+    return *Json::decode<QList<CompanyResult>>(*Json::encode(events));
 }
 
 const QList<CompanyResult> &events(int count, unsigned seed = 20260510)

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool isLineBreak(char32_t c)
@@ -43,14 +47,59 @@ QStringView trimWith(QStringView text, Pred pred)
     return text.sliced(begin, end - begin);
 }
 
-bool isAscii(QStringView text)
+// Lower-cases plain ASCII into `to`, eight units at a time where it can;
+// false (with `to` partly written) at the first unit outside ASCII.
+bool lowerAscii(const char16_t *from, qsizetype n, char16_t *to)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i outside = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i belowA = _mm_set1_epi16(u'A' - 1);
+    const __m128i aboveZ = _mm_set1_epi16(u'Z' + 1);
+    const __m128i toLower = _mm_set1_epi16(u'a' - u'A');
+    for (; i + 8 <= n; i += 8) {
+        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, outside), zero)) != 0xFFFF)
+            return false;
+        // Every unit is below 0x80 here, so the signed comparisons hold.
+        const __m128i capitals = _mm_and_si128(_mm_cmpgt_epi16(units, belowA), _mm_cmplt_epi16(units, aboveZ));
+        units = _mm_add_epi16(units, _mm_and_si128(capitals, toLower));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), units);
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = from[i];
+        if (u >= 0x80)
+            return false;
+        to[i] = u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u;
+    }
+    return true;
 }
 
-bool hasAsciiCapital(QStringView text)
+// True when the text is ASCII without a capital: its lower case is itself.
+bool isLowerAscii(QStringView text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; });
+    const char16_t *units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i outside = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i belowA = _mm_set1_epi16(u'A' - 1);
+    const __m128i aboveZ = _mm_set1_epi16(u'Z' + 1);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, outside), zero)) != 0xFFFF)
+            return false;
+        if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi16(block, belowA), _mm_cmplt_epi16(block, aboveZ))))
+            return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (units[i] >= 0x80 || (units[i] >= u'A' && units[i] <= u'Z'))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -60,15 +109,9 @@ namespace UnicodeText {
 QString lowercased(QStringView text)
 {
     // Most texts are plain ASCII, whose lower case needs no tables.
-    if (isAscii(text)) {
-        QString out(text.size(), Qt::Uninitialized);
-        QChar *to = out.data();
-        for (QChar c : text) {
-            const char16_t u = c.unicode();
-            *to++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
-        }
+    QString out(text.size(), Qt::Uninitialized);
+    if (lowerAscii(text.utf16(), text.size(), reinterpret_cast<char16_t *>(out.data())))
         return out;
-    }
     icu::UnicodeString s(reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
     s.toLower(icu::Locale::getRoot());
     return QString(reinterpret_cast<const QChar *>(s.getBuffer()), s.length());
@@ -76,7 +119,7 @@ QString lowercased(QStringView text)
 
 QString lowercased(const QString &text)
 {
-    if (isAscii(text) && !hasAsciiCapital(text))
+    if (isLowerAscii(text))
         return text;
     return lowercased(QStringView(text));
 }

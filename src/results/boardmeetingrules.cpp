@@ -1,6 +1,7 @@
 #include "results/boardmeetingrules.h"
 
 #include "foundation/calendar.h"
+#include "foundation/numbertext.h"
 #include "foundation/regex.h"
 #include "foundation/textsearch.h"
 #include "foundation/unicodetext.h"
@@ -361,6 +362,160 @@ bool mayMentionMove(QStringView t)
     return false;
 }
 
+// --- date shapes -------------------------------------------------------
+
+// The weekday and date patterns, matched by hand at the start of printable
+// ASCII text. Each tries its repetitions in the engine's order (the longest
+// run first, "day of " before going without, the alternatives from the left)
+// and stops at the first fit, which is therefore the engine's match; what is
+// captured then goes through the same checks as the engine's captures.
+
+using Day = BoardMeetingRules::Day;
+
+bool isLowerLetter(char16_t c)
+{
+    return c >= u'a' && c <= u'z';
+}
+
+// How many units from `at` satisfy `in`, counting up to `most`.
+template <class In>
+qsizetype runOf(QStringView t, qsizetype at, qsizetype most, In in)
+{
+    qsizetype n = 0;
+    while (n < most && at + n < t.size() && in(t[at + n].unicode()))
+        ++n;
+    return n;
+}
+
+bool digitsAt(QStringView t, qsizetype at, qsizetype count)
+{
+    return runOf(t, at, count, isAsciiDigit) == count;
+}
+
+std::optional<Day> readDay(QStringView day, QStringView month, QStringView year)
+{
+    const auto m = monthNumber(month);
+    const auto d = dayOfMonth(day);
+    const auto y = NumberText::digits(year);
+    if (!m || !d || !y)
+        return std::nullopt;
+    return Day{*y, *m, *d};
+}
+
+// weekday: where it ends at the start of the text, or 0.
+qsizetype weekdayEnd(QStringView t)
+{
+    static constexpr QStringView forms[] = {
+        u"monday", u"tuesday", u"wednesday", u"thursday", u"friday", u"saturday", u"sunday",
+        u"mon",    u"tue",     u"wed",       u"thu",      u"fri",    u"sat",      u"sun",
+    };
+    const auto separator = [](char16_t c) { return c == u' ' || c == u',' || c == u'.'; };
+    for (const QStringView form : forms) {
+        if (!startsWithAt(t, 0, form))
+            continue;
+        const qsizetype separators = runOf(t, form.size(), 3, separator);
+        if (separators == 0)
+            continue;
+        const qsizetype end = form.size() + separators;
+        return startsWithAt(t, end, u"the ") ? end + 4 : end;
+    }
+    return 0;
+}
+
+// dayMonthYear, (\d{1,2})[ \-./,]{0,3}(?:day of )?([a-z]{3,9})[ \-./,']{0,3}(\d{4}).
+std::optional<Day> dayMonthYearByHand(QStringView t)
+{
+    const auto before = [](char16_t c) { return c == u' ' || c == u'-' || c == u'.' || c == u'/' || c == u','; };
+    const auto after = [&before](char16_t c) { return before(c) || c == u'\''; };
+    for (qsizetype digits = 2; digits >= 1; --digits) {
+        if (!digitsAt(t, 0, digits))
+            continue;
+        for (qsizetype gap = runOf(t, digits, 3, before); gap >= 0; --gap) {
+            for (const bool dayOf : {true, false}) {
+                qsizetype word = digits + gap;
+                if (dayOf) {
+                    if (!startsWithAt(t, word, u"day of "))
+                        continue;
+                    word += 7;
+                }
+                for (qsizetype letters = runOf(t, word, 9, isLowerLetter); letters >= 3; --letters) {
+                    const qsizetype end = word + letters;
+                    for (qsizetype gap2 = runOf(t, end, 3, after); gap2 >= 0; --gap2)
+                        if (digitsAt(t, end + gap2, 4))
+                            return readDay(t.first(digits), t.sliced(word, letters), t.sliced(end + gap2, 4));
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// monthDayYear, ([a-z]{3,9})[ .]{0,2}(\d{1,2})[ ,]{0,3}(\d{4}).
+std::optional<Day> monthDayYearByHand(QStringView t)
+{
+    const auto before = [](char16_t c) { return c == u' ' || c == u'.'; };
+    const auto after = [](char16_t c) { return c == u' ' || c == u','; };
+    for (qsizetype letters = runOf(t, 0, 9, isLowerLetter); letters >= 3; --letters) {
+        for (qsizetype gap = runOf(t, letters, 2, before); gap >= 0; --gap) {
+            const qsizetype day = letters + gap;
+            for (qsizetype digits = 2; digits >= 1; --digits) {
+                if (!digitsAt(t, day, digits))
+                    continue;
+                const qsizetype end = day + digits;
+                for (qsizetype gap2 = runOf(t, end, 3, after); gap2 >= 0; --gap2)
+                    if (digitsAt(t, end + gap2, 4))
+                        return readDay(t.sliced(day, digits), t.first(letters), t.sliced(end + gap2, 4));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// numeric, (\d{1,2})[./-](\d{1,2})[./-](\d{4}).
+std::optional<Day> numericByHand(QStringView t)
+{
+    const auto separator = [&t](qsizetype at) {
+        return at < t.size() && (t[at] == u'.' || t[at] == u'/' || t[at] == u'-');
+    };
+    for (qsizetype first = 2; first >= 1; --first) {
+        if (!digitsAt(t, 0, first) || !separator(first))
+            continue;
+        const qsizetype month = first + 1;
+        for (qsizetype second = 2; second >= 1; --second) {
+            if (!digitsAt(t, month, second) || !separator(month + second) || !digitsAt(t, month + second + 1, 4))
+                continue;
+            const auto day = dayOfMonth(t.first(first));
+            const auto m = NumberText::digits(t.sliced(month, second));
+            const auto year = NumberText::digits(t.sliced(month + second + 1, 4));
+            if (!day || !m || *m < 1 || *m > 12 || !year)
+                return std::nullopt;
+            return Day{*year, *m, *day};
+        }
+    }
+    return std::nullopt;
+}
+
+// monthYear, ([a-z]{3,9})[ ,']{1,3}(\d{4}); the day is 0.
+std::optional<Day> monthYearByHand(QStringView t)
+{
+    const auto separator = [](char16_t c) { return c == u' ' || c == u',' || c == u'\''; };
+    for (qsizetype letters = runOf(t, 0, 9, isLowerLetter); letters >= 3; --letters) {
+        for (qsizetype gap = runOf(t, letters, 3, separator); gap >= 1; --gap) {
+            if (!digitsAt(t, letters + gap, 4))
+                continue;
+            const auto month = monthNumber(t.first(letters));
+            const auto year = NumberText::digits(t.sliced(letters + gap, 4));
+            if (!month || !year)
+                return std::nullopt;
+            return Day{*year, *month, 0};
+        }
+    }
+    return std::nullopt;
+}
+
+// No weekday or date shape reaches further than this into a text.
+constexpr qsizetype dateShapeReach = 64;
+
 // Whether weekday could match at the start: all its forms begin with one of
 // these.
 bool startsWithWeekdayKey(QStringView t)
@@ -446,10 +601,15 @@ QString normalise(QStringView text)
 
 std::optional<Day> looseDate(QStringView text)
 {
+    // By hand where "\d" and the letters mean what they do in ASCII.
+    const bool byHand = isPrintableAscii(text.first(std::min(text.size(), dateShapeReach)));
     QStringView rest = text;
-    if (startsWithWeekdayKey(rest))
-        if (const auto w = weekday().matchAt(rest))
+    if (startsWithWeekdayKey(rest)) {
+        if (byHand)
+            rest = rest.sliced(weekdayEnd(rest));
+        else if (const auto w = weekday().matchAt(rest))
             rest = rest.sliced(w->end());
+    }
 
     // The day-first shapes capture their first unit as the day, which reads
     // as a number only when it is an ASCII digit; the month-first shapes
@@ -458,16 +618,16 @@ std::optional<Day> looseDate(QStringView text)
     const bool monthFirst = monthNumber(rest).has_value();
 
     if (digitFirst)
-        if (const auto d = dayMonthYearAt(rest))
+        if (const auto d = byHand ? dayMonthYearByHand(rest) : dayMonthYearAt(rest))
             return d;
     if (monthFirst)
-        if (const auto d = monthDayYearAt(rest))
+        if (const auto d = byHand ? monthDayYearByHand(rest) : monthDayYearAt(rest))
             return d;
     if (digitFirst)
-        if (const auto d = numericAt(rest))
+        if (const auto d = byHand ? numericByHand(rest) : numericAt(rest))
             return d;
     if (monthFirst)
-        return monthYearAt(rest);
+        return byHand ? monthYearByHand(rest) : monthYearAt(rest);
     return std::nullopt;
 }
 

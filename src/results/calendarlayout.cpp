@@ -1,13 +1,13 @@
 #include "results/calendarlayout.h"
 
 #include "foundation/calendar.h"
+#include "foundation/textindex.h"
 #include "foundation/textsearch.h"
 #include "foundation/unicodetext.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -141,75 +141,6 @@ struct Hit
     }
 };
 
-// Texts looked up by hash first: an open table that holds each key's full
-// hash, so that a text is compared only with keys of the same hash (Qt's
-// own tables compare it with every key along the probe). Its room is kept
-// between calls.
-class TextTable
-{
-public:
-    struct Slot
-    {
-        size_t hash = 0;
-        quint64 head[2] = {0, 0}; // the key's first eight units as they are
-        qsizetype size = 0;
-        const QString *key = nullptr;
-        double value = 0;
-    };
-
-    void reset(qsizetype keys)
-    {
-        size_t size = 16;
-        while (size < size_t(keys) * 2)
-            size *= 2;
-        m_slots.assign(size, Slot{});
-        m_mask = size - 1;
-    }
-
-    // Each key once.
-    void insert(const QString &key, double value)
-    {
-        Slot slot{qHash(QStringView(key)), {0, 0}, key.size(), &key, value};
-        copyHead(key, slot.head);
-        size_t at = slot.hash & m_mask;
-        while (m_slots[at].key)
-            at = (at + 1) & m_mask;
-        m_slots[at] = slot;
-    }
-
-    // A key of up to eight units is told equal by its slot alone, without
-    // reading the key's own text.
-    const Slot *find(QStringView text) const
-    {
-        const size_t hash = qHash(text);
-        quint64 head[2] = {0, 0};
-        copyHead(text, head);
-        for (size_t at = hash & m_mask; m_slots[at].key; at = (at + 1) & m_mask) {
-            const Slot &slot = m_slots[at];
-            if (slot.hash != hash || slot.size != text.size() || slot.head[0] != head[0] || slot.head[1] != head[1])
-                continue;
-            if (text.size() <= 8 || QStringView(*slot.key) == text)
-                return &slot;
-        }
-        return nullptr;
-    }
-
-private:
-    static void copyHead(QStringView text, quint64 (&head)[2])
-    {
-        const qsizetype n = std::min<qsizetype>(text.size(), 8);
-        for (qsizetype i = 0; i < n; ++i)
-            head[i / 4] |= quint64(text.utf16()[i]) << (16 * (i % 4));
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
-};
-
-// The table of a set of texts or a map from texts, made again only when
-// another one comes: it holds a copy of the one it was made from (sharing
-// its data, which cannot change while shared) and points into that.
-// One per use, told apart by `Use`.
 template <class Texts>
 bool sameData(const Texts &a, const Texts &b)
 {
@@ -222,24 +153,40 @@ bool sameData(const Texts &a, const Texts &b)
     }
 }
 
-template <int Use, class Texts>
-const TextTable &tableOf(const Texts &texts)
+// A set of texts or a map from texts to caps, indexed: each text numbered in
+// the index, with its cap at that number. Made again only when another set
+// or map comes: it holds a copy of the one it was made from (sharing its
+// data, which cannot change while shared), into which the index points.
+// One per use, told apart by `Use`.
+template <class Texts>
+struct Indexed
 {
-    thread_local Texts source;
-    thread_local TextTable table;
-    thread_local bool made = false;
-    if (made && sameData(source, texts))
-        return table;
-    source = texts;
-    table.reset(source.size());
-    for (auto it = source.cbegin(); it != source.cend(); ++it) {
-        if constexpr (std::is_same_v<Texts, QSet<QString>>)
-            table.insert(*it, 0);
-        else
-            table.insert(it.key(), it.value());
+    Texts source;
+    TextIndex index;
+    std::vector<double> values;
+    bool made = false;
+};
+
+template <int Use, class Texts>
+const Indexed<Texts> &indexed(const Texts &texts)
+{
+    thread_local Indexed<Texts> held;
+    if (held.made && sameData(held.source, texts))
+        return held;
+    held.source = texts;
+    held.index.reset(held.source.size());
+    held.values.clear();
+    for (auto it = held.source.cbegin(); it != held.source.cend(); ++it) {
+        if constexpr (std::is_same_v<Texts, QSet<QString>>) {
+            held.index.findOrInsert(*it, qsizetype(held.values.size()));
+            held.values.push_back(0);
+        } else {
+            held.index.findOrInsert(it.key(), qsizetype(held.values.size()));
+            held.values.push_back(it.value());
+        }
     }
-    made = true;
-    return table;
+    held.made = true;
+    return held;
 }
 
 enum TableUse { movedTable, capTable, mainboardTable };
@@ -252,8 +199,8 @@ EventList visibleResults(const QList<CompanyResult> &raw, const QSet<QString> &m
     QList<EventList::Pick> picks = std::move(room);
     picks.clear();
     picks.reserve(raw.size());
-    const TextTable &moved = tableOf<movedTable>(movedKeys);
-    const TextTable &capsBySymbol = tableOf<capTable>(caps);
+    const auto &moved = indexed<movedTable>(movedKeys);
+    const auto &capsBySymbol = indexed<capTable>(caps);
     const bool anyMoved = !movedKeys.isEmpty();
     const bool anyCaps = !caps.isEmpty();
     // Loaded events usually arrive in order already; checked on the way,
@@ -262,16 +209,16 @@ EventList visibleResults(const QList<CompanyResult> &raw, const QSet<QString> &m
     const CompanyResult *previous = nullptr;
     for (qsizetype row = 0; row < raw.size(); ++row) {
         const CompanyResult &event = raw.at(row);
-        if (anyMoved && moved.find(event.id))
+        if (anyMoved && moved.index.find(event.id) >= 0)
             continue;
         if (ordered && previous && byDayThenSymbol(event, *previous))
             ordered = false;
         previous = &event;
         EventList::Pick pick{qint32(row), event.marketCap.has_value(), event.marketCap.value_or(0.0)};
         if (anyCaps) {
-            if (const TextTable::Slot *cap = capsBySymbol.find(event.symbol)) {
+            if (const qsizetype cap = capsBySymbol.index.find(event.symbol); cap >= 0) {
                 pick.hasCap = true;
-                pick.cap = cap->value;
+                pick.cap = capsBySymbol.values[size_t(cap)];
             }
         }
         picks.append(pick);
@@ -412,18 +359,17 @@ QuarterStats quarterStats(const EventList &results, qint64 key, const QSet<QStri
         return stats;
     }
 
-    // Each symbol counted by its entry in the list, looked up once per
-    // event; the entries are told apart by where they lie. Kept between
-    // calls, like the search's keys.
-    const TextTable &listed = tableOf<mainboardTable>(mainboard);
-    thread_local std::vector<std::pair<const QString *, bool>> entries;
+    // Each symbol counted by its number in the list's index, looked up once
+    // per event. Kept between calls, like the search's keys.
+    const auto &listed = indexed<mainboardTable>(mainboard);
+    thread_local std::vector<std::pair<qsizetype, bool>> entries;
     entries.clear();
     for (qsizetype i = 0; i < results.size(); ++i) {
         const CompanyResult &event = results.event(i);
         if (!forQuarter(event))
             continue;
-        if (const TextTable::Slot *entry = listed.find(event.symbol))
-            entries.emplace_back(entry->key, event.resultDate <= today);
+        if (const qsizetype entry = listed.index.find(event.symbol); entry >= 0)
+            entries.emplace_back(entry, event.resultDate <= today);
     }
     std::sort(entries.begin(), entries.end());
     for (size_t i = 0; i < entries.size(); ++i) {

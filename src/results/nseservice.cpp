@@ -3,6 +3,7 @@
 #include "foundation/calendar.h"
 #include "foundation/dateformat.h"
 #include "foundation/numbertext.h"
+#include "foundation/textindex.h"
 #include "foundation/unicodetext.h"
 #include "net/httpclient.h"
 #include "records/dataserviceerror.h"
@@ -354,27 +355,44 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
     QList<CompanyResult> results;
     results.reserve(rows.size());
     QSet<QString> movedKeys;
-    QHash<QString, qsizetype> positions;
-    positions.reserve(rows.size());
 
-    // Many notices share one wording: each distinct text goes through the
-    // rules once per batch.
+    // The tables of a batch hold views of the rows' texts and of the texts
+    // they keep (a QString's data stays where it is while any copy holds it).
+    // Many notices share a wording: each distinct text goes through the
+    // rules once.
     struct Reading
     {
         std::optional<BoardMeetingRules::Day> movedFrom;
         std::optional<std::optional<int>> periodKey; // read when first needed
         QList<std::pair<QString, bool>> isResult;    // by purpose; a notice has few
     };
-    QHash<QString, Reading> readings;
+    std::vector<Reading> readings;
+    TextIndex readingOf;
+    readingOf.reset(rows.size());
+    // Many notices share a day: each date text is read once.
+    struct Meeting
+    {
+        Date day;
+        Calendar::Day ymd;
+    };
+    std::vector<std::optional<Meeting>> meetings;
+    TextIndex meetingOf; // grows from small: a reply spans some months of days
+    meetingOf.reset(64);
     // A company's texts in lower case, made once for all its notices (which
     // then share them).
     struct Company
     {
+        QString symbol;
         QString name;
         QString nameLower;
         QString symbolLower;
     };
-    QHash<QString, Company> companies;
+    std::vector<Company> companies;
+    companies.reserve(size_t(rows.size()));
+    TextIndex companyOf;
+    companyOf.reset(rows.size());
+    TextIndex positionOf;
+    positionOf.reset(rows.size());
 
     for (const NSEEventDTO &row : rows) {
         if (!row.symbol)
@@ -382,42 +400,52 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
         const QString symbol = UnicodeText::trimmed(*row.symbol).toUpper();
         if (symbol.isEmpty() || !row.date)
             continue;
-        const std::optional<Date> day = parseEventDate(*row.date);
-        if (!day)
+        const qsizetype meetingAt = meetingOf.findOrInsert(*row.date, qsizetype(meetings.size()));
+        if (meetingAt == qsizetype(meetings.size())) {
+            std::optional<Meeting> read;
+            if (const std::optional<Date> day = parseEventDate(*row.date))
+                read = Meeting{*day, ist.day(*day)};
+            meetings.push_back(read);
+        }
+        const std::optional<Meeting> &meeting = meetings[size_t(meetingAt)];
+        if (!meeting)
             continue;
-        const Calendar::Day ymd = ist.day(*day);
+        const Calendar::Day ymd = meeting->ymd;
 
         const QString purpose = row.purpose.value_or(QString());
         const QString description = row.bm_desc.value_or(QString());
 
-        auto reading = readings.find(description);
-        if (reading == readings.end())
-            reading = readings.insert(description, Reading{BoardMeetingRules::movedFrom(description), {}, {}});
-        if (const auto &moved = reading->movedFrom) {
+        const qsizetype readingAt =
+            readingOf.findOrInsert(row.bm_desc ? QStringView(*row.bm_desc) : QStringView(), qsizetype(readings.size()));
+        if (readingAt == qsizetype(readings.size()))
+            readings.push_back(Reading{BoardMeetingRules::movedFrom(description), {}, {}});
+        Reading &reading = readings[size_t(readingAt)];
+        if (const auto &moved = reading.movedFrom) {
             if (moved->year != ymd.year || moved->month != ymd.month || moved->day != ymd.day)
                 movedKeys.insert(dayKey(symbol, moved->year, moved->month, moved->day));
         }
 
-        auto known = std::find_if(reading->isResult.begin(), reading->isResult.end(),
+        auto known = std::find_if(reading.isResult.begin(), reading.isResult.end(),
                                   [&purpose](const auto &p) { return p.first == purpose; });
-        if (known == reading->isResult.end())
-            known = reading->isResult.insert(known, {purpose, BoardMeetingRules::isResult(purpose, description)});
+        if (known == reading.isResult.end())
+            known = reading.isResult.insert(known, {purpose, BoardMeetingRules::isResult(purpose, description)});
         if (!known->second)
             continue;
 
-        if (!reading->periodKey)
-            reading->periodKey = BoardMeetingRules::periodKey(description);
+        if (!reading.periodKey)
+            reading.periodKey = BoardMeetingRules::periodKey(description);
         // A period that ends after the meeting's own month cannot be the one
         // it reports on (a misread or mistyped year): the meeting day's
         // quarter is the better guess.
-        const std::optional<int> named = *reading->periodKey;
+        const std::optional<int> named = *reading.periodKey;
         const qint64 key = named && *named <= qint64(ymd.year) * 100 + ymd.month
             ? *named
             : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
-        QString id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
 
-        if (const auto it = positions.constFind(id); it != positions.cend()) {
-            CompanyResult &earlier = results[*it];
+        QString id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
+        const qsizetype position = positionOf.findOrInsert(id, results.size());
+        if (position < results.size()) {
+            CompanyResult &earlier = results[position];
             if (key != earlier.periodKey) {
                 if (!earlier.otherPeriodKeys)
                     earlier.otherPeriodKeys = QList<qint64>{key};
@@ -426,26 +454,29 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
             }
             continue;
         }
-        positions.insert(id, results.size());
 
         QString name = row.company ? UnicodeText::trimmed(*row.company) : QString();
         if (name.isEmpty())
             name = symbol;
-        auto company = companies.find(symbol);
-        if (company == companies.end() || company->name != name) {
-            company = companies.insert(symbol, Company{name, UnicodeText::lowercased(name),
-                                                       UnicodeText::lowercased(symbol)});
+        const qsizetype companyAt = companyOf.findOrInsert(symbol, qsizetype(companies.size()));
+        if (companyAt == qsizetype(companies.size())) {
+            companies.push_back(Company{symbol, name, UnicodeText::lowercased(name), UnicodeText::lowercased(symbol)});
+        } else if (companies[size_t(companyAt)].name != name) {
+            Company &company = companies[size_t(companyAt)];
+            company.name = name;
+            company.nameLower = UnicodeText::lowercased(name);
         }
+        const Company &company = companies[size_t(companyAt)];
         CompanyResult result;
         result.id = std::move(id);
-        result.symbol = symbol;
-        result.name = company->name;
-        result.resultDate = *day;
+        result.symbol = company.symbol;
+        result.name = company.name;
+        result.resultDate = meeting->day;
         result.purpose = purpose;
         result.description = description;
         result.periodKey = key;
-        result.symbolLower = company->symbolLower;
-        result.nameLower = company->nameLower;
+        result.symbolLower = company.symbolLower;
+        result.nameLower = company.nameLower;
         results.append(std::move(result));
     }
 

@@ -117,6 +117,13 @@ QString lowercased(QStringView text)
     return QString(reinterpret_cast<const QChar *>(s.getBuffer()), s.length());
 }
 
+void lowercaseInto(QStringView text, QString &out)
+{
+    out.resize(text.size());
+    if (!lowerAscii(text.utf16(), text.size(), reinterpret_cast<char16_t *>(out.data())))
+        out = lowercased(text);
+}
+
 QString lowercased(const QString &text)
 {
     if (isLowerAscii(text))

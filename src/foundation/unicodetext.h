@@ -11,6 +11,9 @@ QString lowercased(QStringView text);
 // The same; a text that the mapping leaves alone comes back itself, sharing
 // its data.
 QString lowercased(const QString &text);
+// The same, written into `out`, whose room is used again when nothing else
+// shares it.
+void lowercaseInto(QStringView text, QString &out);
 
 // Trims Unicode white space and line breaks from both ends.
 QString trimmed(QStringView text);

@@ -10,6 +10,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 
 using namespace BoardMeetingPatterns;
@@ -351,15 +352,8 @@ bool hasQuarterWord(QStringView d)
 bool mayMentionMove(QStringView t)
 {
     static constexpr QStringView words[] = {u"scheduled", u"postponed", u"cancel", u"adjourned", u"deferred"};
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c != u's' && c != u'p' && c != u'c' && c != u'a' && c != u'd')
-            continue;
-        for (const QStringView word : words)
-            if (word.front() == c && startsWithAt(t, i, word))
-                return true;
-    }
-    return false;
+    return std::any_of(std::begin(words), std::end(words),
+                       [t](QStringView word) { return TextSearch::contains(t, word); });
 }
 
 // --- date shapes -------------------------------------------------------
@@ -544,50 +538,29 @@ QString normaliseLowerCase(QString t)
     return t;
 }
 
-// The exchange client reads each description three times in a row
-// (movedFrom, isResult, periodKey); each thread remembers the last one's
-// lower-case and normalised forms, so that each is made once. Long texts
-// are not remembered.
+// Callers of the single rules often ask all three about one description in
+// a row (movedFrom, isResult, periodKey): each thread remembers the last one
+// with its forms. Long texts are not remembered.
 constexpr qsizetype rememberedLength = 4096;
 
-struct Remembered
+template <class Ask>
+auto askNotice(QStringView description, Ask ask)
 {
-    QString input;
-    QString lowerCase;
-    std::optional<QString> normalised; // made when first asked for
-    bool held = false;
-};
-
-Remembered &remembered()
-{
-    thread_local Remembered last;
-    return last;
-}
-
-QString lowerCaseDescription(QStringView description)
-{
-    Remembered &last = remembered();
-    if (last.held && description == last.input)
-        return last.lowerCase;
-    QString lowerCase = UnicodeText::lowercased(description);
-    last.held = description.size() <= rememberedLength;
-    if (last.held) {
-        last.input = description.toString();
-        last.lowerCase = lowerCase;
-        last.normalised.reset();
+    if (description.size() > rememberedLength) {
+        BoardMeetingRules::Notice notice(description);
+        return ask(notice);
     }
-    return lowerCase;
-}
-
-QString normalisedDescription(QStringView description)
-{
-    QString lowerCase = lowerCaseDescription(description);
-    Remembered &last = remembered();
-    if (!last.held || description != last.input)
-        return normaliseLowerCase(std::move(lowerCase));
-    if (!last.normalised)
-        last.normalised = normaliseLowerCase(std::move(lowerCase));
-    return *last.normalised;
+    struct Remembered
+    {
+        QString input;
+        std::optional<BoardMeetingRules::Notice> notice;
+    };
+    thread_local Remembered last;
+    if (!last.notice || description != last.input) {
+        last.input = description.toString();
+        last.notice.emplace(last.input);
+    }
+    return ask(*last.notice);
 }
 
 } // namespace
@@ -633,15 +606,57 @@ std::optional<Day> looseDate(QStringView text)
 
 std::optional<Day> movedFrom(QStringView description)
 {
+    return askNotice(description, [](Notice &notice) { return notice.movedFrom(); });
+}
+
+bool isResult(QStringView purpose, QStringView description)
+{
+    return askNotice(description, [purpose](Notice &notice) { return notice.isResult(purpose); });
+}
+
+std::optional<int> periodKey(QStringView description)
+{
+    return askNotice(description, [](Notice &notice) { return notice.periodKey(); });
+}
+
+void Notice::reset(QStringView description)
+{
+    m_description = description;
+    // Let go of the normalised form first: it may share the lower case's
+    // data, which is then written over in place.
+    m_normalised.clear();
+    m_hasLowerCase = false;
+    m_hasNormalised = false;
+}
+
+const QString &Notice::lowerCase()
+{
+    if (!m_hasLowerCase) {
+        UnicodeText::lowercaseInto(m_description, m_lowerCase);
+        m_hasLowerCase = true;
+    }
+    return m_lowerCase;
+}
+
+const QString &Notice::normalised()
+{
+    if (!m_hasNormalised) {
+        m_normalised = normaliseLowerCase(lowerCase());
+        m_hasNormalised = true;
+    }
+    return m_normalised;
+}
+
+std::optional<Day> Notice::movedFrom()
+{
     // Normalising only drops ordinal suffixes and folds or adds blanks
     // between words, so it never makes a moved word: a lower-case text
     // without one needs no normalising.
-    if (!mayMentionMove(lowerCaseDescription(description)))
+    if (!mayMentionMove(lowerCase()))
         return std::nullopt;
-    const QString normalised = normalisedDescription(description);
-    const QStringView t = normalised;
+    const QStringView t = normalised();
     if (t.size() > handLimit)
-        return PlainBoardMeetingRules::movedFrom(description);
+        return PlainBoardMeetingRules::movedFrom(m_description);
 
     for (auto held = findHeldOn(t, 0); held; held = findHeldOn(t, held->end)) {
         const qsizetype e = held->end;
@@ -669,14 +684,14 @@ std::optional<Day> movedFrom(QStringView description)
     return cancelledDay(t, looseDate);
 }
 
-bool isResult(QStringView purpose, QStringView description)
+bool Notice::isResult(QStringView purpose)
 {
     const QString p = UnicodeText::lowercased(purpose);
     if (TextSearch::contains(p, u"financial results"))
         return true;
     if (TextSearch::contains(p, u"reschedul"))
         return false;
-    const QString d = lowerCaseDescription(description);
+    const QString &d = lowerCase();
     if (!TextSearch::contains(d, u"financial results"))
         return false;
     if (d.size() > handLimit)
@@ -684,12 +699,11 @@ bool isResult(QStringView purpose, QStringView description)
     return hasQuarterWord(d) && findMovedWord(d) < 0;
 }
 
-std::optional<int> periodKey(QStringView description)
+std::optional<int> Notice::periodKey()
 {
-    const QString normalised = normalisedDescription(description);
-    const QStringView t = normalised;
+    const QStringView t = normalised();
     if (t.size() > handLimit)
-        return PlainBoardMeetingRules::periodKey(description);
+        return PlainBoardMeetingRules::periodKey(m_description);
     for (auto anchor = findPeriodAnchor(t, 0); anchor; anchor = findPeriodAnchor(t, anchor->end)) {
         const QStringView dateText = cut(t, anchor->end, dateTextLength);
         if (dateText.isEmpty())

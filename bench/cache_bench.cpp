@@ -97,7 +97,8 @@ void BM_ReloadEvents(benchmark::State &state)
     }
     state.counters["bytes"] = double(s.fileBytes().size());
 }
-BENCHMARK(BM_ReloadEvents)->Unit(benchmark::kMillisecond);
+// The work runs on the cache's own thread: CPU time is the whole process's.
+BENCHMARK(BM_ReloadEvents)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveEvents(benchmark::State &state)
 {
@@ -105,7 +106,7 @@ void BM_SaveEvents(benchmark::State &state)
     for (auto _ : state)
         QCoro::waitFor(s.cache->saveEvents(s.events, s.movedKeys, fetchedAt, fetchedAt));
 }
-BENCHMARK(BM_SaveEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEvents)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The decoding part of a reload alone, to tell the codec from the disk.
 void BM_DecodeEvents(benchmark::State &state)

@@ -443,11 +443,12 @@ struct Codec<QList<T>>
         if (r.peek() != JsonReader::Kind::Array)
             return false;
         out.clear();
-        // Records are large to move as a list grows: count them first. At
-        // most one per 32 bytes of text is reserved (real records are
-        // longer), so a damaged text cannot ask for much; a short count
-        // only lets the list grow as it reads.
-        if constexpr (StoredRecord<T>)
+        // Large records are costly to move as a list grows: count them
+        // first (for smaller ones the look ahead costs more than it saves).
+        // At most one per 32 bytes of text is reserved (real records are
+        // longer), so a damaged text cannot ask for much; a short count only
+        // lets the list grow as it reads.
+        if constexpr (StoredRecord<T> && sizeof(T) >= 200)
             out.reserve(r.countElements(32));
         if (!r.beginArray())
             return false;

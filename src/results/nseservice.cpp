@@ -366,6 +366,10 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
         std::optional<std::optional<int>> periodKey; // read when first needed
         QList<std::pair<QString, bool>> isResult;    // by purpose; a notice has few
     };
+    // The rules' working forms of a description, written into one room; it
+    // holds the description last asked about.
+    BoardMeetingRules::Notice notice;
+    qsizetype noticeOf = -1;
     std::vector<Reading> readings;
     TextIndex readingOf;
     readingOf.reset(rows.size());
@@ -379,20 +383,23 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
     TextIndex meetingOf; // grows from small: a reply spans some months of days
     meetingOf.reset(64);
     // A company's texts in lower case, made once for all its notices (which
-    // then share them).
+    // then share them), and its latest event; each event leads to the
+    // company's one before it, so a second notice for a day is found
+    // without an id to look up.
     struct Company
     {
         QString symbol;
         QString name;
         QString nameLower;
         QString symbolLower;
+        qsizetype latest = -1;
     };
     std::vector<Company> companies;
     companies.reserve(size_t(rows.size()));
     TextIndex companyOf;
     companyOf.reset(rows.size());
-    TextIndex positionOf;
-    positionOf.reset(rows.size());
+    std::vector<qsizetype> before; // by event: the company's event before it, or -1
+    before.reserve(size_t(rows.size()));
 
     for (const NSEEventDTO &row : rows) {
         if (!row.symbol)
@@ -415,10 +422,17 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
         const QString purpose = row.purpose.value_or(QString());
         const QString description = row.bm_desc.value_or(QString());
 
-        const qsizetype readingAt =
-            readingOf.findOrInsert(row.bm_desc ? QStringView(*row.bm_desc) : QStringView(), qsizetype(readings.size()));
+        const QStringView text = row.bm_desc ? QStringView(*row.bm_desc) : QStringView();
+        const qsizetype readingAt = readingOf.findOrInsert(text, qsizetype(readings.size()));
+        const auto askAbout = [&]() -> BoardMeetingRules::Notice & {
+            if (noticeOf != readingAt) {
+                notice.reset(text);
+                noticeOf = readingAt;
+            }
+            return notice;
+        };
         if (readingAt == qsizetype(readings.size()))
-            readings.push_back(Reading{BoardMeetingRules::movedFrom(description), {}, {}});
+            readings.push_back(Reading{askAbout().movedFrom(), {}, {}});
         Reading &reading = readings[size_t(readingAt)];
         if (const auto &moved = reading.movedFrom) {
             if (moved->year != ymd.year || moved->month != ymd.month || moved->day != ymd.day)
@@ -428,12 +442,12 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
         auto known = std::find_if(reading.isResult.begin(), reading.isResult.end(),
                                   [&purpose](const auto &p) { return p.first == purpose; });
         if (known == reading.isResult.end())
-            known = reading.isResult.insert(known, {purpose, BoardMeetingRules::isResult(purpose, description)});
+            known = reading.isResult.insert(known, {purpose, askAbout().isResult(purpose)});
         if (!known->second)
             continue;
 
         if (!reading.periodKey)
-            reading.periodKey = BoardMeetingRules::periodKey(description);
+            reading.periodKey = askAbout().periodKey();
         // A period that ends after the meeting's own month cannot be the one
         // it reports on (a misread or mistyped year): the meeting day's
         // quarter is the better guess.
@@ -442,10 +456,18 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
             ? *named
             : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
 
-        QString id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
-        const qsizetype position = positionOf.findOrInsert(id, results.size());
-        if (position < results.size()) {
-            CompanyResult &earlier = results[position];
+        const qsizetype companyAt = companyOf.findOrInsert(symbol, qsizetype(companies.size()));
+        if (companyAt == qsizetype(companies.size()))
+            companies.push_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol)});
+        Company &company = companies[size_t(companyAt)];
+
+        // The id is the symbol and the day: an event of the company on the
+        // same day is the one with this id.
+        qsizetype same = company.latest;
+        while (same >= 0 && results[same].resultDate != meeting->day)
+            same = before[size_t(same)];
+        if (same >= 0) {
+            CompanyResult &earlier = results[same];
             if (key != earlier.periodKey) {
                 if (!earlier.otherPeriodKeys)
                     earlier.otherPeriodKeys = QList<qint64>{key};
@@ -458,17 +480,14 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
         QString name = row.company ? UnicodeText::trimmed(*row.company) : QString();
         if (name.isEmpty())
             name = symbol;
-        const qsizetype companyAt = companyOf.findOrInsert(symbol, qsizetype(companies.size()));
-        if (companyAt == qsizetype(companies.size())) {
-            companies.push_back(Company{symbol, name, UnicodeText::lowercased(name), UnicodeText::lowercased(symbol)});
-        } else if (companies[size_t(companyAt)].name != name) {
-            Company &company = companies[size_t(companyAt)];
+        if (company.nameLower.isNull() || company.name != name) {
             company.name = name;
             company.nameLower = UnicodeText::lowercased(name);
         }
-        const Company &company = companies[size_t(companyAt)];
+        before.push_back(company.latest);
+        company.latest = results.size();
         CompanyResult result;
-        result.id = std::move(id);
+        result.id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
         result.symbol = company.symbol;
         result.name = company.name;
         result.resultDate = meeting->day;

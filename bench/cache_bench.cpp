@@ -27,7 +27,7 @@ QList<CompanyResult> makeEvents()
     QList<CompanyResult> events;
     events.reserve(eventCount);
     for (int i = 0; i < eventCount; ++i) {
-        const QString symbol = u"SYM%1"_s.arg(i, 4, 10, QLatin1Char('0'));
+        const QString symbol = u"SYM%1"_s.arg(i, 4, 10, QChar(u'0'));
         const QString name = u"Company Number %1 Industries Limited"_s.arg(i);
         const int day = 1 + i % 28;
         CompanyResult r;
@@ -54,7 +54,7 @@ QSet<QString> makeMovedKeys()
 {
     QSet<QString> keys;
     for (int i = 0; i < 200; ++i)
-        keys.insert(u"SYM%1|2026-04-15"_s.arg(i * 7, 4, 10, QLatin1Char('0')));
+        keys.insert(u"SYM%1|2026-04-15"_s.arg(i * 7, 4, 10, QChar(u'0')));
     return keys;
 }
 

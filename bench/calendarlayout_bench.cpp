@@ -135,17 +135,16 @@ void BM_PublishResults(benchmark::State &state)
     const QSet<QString> moved[] = {movedKeysOf(sets[0]), movedKeysOf(sets[1])};
     QTemporaryDir folder;
     const auto clock = std::make_shared<FixedClock>(benchNow());
-    DataCache cache(folder.path(), clock);
-    QCoro::waitFor(seed(&cache, sets[0]));
+    const auto cache = std::make_shared<DataCache>(folder.path(), clock);
+    QCoro::waitFor(seed(cache.get(), sets[0]));
 
     // Nothing here may reach the network: the clients point at a closed port.
     const auto nowhere = *SourceAddress::from(u"http://127.0.0.1:9"_s);
     CalendarViewModel::Dependencies dependencies;
     dependencies.nse = std::make_shared<NSEService>(NSEService::Hosts{nowhere, nowhere, nowhere});
     dependencies.mcap = std::make_shared<MarketCapService>(nowhere);
-    dependencies.cache = &cache;
+    dependencies.cache = cache;
     dependencies.clock = clock;
-    dependencies.launchQuarter = 0;
     dependencies.bundleIdentifier = u"com.example.orvane"_s;
     CalendarViewModel model(dependencies);
     QCoro::waitFor(model.start(false).waitForFinished());

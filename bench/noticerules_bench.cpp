@@ -95,14 +95,14 @@ private:
         switch (pick(0, 5)) {
         case 0: return monthName(d.month) + u' ' + QString::number(d.day) + u", "_s + QString::number(d.year);
         case 1:
-            return QStringLiteral("%1-%2-%3").arg(d.day, 2, 10, QLatin1Char('0')).arg(shortMonths[d.month - 1]).arg(d.year);
+            return u"%1-%2-%3"_s.arg(d.day, 2, 10, QChar(u'0')).arg(shortMonths[d.month - 1]).arg(d.year);
         case 2:
             return QString::number(d.day) + suffixes[std::min(d.day, 4) - 1] + u' ' + monthName(d.month) + u", "_s
                    + QString::number(d.year);
         case 3:
-            return QStringLiteral("%1/%2/%3")
-                .arg(d.day, 2, 10, QLatin1Char('0'))
-                .arg(d.month, 2, 10, QLatin1Char('0'))
+            return u"%1/%2/%3"_s
+                .arg(d.day, 2, 10, QChar(u'0'))
+                .arg(d.month, 2, 10, QChar(u'0'))
                 .arg(d.year);
         case 4: return u"Monday, "_s + QString::number(d.day) + u' ' + monthName(d.month) + u' ' + QString::number(d.year);
         default: return QString::number(d.day) + u' ' + monthName(d.month) + u' ' + QString::number(d.year);

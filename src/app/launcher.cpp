@@ -10,12 +10,14 @@
 
 #include <cstdio>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace Launcher {
 
 namespace {
 
-const QString selfTestSwitch = QStringLiteral("--selftest");
-const QString verifySwitch = QStringLiteral("--verify-update");
+const QString selfTestSwitch = u"--selftest"_s;
+const QString verifySwitch = u"--verify-update"_s;
 
 int runSelfTest(int &argc, char **argv, const Decision &decision)
 {
@@ -55,7 +57,7 @@ Decision decide(const QStringList &arguments)
         if (arguments[i] != selfTestSwitch)
             continue;
         decision.mode = Decision::Mode::selfTest;
-        decision.fixtures = i + 1 < n ? arguments[i + 1] : QStringLiteral(".");
+        decision.fixtures = i + 1 < n ? arguments[i + 1] : u"."_s;
         if (i + 2 < n)
             decision.extra = arguments.mid(i + 2);
         return decision;

@@ -2,8 +2,10 @@
 
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
+#include "foundation/freshness.h"
 #include "foundation/htmltext.h"
 #include "foundation/numbertext.h"
+#include "ipo/ipobrief.h"
 #include "ipo/ipodetailparser.h"
 #include "ipo/ipofreshness.h"
 #include "ipo/ipogmphistoryparser.h"
@@ -31,11 +33,13 @@
 #include <QTextBoundaryFinder>
 #include <QUrl>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString failPrefix = QStringLiteral("FAIL  ");
+const QString failPrefix = u"FAIL  "_s;
 // A reserved example domain for the address and link inputs.
-const QString exampleHost = QStringLiteral("example.com");
+const QString exampleHost = u"example.com"_s;
 
 // An instant at 11:00 India time on a day; now when the calendar cannot form the day.
 Date indiaMorning(int year, int month, int day)
@@ -86,7 +90,7 @@ void SelfTest::check(const QString &label, bool condition, const std::function<Q
     if (text.isEmpty())
         print(failPrefix + label);
     else
-        print(failPrefix + label + QStringLiteral("  \u2192  ") + text);
+        print(failPrefix + label + u"  \u2192  "_s + text);
 }
 
 std::optional<QByteArray> SelfTest::data(const QString &folder, const QString &name)
@@ -95,7 +99,7 @@ std::optional<QByteArray> SelfTest::data(const QString &folder, const QString &n
     if (file.open(QIODevice::ReadOnly))
         return file.readAll();
     ++m_failures;
-    print(failPrefix + QStringLiteral("missing fixture ") + name);
+    print(failPrefix + u"missing fixture "_s + name);
     return std::nullopt;
 }
 
@@ -129,8 +133,8 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
     for (const QString &path : extra)
         t.explore(QDir::current().absoluteFilePath(path));
 
-    t.print(QString::number(t.m_passes) + QStringLiteral(" checks passed, ") + QString::number(t.m_failures)
-            + QStringLiteral(" failed"));
+    t.print(QString::number(t.m_passes) + u" checks passed, "_s + QString::number(t.m_failures)
+            + u" failed"_s);
     return t.m_failures == 0;
 }
 
@@ -139,41 +143,41 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
 
 void SelfTest::text()
 {
-    equal(QStringLiteral("entities"),
+    equal(u"entities"_s,
           HTMLText::decodeEntities(u"A&rsquo;s &amp; B&#8377;5 caf&eacute; &ndash; &#x20B9; &unknown;"),
-          QStringLiteral("A\u2019s & B\u20b95 caf\u00e9 \u2013 \u20b9 &unknown;"));
-    equal(QStringLiteral("strip"), HTMLText::strip(u"<p>Tata&nbsp;&amp; Sons<br/>Ltd.</p>"),
-          QStringLiteral("Tata & Sons Ltd."));
-    equal(QStringLiteral("strip closes the gap a tag leaves before punctuation"),
+          u"A\u2019s & B\u20b95 caf\u00e9 \u2013 \u20b9 &unknown;"_s);
+    equal(u"strip"_s, HTMLText::strip(u"<p>Tata&nbsp;&amp; Sons<br/>Ltd.</p>"),
+          u"Tata & Sons Ltd."_s);
+    equal(u"strip closes the gap a tag leaves before punctuation"_s,
           HTMLText::strip(u"on <b>June 23, 2004</b>, Matangi <i>Rubber</i>."),
-          QStringLiteral("on June 23, 2004, Matangi Rubber."));
+          u"on June 23, 2004, Matangi Rubber."_s);
 
-    check(QStringLiteral("web link https"), HTMLText::webURL(QString(QStringLiteral("https://") + exampleHost + u"/a")).has_value());
+    check(u"web link https"_s, HTMLText::webURL(QString(u"https://"_s + exampleHost + u"/a")).has_value());
     bool refused = true;
-    for (const QString &text : {QStringLiteral("javascript:alert(1)"), QStringLiteral("file:///etc/passwd"), QString()}) {
+    for (const QString &text : {u"javascript:alert(1)"_s, u"file:///etc/passwd"_s, QString()}) {
         if (HTMLText::webURL(QStringView(text))) {
             refused = false;
             break;
         }
     }
-    check(QStringLiteral("web link refuses other schemes"), refused);
+    check(u"web link refuses other schemes"_s, refused);
 
-    const QString longDescription = QStringLiteral(
-        "Incorporated in 2004, Matangi Rubber Ltd. is engaged in making tyres worth Rs. 1.5 crore a day for M/s. "
+    const QString longDescription =
+        u"Incorporated in 2004, Matangi Rubber Ltd. is engaged in making tyres worth Rs. 1.5 crore a day for M/s. "
         "Example Pvt. Ltd. in three states. It primarily caters to the two-wheeler and three-wheeler segments, while "
         "its flaps and tubes are used in commercial vehicles such as trucks, buses and heavy utility vehicles across "
-        "the whole of the country. The Company operates through three models.");
+        "the whole of the country. The Company operates through three models."_s;
     const QString brief = IPOParser::brief(longDescription, 320);
-    check(QStringLiteral("brief ends at a sentence"),
+    check(u"brief ends at a sentence"_s,
           brief.endsWith(u"in three states.") || brief.endsWith(u"of the country."), [&] { return brief; });
-    equal(QStringLiteral("brief keeps short text"), IPOParser::brief(u"Short one.", 320), QStringLiteral("Short one."));
+    equal(u"brief keeps short text"_s, IPOParser::brief(u"Short one.", 320), u"Short one."_s);
 
-    equal(QStringLiteral("money whole"), IPOParser::rupees(34), QStringLiteral("\u20b934"));
-    equal(QStringLiteral("money decimals"), IPOParser::rupees(1.25), QStringLiteral("\u20b91.25"));
-    equal(QStringLiteral("money one decimal"), IPOParser::rupees(0.7), QStringLiteral("\u20b90.7"));
-    equal(QStringLiteral("money grouped"), IPOParser::rupees(1119), QStringLiteral("\u20b91,119"));
-    equal(QStringLiteral("money negative"), IPOParser::rupees(-5), QStringLiteral("-\u20b95"));
-    equal(QStringLiteral("crore"), IPOParser::crore(1251.640732), QStringLiteral("\u20b91,251.64 Cr"));
+    equal(u"money whole"_s, IPOParser::rupees(34), u"\u20b934"_s);
+    equal(u"money decimals"_s, IPOParser::rupees(1.25), u"\u20b91.25"_s);
+    equal(u"money one decimal"_s, IPOParser::rupees(0.7), u"\u20b90.7"_s);
+    equal(u"money grouped"_s, IPOParser::rupees(1119), u"\u20b91,119"_s);
+    equal(u"money negative"_s, IPOParser::rupees(-5), u"-\u20b95"_s);
+    equal(u"crore"_s, IPOParser::crore(1251.640732), u"\u20b91,251.64 Cr"_s);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,34 +231,34 @@ void SelfTest::updates()
     const QByteArray signatureA = sign(key1, listA);
 
     const Result good = verify(listA, signatureA);
-    equal(QStringLiteral("signed update list is accepted"),
+    equal(u"signed update list is accepted"_s,
           good.entry ? std::optional<qint64>(good.entry->build) : std::nullopt, std::optional<qint64>(7));
 
     QByteArray changed = listA;
     changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 1);
-    check(QStringLiteral("a changed update list is refused"), verify(changed, signatureA).outcome == Outcome::threw);
+    check(u"a changed update list is refused"_s, verify(changed, signatureA).outcome == Outcome::threw);
 
-    check(QStringLiteral("a list signed by another key is refused"),
+    check(u"a list signed by another key is refused"_s,
           verify(listA, sign(key2, listA)).outcome == Outcome::threw);
 
-    check(QStringLiteral("a missing or garbled signature is refused"),
+    check(u"a missing or garbled signature is refused"_s,
           verify(listA, QByteArrayLiteral("not a signature")).outcome == Outcome::threw
               && verify(listA, QByteArray()).outcome == Outcome::threw);
 
-    check(QStringLiteral("a newer list format is left alone"),
+    check(u"a newer list format is left alone"_s,
           verify(listB, sign(key1, listB)).outcome != Outcome::entry);
-    check(QStringLiteral("a list without a Mac build means no update"),
+    check(u"a list without a Mac build means no update"_s,
           verify(listC, sign(key1, listC)).outcome != Outcome::entry);
-    check(QStringLiteral("a list with a broken checksum is refused"),
+    check(u"a list with a broken checksum is refused"_s,
           verify(listD, sign(key1, listD)).outcome == Outcome::threw);
 
     const QString &host = exampleHost;
     const QList<std::pair<QString, bool>> addresses{
-        {QStringLiteral("https://") + host + QStringLiteral("/update.json"), true},
-        {QStringLiteral("http://127.0.0.1:8765/update.json"), true},
-        {QStringLiteral("http://") + host + QStringLiteral("/update.json"), false},
-        {QStringLiteral("file:///tmp/update.json"), false},
-        {QStringLiteral("ftp://") + host + QStringLiteral("/x"), false},
+        {u"https://"_s + host + u"/update.json"_s, true},
+        {u"http://127.0.0.1:8765/update.json"_s, true},
+        {u"http://"_s + host + u"/update.json"_s, false},
+        {u"file:///tmp/update.json"_s, false},
+        {u"ftp://"_s + host + u"/x"_s, false},
     };
     bool addressesRight = true;
     for (const auto &[text, allowed] : addresses) {
@@ -264,10 +268,10 @@ void SelfTest::updates()
             break;
         }
     }
-    check(QStringLiteral("update addresses: https, or plain http to this Mac only"), addressesRight);
+    check(u"update addresses: https, or plain http to this Mac only"_s, addressesRight);
 
     // 12 is the oldest system release this build supports.
-    check(QStringLiteral("minimum macOS is respected"),
+    check(u"minimum macOS is respected"_s,
           UpdateService::systemIsAtLeast(u"12") && !UpdateService::systemIsAtLeast(u"99.0"));
 }
 
@@ -289,7 +293,7 @@ QString plainText(const QJsonValue &value)
                                                                        : NumberText::shortest(number);
     }
     case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        return value.toBool() ? u"true"_s : u"false"_s;
     case QJsonValue::Array:
         return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
     case QJsonValue::Object:
@@ -299,14 +303,14 @@ QString plainText(const QJsonValue &value)
     }
 }
 
-QString textMember(const QJsonObject &object, QLatin1StringView key)
+QString textMember(const QJsonObject &object, QStringView key)
 {
     const QJsonValue value = object.value(key);
     return value.isString() ? value.toString() : QString();
 }
 
 // A JSON number that is a whole number; anything else counts as absent.
-std::optional<qint64> wholeMember(const QJsonObject &object, QLatin1StringView key)
+std::optional<qint64> wholeMember(const QJsonObject &object, QStringView key)
 {
     const QJsonValue value = object.value(key);
     if (!value.isDouble())
@@ -362,16 +366,16 @@ void SelfTest::boardMeetings(const QByteArray &cases)
     for (const QJsonValue &element : array)
         readable = readable && element.isObject();
     if (!readable) {
-        check(QStringLiteral("board meeting cases readable"), false);
+        check(u"board meeting cases readable"_s, false);
         return;
     }
 
     qint64 differing = 0;
     for (const QJsonValue &element : array) {
         const QJsonObject c = element.toObject();
-        const QString description = textMember(c, QLatin1StringView("desc"));
-        const QString purpose = textMember(c, QLatin1StringView("purpose"));
-        const QString date = textMember(c, QLatin1StringView("date"));
+        const QString description = textMember(c, u"desc");
+        const QString purpose = textMember(c, u"purpose");
+        const QString date = textMember(c, u"date");
 
         QList<int> numbers;
         for (QStringView piece : QStringView(date).split(u'-', Qt::SkipEmptyParts)) {
@@ -388,26 +392,26 @@ void SelfTest::boardMeetings(const QByteArray &cases)
         const auto periodKey = BoardMeetingRules::periodKey(description);
         const std::optional<qint64> key = periodKey ? std::optional<qint64>(*periodKey) : std::nullopt;
 
-        const QJsonValue expectResult = c.value(QLatin1StringView("expect_is_result"));
-        const QJsonValue expectMoved = c.value(QLatin1StringView("expect_moved_from"));
+        const QJsonValue expectResult = c.value(u"expect_is_result");
+        const QJsonValue expectMoved = c.value(u"expect_moved_from");
         const bool agrees =
             isResult == (expectResult.isBool() && expectResult.toBool())
-            && key == wholeMember(c, QLatin1StringView("expect_period_key"))
+            && key == wholeMember(c, u"expect_period_key")
             && qint64(BoardMeetingRules::fallbackKey(numbers[0], numbers[1], numbers[2]))
-                   == wholeMember(c, QLatin1StringView("expect_fallback_key")).value_or(-1)
+                   == wholeMember(c, u"expect_fallback_key").value_or(-1)
             && movedText == (expectMoved.isString() ? std::optional(expectMoved.toString()) : std::nullopt);
         if (agrees)
             continue;
         ++differing;
         if (differing <= 5)
-            print(QStringLiteral("      ") + plainText(c.value(QLatin1StringView("symbol"))) + QLatin1Char(' ')
-                  + plainText(c.value(QLatin1StringView("date"))) + QStringLiteral(": key ") + Record::render(key)
-                  + QStringLiteral(" moved ") + movedText.value_or(QStringLiteral("nil")) + QStringLiteral(" | ")
+            print(u"      "_s + plainText(c.value(u"symbol")) + u' '
+                  + plainText(c.value(u"date")) + u": key "_s + Record::render(key)
+                  + u" moved "_s + movedText.value_or(u"nil"_s) + u" | "_s
                   + leadingCharacters(description, 110));
     }
-    check(QStringLiteral("board meeting notices: ") + QString::number(array.size())
-              + QStringLiteral(" real rows read the same as the reference"),
-          differing == 0, [&]() -> QString { return QString::number(differing) + QStringLiteral(" differ"); });
+    check(u"board meeting notices: "_s + QString::number(array.size())
+              + u" real rows read the same as the reference"_s,
+          differing == 0, [&]() -> QString { return QString::number(differing) + u" differ"_s; });
 
     const QList<NSEEventDTO> notices{
         notice(u"ABC", u"ABC Ltd", u"Financial Results",
@@ -423,14 +427,14 @@ void SelfTest::boardMeetings(const QByteArray &cases)
         notice(u"XYZ", u"XYZ Ltd", u"Dividend", u"To consider dividend", u"23-Jul-2026"),
     };
     const ResultsBatch batch = NSEService::buildBatch(notices);
-    equal(QStringLiteral("moved meeting recorded"), batch.movedKeys, QSet<QString>{QStringLiteral("ABC|2026-10-12")});
+    equal(u"moved meeting recorded"_s, batch.movedKeys, QSet<QString>{u"ABC|2026-10-12"_s});
     QList<QString> ids;
     for (const CompanyResult &result : batch.results)
         ids.append(result.id);
-    equal(QStringLiteral("results kept before the moved filter"), ids,
-          QList<QString>{QStringLiteral("XYZ|2026-07-22"), QStringLiteral("ABC|2026-10-12"),
-                         QStringLiteral("ABC|2026-10-15")});
-    equal(QStringLiteral("period from the notice"),
+    equal(u"results kept before the moved filter"_s, ids,
+          QList<QString>{u"XYZ|2026-07-22"_s, u"ABC|2026-10-12"_s,
+                         u"ABC|2026-10-15"_s});
+    equal(u"period from the notice"_s,
           batch.results.isEmpty() ? std::nullopt : std::optional<qint64>(batch.results.first().periodKey),
           std::optional<qint64>(202606));
 
@@ -440,8 +444,8 @@ void SelfTest::boardMeetings(const QByteArray &cases)
     const NSEEventDTO second = notice(
         u"TWO", u"Two Ltd", u"Financial Results",
         u"To consider and approve the financial results for the period ended September 30, 2026", u"21-Oct-2026");
-    const QString sameDay = QStringLiteral(
-        "two same-day notices: one calendar row that counts for both quarters, whichever comes first");
+    const QString sameDay =
+        u"two same-day notices: one calendar row that counts for both quarters, whichever comes first"_s;
     for (const QList<NSEEventDTO> &order : {QList<NSEEventDTO>{first, second}, QList<NSEEventDTO>{second, first}}) {
         const ResultsBatch twice = NSEService::buildBatch(order);
         bool holds = twice.results.size() == 1;
@@ -453,9 +457,9 @@ void SelfTest::boardMeetings(const QByteArray &cases)
         check(sameDay, holds);
     }
 
-    equal(QStringLiteral("mainboard symbols"),
+    equal(u"mainboard symbols"_s,
           NSEService::parseEquityList(u"SYMBOL,NAME\n20MICRONS,20 Microns Limited,EQ\nM&M,Mahindra,EQ\n\n"),
-          QSet<QString>{QStringLiteral("20MICRONS"), QStringLiteral("M&M")});
+          QSet<QString>{u"20MICRONS"_s, u"M&M"_s});
 }
 
 // ---------------------------------------------------------------------------
@@ -469,7 +473,7 @@ void SelfTest::explore(const QString &path)
     if (file.open(QIODevice::ReadOnly))
         rows = NSEService::decodeEventRows(file.readAll());
     if (!rows) {
-        print(QStringLiteral("could not read ") + name);
+        print(u"could not read "_s + name);
         return;
     }
 
@@ -488,11 +492,11 @@ void SelfTest::explore(const QString &path)
     std::stable_sort(periods.begin(), periods.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     QList<QString> shown;
     for (qsizetype i = 0; i < std::min<qsizetype>(4, periods.size()); ++i)
-        shown.append(QString::number(periods[i].first) + QStringLiteral(": ") + QString::number(periods[i].second));
+        shown.append(QString::number(periods[i].first) + u": "_s + QString::number(periods[i].second));
 
-    print(name + QStringLiteral(": ") + QString::number(rows->size()) + QStringLiteral(" rows, ")
-          + QString::number(batch.results.size()) + QStringLiteral(" results, ")
-          + QString::number(batch.results.size() - kept) + QStringLiteral(" moved away, companies by period ")
+    print(name + u": "_s + QString::number(rows->size()) + u" rows, "_s
+          + QString::number(batch.results.size()) + u" results, "_s
+          + QString::number(batch.results.size() - kept) + u" moved away, companies by period "_s
           + Record::render(shown));
 }
 
@@ -511,14 +515,14 @@ void SelfTest::quarters()
         keys.append(quarter.id());
         labels.append(quarter.label());
     }
-    equal(QStringLiteral("quarter keys"), keys, QList<qint64>{202612, 202609, 202606, 202603});
-    equal(QStringLiteral("quarter labels"), labels,
-          QList<QString>{QStringLiteral("Q3 FY27 \u00b7 Oct\u2013Dec 2026"), QStringLiteral("Q2 FY27 \u00b7 Jul\u2013Sep 2026"),
-                         QStringLiteral("Q1 FY27 \u00b7 Apr\u2013Jun 2026"), QStringLiteral("Q4 FY26 \u00b7 Jan\u2013Mar 2026")});
-    equal(QStringLiteral("fiscal label"), options[3].fiscalLabel(), QStringLiteral("FY 2025-26"));
-    equal(QStringLiteral("reporting quarter in April"), ResultQuarter::reporting(indiaMorning(2027, 4, 15), ist).label(),
-          QStringLiteral("Q4 FY27 \u00b7 Jan\u2013Mar 2027"));
-    equal(QStringLiteral("reporting quarter on 1 January"),
+    equal(u"quarter keys"_s, keys, QList<qint64>{202612, 202609, 202606, 202603});
+    equal(u"quarter labels"_s, labels,
+          QList<QString>{u"Q3 FY27 \u00b7 Oct\u2013Dec 2026"_s, u"Q2 FY27 \u00b7 Jul\u2013Sep 2026"_s,
+                         u"Q1 FY27 \u00b7 Apr\u2013Jun 2026"_s, u"Q4 FY26 \u00b7 Jan\u2013Mar 2026"_s});
+    equal(u"fiscal label"_s, options[3].fiscalLabel(), u"FY 2025-26"_s);
+    equal(u"reporting quarter in April"_s, ResultQuarter::reporting(indiaMorning(2027, 4, 15), ist).label(),
+          u"Q4 FY27 \u00b7 Jan\u2013Mar 2027"_s);
+    equal(u"reporting quarter on 1 January"_s,
           qint64(ResultQuarter::reporting(indiaMorning(2027, 1, 1), ist).id()), qint64(202612));
 
     std::optional<DayComponents> start;
@@ -526,13 +530,13 @@ void SelfTest::quarters()
         const Calendar::Day day = ist.day(*date);
         start = DayComponents{day.year, day.month, day.day};
     }
-    equal(QStringLiteral("reporting starts the day after the quarter"), start,
+    equal(u"reporting starts the day after the quarter"_s, start,
           std::optional<DayComponents>(DayComponents{2026, 10, 1}));
 
-    equal(QStringLiteral("year window in December"), IPOParser::listYears(december), QList<int>{2026, 2027});
-    equal(QStringLiteral("year window in January"), IPOParser::listYears(indiaMorning(2027, 1, 10)),
+    equal(u"year window in December"_s, IPOParser::listYears(december), QList<int>{2026, 2027});
+    equal(u"year window in January"_s, IPOParser::listYears(indiaMorning(2027, 1, 10)),
           QList<int>{2027, 2026});
-    equal(QStringLiteral("year window in June"), IPOParser::listYears(indiaMorning(2026, 6, 10)), QList<int>{2026});
+    equal(u"year window in June"_s, IPOParser::listYears(indiaMorning(2026, 6, 10)), QList<int>{2026});
 }
 
 // ---------------------------------------------------------------------------
@@ -551,7 +555,7 @@ void SelfTest::lists(const QByteArray &report, const QByteArray &main, const QBy
         emptyList = IPOParser::parseList(empty, IPOBoard::mainboard, today);
         subscriptions = IPOParser::parseSubscriptions(subs);
     } catch (...) {
-        check(QStringLiteral("list fixtures parse"), false);
+        check(u"list fixtures parse"_s, false);
         return;
     }
     using OptText = std::optional<QString>;
@@ -562,26 +566,26 @@ void SelfTest::lists(const QByteArray &report, const QByteArray &main, const QBy
         return it == gmp.bySlug.cend() ? std::nullopt : std::optional(*it);
     };
     const auto matangi = quote("matangi-rubber-ipo");
-    equal(QStringLiteral("GMP rows by slug"), qint64(gmp.bySlug.size()), qint64(25));
-    equal(QStringLiteral("GMP value"), matangi ? matangi->value : std::nullopt, std::optional<double>(34.0));
-    equal(QStringLiteral("GMP text"), matangi ? OptText(matangi->text) : OptText(), OptText(QStringLiteral("\u20b934")));
-    equal(QStringLiteral("GMP percent"), matangi ? matangi->percentText : OptText(), OptText(QStringLiteral("19.77%")));
-    equal(QStringLiteral("GMP estimated listing"), matangi ? matangi->estimatedListing : OptText(),
-          OptText(QStringLiteral("\u20b9206 (19.77%)")));
-    equal(QStringLiteral("GMP investorgain id"), matangi ? matangi->investorGainID : std::nullopt,
+    equal(u"GMP rows by slug"_s, qint64(gmp.bySlug.size()), qint64(25));
+    equal(u"GMP value"_s, matangi ? matangi->value : std::nullopt, std::optional<double>(34.0));
+    equal(u"GMP text"_s, matangi ? OptText(matangi->text) : OptText(), OptText(u"\u20b934"_s));
+    equal(u"GMP percent"_s, matangi ? matangi->percentText : OptText(), OptText(u"19.77%"_s));
+    equal(u"GMP estimated listing"_s, matangi ? matangi->estimatedListing : OptText(),
+          OptText(u"\u20b9206 (19.77%)"_s));
+    equal(u"GMP investorgain id"_s, matangi ? matangi->investorGainID : std::nullopt,
           std::optional<qint64>(2290));
     const auto travelstack = quote("travelstack-tech-ipo");
-    check(QStringLiteral("no quote is a dash, not the raw cell"),
+    check(u"no quote is a dash, not the raw cell"_s,
           travelstack && travelstack->text == u"\u2014" && !travelstack->value && !travelstack->percentText
               && !travelstack->estimatedListing,
           [&] { return Record::render(travelstack); });
     const auto foodlink = quote("foodlink-fb-ipo");
-    equal(QStringLiteral("GMP keeps decimals"), foodlink ? OptText(foodlink->text) : OptText(),
-          OptText(QStringLiteral("\u20b91.25")));
+    equal(u"GMP keeps decimals"_s, foodlink ? OptText(foodlink->text) : OptText(),
+          OptText(u"\u20b91.25"_s));
     const auto mahanadi = quote("mahanadi-coalfields-ipo");
-    equal(QStringLiteral("GMP does not round 0.7 up"), mahanadi ? OptText(mahanadi->text) : OptText(),
-          OptText(QStringLiteral("\u20b90.7")));
-    equal(QStringLiteral("2026 list sizes"), QList<qint64>{mainList.size(), smeList.size(), emptyList.size()},
+    equal(u"GMP does not round 0.7 up"_s, mahanadi ? OptText(mahanadi->text) : OptText(),
+          OptText(u"\u20b90.7"_s));
+    equal(u"2026 list sizes"_s, QList<qint64>{mainList.size(), smeList.size(), emptyList.size()},
           QList<qint64>{119, 200, 0});
 
     const QList<IPOSummary> listed = mainList + smeList;
@@ -592,37 +596,37 @@ void SelfTest::lists(const QByteArray &report, const QByteArray &main, const QBy
     for (const IPOSummary &ipo : listed)
         if (gmp.hit(ipo.slug, ipo.name, listSlugs))
             quoted.append(ipo);
-    equal(QStringLiteral("every GMP row lands on exactly one IPO"), qint64(quoted.size()), qint64(25));
-    check(QStringLiteral("each match is the same company"),
+    equal(u"every GMP row lands on exactly one IPO"_s, qint64(quoted.size()), qint64(25));
+    check(u"each match is the same company"_s,
           std::all_of(quoted.cbegin(), quoted.cend(),
                       [&](const IPOSummary &ipo) { return gmp.bySlug.contains(ipo.slug.toLower()); }));
-    for (const QString &name : {QStringLiteral("Deepa Jewellers Ltd."), QStringLiteral("Lalithaa Jewellery Mart Ltd.")}) {
+    for (const QString &name : {u"Deepa Jewellers Ltd."_s, u"Lalithaa Jewellery Mart Ltd."_s}) {
         const auto it = std::find_if(listed.cbegin(), listed.cend(), [&](const IPOSummary &ipo) { return ipo.name == name; });
         if (it == listed.cend())
-            check(name + QStringLiteral(" present in the list fixture"), false);
+            check(name + u" present in the list fixture"_s, false);
         else
-            check(name + QStringLiteral(" gets no other company's GMP"), !gmp.hit(it->slug, it->name, listSlugs));
+            check(name + u" gets no other company's GMP"_s, !gmp.hit(it->slug, it->name, listSlugs));
     }
 
     const QList<IPOSummary> merged = IPOParser::merge({mainList, smeList, emptyList, mainList}, subscriptions, gmp, today);
-    equal(QStringLiteral("merged list on 1 Dec 2026"), qint64(merged.size()), qint64(16));
+    equal(u"merged list on 1 Dec 2026"_s, qint64(merged.size()), qint64(16));
     QSet<qint64> ids;
     for (const IPOSummary &ipo : merged)
         ids.insert(ipo.id);
-    equal(QStringLiteral("no duplicate ids after merging years"), qint64(ids.size()), qint64(merged.size()));
-    equal(QStringLiteral("open first"), merged.isEmpty() ? OptStatus() : OptStatus(merged.first().status),
+    equal(u"no duplicate ids after merging years"_s, qint64(ids.size()), qint64(merged.size()));
+    equal(u"open first"_s, merged.isEmpty() ? OptStatus() : OptStatus(merged.first().status),
           OptStatus(IPOLifecycle::open));
     auto count = [&](IPOLifecycle status) {
         return qint64(std::count_if(merged.cbegin(), merged.cend(), [&](const IPOSummary &ipo) { return ipo.status == status; }));
     };
-    equal(QStringLiteral("status counts"), QList<qint64>{count(IPOLifecycle::open), count(IPOLifecycle::upcoming)},
+    equal(u"status counts"_s, QList<qint64>{count(IPOLifecycle::open), count(IPOLifecycle::upcoming)},
           QList<qint64>{3, 9});
     auto named = [&](QStringView name) {
         return std::any_of(merged.cbegin(), merged.cend(), [&](const IPOSummary &ipo) { return ipo.name == name; });
     };
-    check(QStringLiteral("names come from the link, without status letters"),
+    check(u"names come from the link, without status letters"_s,
           named(u"Airpro Technology India Ltd.") && named(u"Matangi Rubber Ltd."));
-    check(QStringLiteral("a GMP row owned by slug is not lent out by name"),
+    check(u"a GMP row owned by slug is not lent out by name"_s,
           !gmp.hit(u"some-other-slug", u"Matangi Rubber Ltd.", listSlugs)
               && gmp.hit(u"some-other-slug", u"Matangi Rubber Ltd.", QSet<QString>()));
 
@@ -632,18 +636,18 @@ void SelfTest::lists(const QByteArray &report, const QByteArray &main, const QBy
         const auto it = std::find_if(weekLater.cbegin(), weekLater.cend(), [&](const IPOSummary &ipo) { return ipo.id == id; });
         return it == weekLater.cend() ? OptStatus() : OptStatus(it->status);
     };
-    equal(QStringLiteral("a saved list is re-judged by date: open \u2192 closed, open \u2192 listed, upcoming \u2192 open"),
+    equal(u"a saved list is re-judged by date: open \u2192 closed, open \u2192 listed, upcoming \u2192 open"_s,
           QList<OptStatus>{statusOf(3136), statusOf(3161), statusOf(2774)},
           QList<OptStatus>{IPOLifecycle::closed, IPOLifecycle::listed, IPOLifecycle::open});
 
     const auto it3136 = std::find_if(merged.cbegin(), merged.cend(), [](const IPOSummary &ipo) { return ipo.id == 3136; });
     const IPOSummary *ipo3136 = it3136 == merged.cend() ? nullptr : &*it3136;
-    equal(QStringLiteral("subscription attached"),
+    equal(u"subscription attached"_s,
           ipo3136 && ipo3136->subscription ? ipo3136->subscription->total : std::nullopt, std::optional<double>(7.13));
-    equal(QStringLiteral("GMP attached"), ipo3136 ? ipo3136->gmpText : OptText(), OptText(QStringLiteral("\u20b934")));
-    equal(QStringLiteral("list price band"), ipo3136 ? OptText(ipo3136->priceText) : OptText(),
-          OptText(QStringLiteral("\u20b9163 \u2013 \u20b9172")));
-    check(QStringLiteral("a new, empty year alone leaves the list empty (so the previous year must be read too)"),
+    equal(u"GMP attached"_s, ipo3136 ? ipo3136->gmpText : OptText(), OptText(u"\u20b934"_s));
+    equal(u"list price band"_s, ipo3136 ? OptText(ipo3136->priceText) : OptText(),
+          OptText(u"\u20b9163 \u2013 \u20b9172"_s));
+    check(u"a new, empty year alone leaves the list empty (so the previous year must be read too)"_s,
           IPOParser::merge({emptyList}, subscriptions, gmp, today).isEmpty());
 }
 
@@ -704,7 +708,7 @@ void SelfTest::mainboardDetail(const QByteArray &reply, Date today)
 {
     const auto parsed = parsedDetail(reply, today);
     if (!parsed) {
-        check(QStringLiteral("mainboard detail parses"), false);
+        check(u"mainboard detail parses"_s, false);
         return;
     }
     const IPODetail &d = *parsed;
@@ -712,49 +716,49 @@ void SelfTest::mainboardDetail(const QByteArray &reply, Date today)
     using OptWhole = std::optional<qint64>;
     const OptText none;
 
-    equal(QStringLiteral("3136 name"), d.name, QStringLiteral("Matangi Rubber Ltd."));
-    equal(QStringLiteral("3136 lots"), tiers(d),
-          QList<QString>{QStringLiteral("Retail (Min)|1|87|\u20b914,964"), QStringLiteral("Retail (Max)|13|1131|\u20b91,94,532"),
-                         QStringLiteral("S-HNI (Min)|14|1218|\u20b92,09,496"), QStringLiteral("S-HNI (Max)|66|5742|\u20b99,87,624"),
-                         QStringLiteral("B-HNI (Min)|67|5829|\u20b910,02,588")});
-    equal(QStringLiteral("3136 lot size"), d.lotSize, OptWhole(87));
-    equal(QStringLiteral("3136 no separate minimum"), d.minApplicationShares, OptWhole());
-    equal(QStringLiteral("3136 issue size"), d.issueSizeText, QStringLiteral("\u20b9125.16 Cr"));
-    equal(QStringLiteral("3136 fresh"), d.freshIssueText, OptText(QStringLiteral("\u20b999.10 Cr")));
-    equal(QStringLiteral("3136 offer for sale"), d.offerForSaleText, OptText(QStringLiteral("\u20b926.06 Cr")));
-    equal(QStringLiteral("3136 price band"), d.priceBandText, QStringLiteral("\u20b9163 \u2013 \u20b9172"));
-    equal(QStringLiteral("3136 market cap"), d.marketCapText, QStringLiteral("\u20b9492.22 Cr"));
-    equal(QStringLiteral("3136 open"), d.openDateText, QStringLiteral("Tue, 1 Dec 2026"));
-    equal(QStringLiteral("3136 allotment"), d.allotmentDateText, QStringLiteral("Fri, 4 Dec 2026"));
-    check(QStringLiteral("3136 allotment date"), d.allotmentDate.has_value());
+    equal(u"3136 name"_s, d.name, u"Matangi Rubber Ltd."_s);
+    equal(u"3136 lots"_s, tiers(d),
+          QList<QString>{u"Retail (Min)|1|87|\u20b914,964"_s, u"Retail (Max)|13|1131|\u20b91,94,532"_s,
+                         u"S-HNI (Min)|14|1218|\u20b92,09,496"_s, u"S-HNI (Max)|66|5742|\u20b99,87,624"_s,
+                         u"B-HNI (Min)|67|5829|\u20b910,02,588"_s});
+    equal(u"3136 lot size"_s, d.lotSize, OptWhole(87));
+    equal(u"3136 no separate minimum"_s, d.minApplicationShares, OptWhole());
+    equal(u"3136 issue size"_s, d.issueSizeText, u"\u20b9125.16 Cr"_s);
+    equal(u"3136 fresh"_s, d.freshIssueText, OptText(u"\u20b999.10 Cr"_s));
+    equal(u"3136 offer for sale"_s, d.offerForSaleText, OptText(u"\u20b926.06 Cr"_s));
+    equal(u"3136 price band"_s, d.priceBandText, u"\u20b9163 \u2013 \u20b9172"_s);
+    equal(u"3136 market cap"_s, d.marketCapText, u"\u20b9492.22 Cr"_s);
+    equal(u"3136 open"_s, d.openDateText, u"Tue, 1 Dec 2026"_s);
+    equal(u"3136 allotment"_s, d.allotmentDateText, u"Fri, 4 Dec 2026"_s);
+    check(u"3136 allotment date"_s, d.allotmentDate.has_value());
 
-    equal(QStringLiteral("3136 periods"), periodLabels(d),
-          QList<QString>{QStringLiteral("3M Jun 26"), QStringLiteral("FY26"), QStringLiteral("FY25"), QStringLiteral("FY24")});
+    equal(u"3136 periods"_s, periodLabels(d),
+          QList<QString>{u"3M Jun 26"_s, u"FY26"_s, u"FY25"_s, u"FY24"_s});
     QList<bool> interim;
     if (d.financials)
         for (const IPOFinancialPeriod &period : d.financials->periods)
             interim.append(period.isInterim);
-    equal(QStringLiteral("3136 interim flag"), interim, QList<bool>{true, false, false, false});
+    equal(u"3136 interim flag"_s, interim, QList<bool>{true, false, false, false});
     QList<QString> rows;
     if (d.financials)
         for (const IPOFinancialRow &row : d.financials->rows)
             rows.append(row.label);
-    equal(QStringLiteral("3136 rows"), rows,
-          QList<QString>{QStringLiteral("Revenue"), QStringLiteral("EBITDA"), QStringLiteral("Profit"), QStringLiteral("Net worth"),
-                         QStringLiteral("Reserves"), QStringLiteral("Borrowings"), QStringLiteral("Total assets")});
-    equal(QStringLiteral("3136 revenue"), rowValues(d, u"Revenue"),
+    equal(u"3136 rows"_s, rows,
+          QList<QString>{u"Revenue"_s, u"EBITDA"_s, u"Profit"_s, u"Net worth"_s,
+                         u"Reserves"_s, u"Borrowings"_s, u"Total assets"_s});
+    equal(u"3136 revenue"_s, rowValues(d, u"Revenue"),
           QList<std::optional<double>>{47.93, 132.22, 106.3, 91.26});
-    equal(QStringLiteral("3136 profit"), rowValues(d, u"Profit"), QList<std::optional<double>>{6.42, 22.33, 20.03, 4.81});
-    equal(QStringLiteral("3136 growth"), growthTexts(d),
-          QList<QString>{QStringLiteral("Revenue 24"), QStringLiteral("Profit 11")});
-    equal(QStringLiteral("3136 growth basis"), d.financials ? d.financials->growthBasis : none,
-          OptText(QStringLiteral("FY26 vs FY25")));
-    equal(QStringLiteral("3136 basis"), d.financials ? d.financials->basis : none,
-          OptText(QStringLiteral("Restated Consolidated")));
-    equal(QStringLiteral("3136 unit"), d.financials ? OptText(d.financials->unit) : none,
-          OptText(QStringLiteral("\u20b9 Crore")));
-    equal(QStringLiteral("3136 note"), d.financials ? d.financials->note : none,
-          OptText(QStringLiteral("Financial statements for FY 2024 are standalone.")));
+    equal(u"3136 profit"_s, rowValues(d, u"Profit"), QList<std::optional<double>>{6.42, 22.33, 20.03, 4.81});
+    equal(u"3136 growth"_s, growthTexts(d),
+          QList<QString>{u"Revenue 24"_s, u"Profit 11"_s});
+    equal(u"3136 growth basis"_s, d.financials ? d.financials->growthBasis : none,
+          OptText(u"FY26 vs FY25"_s));
+    equal(u"3136 basis"_s, d.financials ? d.financials->basis : none,
+          OptText(u"Restated Consolidated"_s));
+    equal(u"3136 unit"_s, d.financials ? OptText(d.financials->unit) : none,
+          OptText(u"\u20b9 Crore"_s));
+    equal(u"3136 note"_s, d.financials ? d.financials->note : none,
+          OptText(u"Financial statements for FY 2024 are standalone."_s));
 
     QHash<QString, QString> ratios;
     if (d.ratios)
@@ -764,93 +768,93 @@ void SelfTest::mainboardDetail(const QByteArray &reply, Date today)
         const auto it = ratios.constFind(label);
         return it == ratios.cend() ? OptText() : OptText(*it);
     };
-    equal(QStringLiteral("3136 P/E"), ratio(QStringLiteral("P/E")), OptText(QStringLiteral("17.6\u00d7 \u2192 19.18\u00d7")));
-    equal(QStringLiteral("3136 EPS"), ratio(QStringLiteral("EPS")), OptText(QStringLiteral("\u20b99.77 \u2192 \u20b98.97")));
-    equal(QStringLiteral("3136 ROE"), ratio(QStringLiteral("ROE")), OptText(QStringLiteral("20.98%")));
-    equal(QStringLiteral("3136 debt/equity"), ratio(QStringLiteral("Debt / equity")), OptText(QStringLiteral("0.85")));
-    equal(QStringLiteral("3136 promoter"), ratio(QStringLiteral("Promoter holding")),
-          OptText(QStringLiteral("81.11% \u2192 60.01%")));
-    equal(QStringLiteral("3136 ratios as of"), d.ratiosAsOf, OptText(QStringLiteral("31 Mar 2026")));
+    equal(u"3136 P/E"_s, ratio(u"P/E"_s), OptText(u"17.6\u00d7 \u2192 19.18\u00d7"_s));
+    equal(u"3136 EPS"_s, ratio(u"EPS"_s), OptText(u"\u20b99.77 \u2192 \u20b98.97"_s));
+    equal(u"3136 ROE"_s, ratio(u"ROE"_s), OptText(u"20.98%"_s));
+    equal(u"3136 debt/equity"_s, ratio(u"Debt / equity"_s), OptText(u"0.85"_s));
+    equal(u"3136 promoter"_s, ratio(u"Promoter holding"_s),
+          OptText(u"81.11% \u2192 60.01%"_s));
+    equal(u"3136 ratios as of"_s, d.ratiosAsOf, OptText(u"31 Mar 2026"_s));
 
     QList<QString> peers;
     if (d.peers)
         for (const QList<QString> &row : d.peers->rows)
             peers.append(row.value(0));
-    equal(QStringLiteral("3136 peers"), peers,
-          QList<QString>{QStringLiteral("Matangi Rubber Ltd."), QStringLiteral("Ceat Ltd."), QStringLiteral("Tvs Srichakra Ltd."),
-                         QStringLiteral("Tolins Tyres Ltd.")});
-    equal(QStringLiteral("3136 peers note"), d.peersNote, OptText(QStringLiteral("As on March 31, 2026")));
-    equal(QStringLiteral("3136 proceeds"), d.proceeds ? OptWhole(d.proceeds->size()) : OptWhole(), OptWhole(4));
-    equal(QStringLiteral("3136 first proceed"),
-          d.proceeds && !d.proceeds->isEmpty() ? d.proceeds->first().amountCr : none, OptText(QStringLiteral("45.00")));
-    equal(QStringLiteral("3136 last proceed has no amount"),
+    equal(u"3136 peers"_s, peers,
+          QList<QString>{u"Matangi Rubber Ltd."_s, u"Ceat Ltd."_s, u"Tvs Srichakra Ltd."_s,
+                         u"Tolins Tyres Ltd."_s});
+    equal(u"3136 peers note"_s, d.peersNote, OptText(u"As on March 31, 2026"_s));
+    equal(u"3136 proceeds"_s, d.proceeds ? OptWhole(d.proceeds->size()) : OptWhole(), OptWhole(4));
+    equal(u"3136 first proceed"_s,
+          d.proceeds && !d.proceeds->isEmpty() ? d.proceeds->first().amountCr : none, OptText(u"45.00"_s));
+    equal(u"3136 last proceed has no amount"_s,
           d.proceeds && !d.proceeds->isEmpty() ? d.proceeds->last().amountCr : none, none);
-    equal(QStringLiteral("3136 lead manager"), d.leadManagers.value_or(QList<QString>()),
-          QList<QString>{QStringLiteral("Sarthi Capital Advisors Pvt.Ltd.")});
+    equal(u"3136 lead manager"_s, d.leadManagers.value_or(QList<QString>()),
+          QList<QString>{u"Sarthi Capital Advisors Pvt.Ltd."_s});
     QList<QString> links;
     if (d.links)
         for (const IPOLink &link : *d.links)
             links.append(link.title);
-    equal(QStringLiteral("3136 links"), links,
-          QList<QString>{QStringLiteral("RHP"), QStringLiteral("DRHP"), QStringLiteral("Company site"), QStringLiteral("Source page")});
-    check(QStringLiteral("3136 brief has no raw entity"),
+    equal(u"3136 links"_s, links,
+          QList<QString>{u"RHP"_s, u"DRHP"_s, u"Company site"_s, u"Source page"_s});
+    check(u"3136 brief has no raw entity"_s,
           !(d.companyBrief.contains(u'&') && d.companyBrief.contains(u';')), [&] { return d.companyBrief; });
-    check(QStringLiteral("3136 brief ends cleanly"),
+    check(u"3136 brief ends cleanly"_s,
           d.companyBrief.endsWith(u'.') || d.companyBrief.endsWith(u'\u2026'), [&] { return d.companyBrief; });
-    equal(QStringLiteral("3136 GMP absent without a feed"), d.gmpText, none);
+    equal(u"3136 GMP absent without a feed"_s, d.gmpText, none);
 }
 
 void SelfTest::smeDetail(const QByteArray &reply, Date today)
 {
     const auto parsed = parsedDetail(reply, today);
     if (!parsed) {
-        check(QStringLiteral("SME detail parses"), false);
+        check(u"SME detail parses"_s, false);
         return;
     }
     const IPODetail &d = *parsed;
     using OptWhole = std::optional<qint64>;
 
-    equal(QStringLiteral("2978 lots"), tiers(d),
-          QList<QString>{QStringLiteral("Individual (Min)|2|1600|\u20b92,88,000"),
-                         QStringLiteral("Individual (Max)|2|1600|\u20b92,88,000"),
-                         QStringLiteral("S-HNI (Min)|3|2400|\u20b94,32,000"), QStringLiteral("S-HNI (Max)|6|4800|\u20b98,64,000"),
-                         QStringLiteral("B-HNI (Min)|7|5600|\u20b910,08,000")});
-    equal(QStringLiteral("2978 lot size"), d.lotSize, OptWhole(800));
-    equal(QStringLiteral("2978 minimum application"), d.minApplicationShares, OptWhole(1600));
-    equal(QStringLiteral("2978 issue size is the whole issue"), d.issueSizeText, QStringLiteral("\u20b954.00 Cr"));
-    equal(QStringLiteral("2978 board"), d.board, IPOBoard::sme);
-    equal(QStringLiteral("2978 periods"), periodLabels(d),
-          QList<QString>{QStringLiteral("3M Jun 26"), QStringLiteral("FY26"), QStringLiteral("FY25"), QStringLiteral("FY24")});
-    equal(QStringLiteral("2978 growth"), growthTexts(d),
-          QList<QString>{QStringLiteral("Revenue 15"), QStringLiteral("Profit 55")});
+    equal(u"2978 lots"_s, tiers(d),
+          QList<QString>{u"Individual (Min)|2|1600|\u20b92,88,000"_s,
+                         u"Individual (Max)|2|1600|\u20b92,88,000"_s,
+                         u"S-HNI (Min)|3|2400|\u20b94,32,000"_s, u"S-HNI (Max)|6|4800|\u20b98,64,000"_s,
+                         u"B-HNI (Min)|7|5600|\u20b910,08,000"_s});
+    equal(u"2978 lot size"_s, d.lotSize, OptWhole(800));
+    equal(u"2978 minimum application"_s, d.minApplicationShares, OptWhole(1600));
+    equal(u"2978 issue size is the whole issue"_s, d.issueSizeText, u"\u20b954.00 Cr"_s);
+    equal(u"2978 board"_s, d.board, IPOBoard::sme);
+    equal(u"2978 periods"_s, periodLabels(d),
+          QList<QString>{u"3M Jun 26"_s, u"FY26"_s, u"FY25"_s, u"FY24"_s});
+    equal(u"2978 growth"_s, growthTexts(d),
+          QList<QString>{u"Revenue 15"_s, u"Profit 55"_s});
 
     // A reply whose every number is nonsense: dropped, not fatal.
-    const QByteArray nonsense = QStringLiteral(
-        "{\"ipoData\":[{\"id\":\"1e30\",\"company_name\":\"Odd Ltd.\",\"market_lot_size\":\"1e30\","
+    const QByteArray nonsense =
+        u"{\"ipoData\":[{\"id\":\"1e30\",\"company_name\":\"Odd Ltd.\",\"market_lot_size\":\"1e30\","
         "\"issue_price_upper\":\"100\",\"lotTableHtml\":\"<table><tr><th>Application</th><th>Lots</th>"
         "<th>Shares</th><th>Amount</th></tr><tr><td>Retail (Min)</td><td>1e30</td><td>NaN</td><td>\u20b91</td>"
         "</tr></table>\",\"financial\":\"<h2>Company Financials (Restated)</h2><table><tr><th>Period Ended</th>"
         "<th>31 Mar 2026</th><th>31 Mar 2025</th></tr><tr><td>Total Income</td><td>inf</td><td>1</td></tr>"
-        "<tr><td>Profit After Tax</td><td>1e300</td><td>0.0000001</td></tr></table>\"}]}").toUtf8();
+        "<tr><td>Profit After Tax</td><td>1e300</td><td>0.0000001</td></tr></table>\"}]}"_s.toUtf8();
     const auto odd = parsedDetail(nonsense, today);
     const bool dropped = odd && !odd->lotSize
                          && (odd->lotTiers.isEmpty() || (!odd->lotTiers.first().lots && !odd->lotTiers.first().shares))
                          && (!odd->financials || odd->financials->growth.isEmpty());
-    check(QStringLiteral("nonsense numbers are dropped, not fatal"), dropped, [&] {
+    check(u"nonsense numbers are dropped, not fatal"_s, dropped, [&] {
         return Record::render(odd && odd->financials ? std::optional(odd->financials->growth)
                                                      : std::optional<QList<IPOGrowth>>());
     });
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    equal(QStringLiteral("whole numbers only from sane values"),
+    equal(u"whole numbers only from sane values"_s,
           QList<OptWhole>{IPOParser::whole(87.0), IPOParser::whole(nan), IPOParser::whole(1e30), IPOParser::whole(-inf)},
           QList<OptWhole>{87, std::nullopt, std::nullopt, std::nullopt});
 
     // The real clock, on purpose: the rule is about save times around now.
     const Date now = Clock::system()->now();
-    auto fresh = [&](double offset) { return IPOFreshness::isFresh(now.adding(offset), now, IPOFreshness::listFreshFor); };
-    check(QStringLiteral("a save time in the future is never fresh"), fresh(-30) && !fresh(86400) && !fresh(-120));
+    auto fresh = [&](double offset) { return Freshness::isFresh(now.adding(offset), now, IPOFreshness::listFreshFor); };
+    check(u"a save time in the future is never fresh"_s, fresh(-30) && !fresh(86400) && !fresh(-120));
 
     bool plainMessage = false;
     try {
@@ -859,7 +863,7 @@ void SelfTest::smeDetail(const QByteArray &reply, Date today)
     } catch (const std::exception &error) {
         plainMessage = describeError(error) == u"No details for this IPO yet";
     }
-    check(QStringLiteral("empty detail is a plain message"), plainMessage);
+    check(u"empty detail is a plain message"_s, plainMessage);
 }
 
 // ---------------------------------------------------------------------------
@@ -869,58 +873,58 @@ void SelfTest::gmpHistory(const QByteArray &live, const QByteArray &listed, Date
 {
     using OptText = std::optional<QString>;
     const IPOParser::LiveGMP l = IPOParser::parseGMPDetail(live, 1810, today);
-    equal(QStringLiteral("live GMP latest"), l.latest ? OptText(l.latest->text) : OptText(), OptText(QStringLiteral("\u20b91.25")));
-    equal(QStringLiteral("live GMP percent"), l.latest ? l.latest->percentText : OptText(), OptText(QStringLiteral("0.65%")));
-    equal(QStringLiteral("live GMP estimated listing"), l.latest ? l.latest->estimatedListing : OptText(),
-          OptText(QStringLiteral("\u20b9192.25 (0.65%)")));
-    equal(QStringLiteral("history first row is today"), l.history.isEmpty() ? OptText() : l.history.first().badge,
-          OptText(QStringLiteral("Today")));
+    equal(u"live GMP latest"_s, l.latest ? OptText(l.latest->text) : OptText(), OptText(u"\u20b91.25"_s));
+    equal(u"live GMP percent"_s, l.latest ? l.latest->percentText : OptText(), OptText(u"0.65%"_s));
+    equal(u"live GMP estimated listing"_s, l.latest ? l.latest->estimatedListing : OptText(),
+          OptText(u"\u20b9192.25 (0.65%)"_s));
+    equal(u"history first row is today"_s, l.history.isEmpty() ? OptText() : l.history.first().badge,
+          OptText(u"Today"_s));
     if (!l.history.isEmpty()) {
         const IPOGMPDay &first = l.history.first();
-        equal(QStringLiteral("badge when drawn on the same day"), IPOParser::gmpBadge(first, true, today),
-              OptText(QStringLiteral("Today")));
-        equal(QStringLiteral("badge when the saved page is opened three days later"),
-              IPOParser::gmpBadge(first, true, IPOParser::ist().addingDays(today, 3)), OptText(QStringLiteral("Latest")));
+        equal(u"badge when drawn on the same day"_s, IPOParser::gmpBadge(first, true, today),
+              OptText(u"Today"_s));
+        equal(u"badge when the saved page is opened three days later"_s,
+              IPOParser::gmpBadge(first, true, IPOParser::ist().addingDays(today, 3)), OptText(u"Latest"_s));
         // Holds by construction: the history had a first row to look at.
         check(QString(), true);
     }
-    equal(QStringLiteral("history date"), l.history.isEmpty() ? OptText() : OptText(l.history.first().date),
-          OptText(QStringLiteral("01 Dec")));
-    check(QStringLiteral("only the first row carries a badge"),
+    equal(u"history date"_s, l.history.isEmpty() ? OptText() : OptText(l.history.first().date),
+          OptText(u"01 Dec"_s));
+    check(u"only the first row carries a badge"_s,
           std::none_of(l.history.cbegin() + std::min<qsizetype>(1, l.history.size()), l.history.cend(),
                        [](const IPOGMPDay &row) { return row.badge.has_value(); }));
-    check(QStringLiteral("history is capped"), l.history.size() <= 10);
+    check(u"history is capped"_s, l.history.size() <= 10);
 
     const IPOParser::LiveGMP s = IPOParser::parseGMPDetail(listed, 1818, today);
-    equal(QStringLiteral("a listed IPO's newest row is not called Today"),
-          s.history.isEmpty() ? OptText() : s.history.first().badge, OptText(QStringLiteral("Latest")));
-    equal(QStringLiteral("listed history date"), s.history.isEmpty() ? OptText() : OptText(s.history.first().date),
-          OptText(QStringLiteral("27 Nov")));
+    equal(u"a listed IPO's newest row is not called Today"_s,
+          s.history.isEmpty() ? OptText() : s.history.first().badge, OptText(u"Latest"_s));
+    equal(u"listed history date"_s, s.history.isEmpty() ? OptText() : OptText(s.history.first().date),
+          OptText(u"27 Nov"_s));
 
     const auto row = std::find_if(l.history.cbegin(), l.history.cend(), [](const IPOGMPDay &r) { return r.date == u"22 Nov"; });
     const std::optional<IPOGMPDay> nov22 = row == l.history.cend() ? std::nullopt : std::optional(*row);
-    check(QStringLiteral("a row from before the price band has a premium but no estimated listing"),
+    check(u"a row from before the price band has a premium but no estimated listing"_s,
           nov22 && nov22->gmpText == u"\u20b912" && !nov22->estimatedListingText, [&] { return Record::render(nov22); });
 
     const IPOParser::LiveGMP notStarted = IPOParser::parseGMPDetail(
-        QStringLiteral("{\"ipoGmpData\":[{\"gmp_date\":\"01-12-2026\",\"gmp\":\"0\",\"max_ipo_price\":\"175.00\","
+        u"{\"ipoGmpData\":[{\"gmp_date\":\"01-12-2026\",\"gmp\":\"0\",\"max_ipo_price\":\"175.00\","
                        "\"estimated_listing_price\":\"175\",\"gmp_percent_raw\":\"0.00\",\"gmp_comments\":"
-                       "\"<p>GMP for X IPO has not started yet.</p>\"}]}")
+                       "\"<p>GMP for X IPO has not started yet.</p>\"}]}"_s
             .toUtf8(),
         1, today);
-    check(QStringLiteral("a premium that has not started is a dash, not \u20b90"),
+    check(u"a premium that has not started is a dash, not \u20b90"_s,
           notStarted.latest && notStarted.latest->text == u"\u2014" && !notStarted.latest->value
               && !notStarted.latest->estimatedListing);
     const IPOParser::LiveGMP realZero = IPOParser::parseGMPDetail(
-        QStringLiteral("{\"ipoGmpData\":[{\"gmp_date\":\"01-12-2026\",\"gmp\":\"0\",\"max_ipo_price\":\"99.00\","
+        u"{\"ipoGmpData\":[{\"gmp_date\":\"01-12-2026\",\"gmp\":\"0\",\"max_ipo_price\":\"99.00\","
                        "\"estimated_listing_price\":\"99\",\"gmp_percent_raw\":\"0.00\",\"gmp_comments\":"
-                       "\"<p>last recorded GMP is \u20b90</p>\"}]}")
+                       "\"<p>last recorded GMP is \u20b90</p>\"}]}"_s
             .toUtf8(),
         1, today);
-    equal(QStringLiteral("a real zero premium stays \u20b90"), realZero.latest ? OptText(realZero.latest->text) : OptText(),
-          OptText(QStringLiteral("\u20b90")));
-    equal(QStringLiteral("first block of a description that opens with a div"),
-          HTMLText::firstBlock(u"<div>Opening text.</div><p>Second paragraph.</p>"), QStringLiteral("Opening text."));
-    check(QStringLiteral("garbage gives nothing, not a crash"),
+    equal(u"a real zero premium stays \u20b90"_s, realZero.latest ? OptText(realZero.latest->text) : OptText(),
+          OptText(u"\u20b90"_s));
+    equal(u"first block of a description that opens with a div"_s,
+          HTMLText::firstBlock(u"<div>Opening text.</div><p>Second paragraph.</p>"), u"Opening text."_s);
+    check(u"garbage gives nothing, not a crash"_s,
           IPOParser::parseGMPDetail(QByteArrayLiteral("<html>"), 1, today).history.isEmpty());
 }

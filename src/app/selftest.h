@@ -39,7 +39,8 @@ public:
     void equal(const QString &label, const T &got, const T &want)
     {
         check(label, got == want, [&]() -> QString {
-            return QStringLiteral("got ") + renderValue(got) + QStringLiteral(", want ") + renderValue(want);
+            using namespace Qt::Literals::StringLiterals;
+            return u"got "_s + renderValue(got) + u", want "_s + renderValue(want);
         });
     }
 

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace UpdateTool {
 
 namespace {
@@ -30,7 +32,7 @@ bool verify(const QString &manifestPath, const QString &signaturePath, const QSt
     if (const auto der = Base64::decodeStrict(publicKey.trimmed().toLatin1()))
         key = P256::PublicKey::fromDER(*der);
     if (!manifest || !signature || !key) {
-        out(QStringLiteral("update check: could not read the list, the signature or the key"));
+        out(u"update check: could not read the list, the signature or the key"_s);
         return false;
     }
 
@@ -38,16 +40,16 @@ bool verify(const QString &manifestPath, const QString &signaturePath, const QSt
     try {
         entry = UpdateService::verifiedEntry(*manifest, *signature, *key);
     } catch (const UpdateError &error) {
-        out(QStringLiteral("update check: ") + error.errorDescription());
+        out(u"update check: "_s + error.errorDescription());
         return false;
     }
     if (!entry) {
-        out(QStringLiteral("update check: signature good, but no Mac build in the list"));
+        out(u"update check: signature good, but no Mac build in the list"_s);
         return false;
     }
-    out(QStringLiteral("update check: signature good \u00b7 Mac build ") + QString::number(entry->build)
-        + QStringLiteral(" (") + entry->version + QStringLiteral(") \u00b7 ") + QString::number(entry->size)
-        + QStringLiteral(" bytes"));
+    out(u"update check: signature good \u00b7 Mac build "_s + QString::number(entry->build)
+        + u" ("_s + entry->version + u") \u00b7 "_s + QString::number(entry->size)
+        + u" bytes"_s);
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr double secondsPerDay = 86400.0;
@@ -56,13 +58,13 @@ qint64 floorDays(double localSeconds)
 
 const Calendar &Calendar::india()
 {
-    static const Calendar calendar(QStringLiteral("Asia/Kolkata"));
+    static const Calendar calendar(u"Asia/Kolkata"_s);
     return calendar;
 }
 
 const Calendar &Calendar::utc()
 {
-    static const Calendar calendar(QStringLiteral("UTC"));
+    static const Calendar calendar(u"UTC"_s);
     return calendar;
 }
 

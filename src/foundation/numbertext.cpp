@@ -11,6 +11,8 @@
 #include <limits>
 #include <mutex>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString fromChars(const char *begin, const char *end)
@@ -49,9 +51,9 @@ namespace NumberText {
 QString fixed(double value, int decimals)
 {
     if (std::isnan(value))
-        return value < 0 || std::signbit(value) ? QStringLiteral("-nan") : QStringLiteral("nan");
+        return value < 0 || std::signbit(value) ? u"-nan"_s : u"nan"_s;
     if (std::isinf(value))
-        return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+        return value < 0 ? u"-inf"_s : u"inf"_s;
     std::array<char, 400> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                       std::chars_format::fixed, decimals);

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace Record {
 
 void renderText(QString &out, QStringView text, bool inner)
@@ -16,35 +18,35 @@ void renderText(QString &out, QStringView text, bool inner)
         out += text;
         return;
     }
-    out += QLatin1Char('"');
+    out += u'"';
     for (QChar c : text) {
         const char16_t u = c.unicode();
         switch (u) {
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'"': out += QStringLiteral("\\\""); break;
-        case u'\'': out += QStringLiteral("\\'"); break;
-        case 0: out += QStringLiteral("\\0"); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        case u'\t': out += QStringLiteral("\\t"); break;
+        case u'\\': out += u"\\\\"_s; break;
+        case u'"': out += u"\\\""_s; break;
+        case u'\'': out += u"\\'"_s; break;
+        case 0: out += u"\\0"_s; break;
+        case u'\n': out += u"\\n"_s; break;
+        case u'\r': out += u"\\r"_s; break;
+        case u'\t': out += u"\\t"_s; break;
         default:
             if (u < 0x20 || u == 0x7F)
-                out += QStringLiteral("\\u{") + QString::number(u, 16) + QLatin1Char('}');
+                out += u"\\u{"_s + QString::number(u, 16) + u'}';
             else
                 out += c;
         }
     }
-    out += QLatin1Char('"');
+    out += u'"';
 }
 
 void renderDouble(QString &out, double value)
 {
     if (std::isnan(value)) {
-        out += QStringLiteral("nan");
+        out += u"nan"_s;
         return;
     }
     if (std::isinf(value)) {
-        out += value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+        out += value < 0 ? u"-inf"_s : u"inf"_s;
         return;
     }
     const double magnitude = std::fabs(value);
@@ -59,8 +61,8 @@ void renderDouble(QString &out, double value)
     }
     auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
     QString text = QString::fromLatin1(buffer.data(), r.ptr - buffer.data());
-    if (!text.contains(QLatin1Char('.')))
-        text += QStringLiteral(".0");
+    if (!text.contains(u'.'))
+        text += u".0"_s;
     out += text;
 }
 
@@ -70,20 +72,20 @@ void renderDate(QString &out, Date value)
     const Calendar &utc = Calendar::utc();
     const Calendar::Day d = utc.day(value);
     const qint64 t = qint64(std::floor(utc.timeOfDay(value)));
-    out += QStringLiteral("%1-%2-%3 %4:%5:%6 +0000")
-               .arg(d.year, 4, 10, QLatin1Char('0'))
-               .arg(d.month, 2, 10, QLatin1Char('0'))
-               .arg(d.day, 2, 10, QLatin1Char('0'))
-               .arg(t / 3600, 2, 10, QLatin1Char('0'))
-               .arg((t / 60) % 60, 2, 10, QLatin1Char('0'))
-               .arg(t % 60, 2, 10, QLatin1Char('0'));
+    out += u"%1-%2-%3 %4:%5:%6 +0000"_s
+               .arg(d.year, 4, 10, QChar(u'0'))
+               .arg(d.month, 2, 10, QChar(u'0'))
+               .arg(d.day, 2, 10, QChar(u'0'))
+               .arg(t / 3600, 2, 10, QChar(u'0'))
+               .arg((t / 60) % 60, 2, 10, QChar(u'0'))
+               .arg(t % 60, 2, 10, QChar(u'0'));
 }
 
 void qualify(QString &out, const char *typeName, bool inner)
 {
     if (inner) {
         out += QLatin1StringView(moduleName);
-        out += QLatin1Char('.');
+        out += u'.';
         out += QLatin1StringView(typeName);
         return;
     }

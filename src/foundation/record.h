@@ -140,6 +140,8 @@ const char *caseName(E value)
 
 namespace Record {
 
+using namespace Qt::Literals::StringLiterals;
+
 inline void combine(size_t &seed, size_t h)
 {
     seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
@@ -274,7 +276,7 @@ struct Codec<bool>
         return true;
     }
     static void hash(size_t &seed, bool v) { combine(seed, v ? 1 : 2); }
-    static void render(QString &out, bool v, bool) { out += v ? QStringLiteral("true") : QStringLiteral("false"); }
+    static void render(QString &out, bool v, bool) { out += v ? u"true"_s : u"false"_s; }
 };
 
 template <>
@@ -357,7 +359,7 @@ struct Codec<E>
     {
         if (inner) {
             qualify(out, EnumTraits<E>::typeName, true);
-            out += QLatin1Char('.');
+            out += u'.';
         }
         out += QLatin1StringView(caseName(v));
     }
@@ -410,12 +412,12 @@ struct Codec<std::optional<T>>
     static void render(QString &out, const std::optional<T> &v, bool)
     {
         if (!v) {
-            out += QStringLiteral("nil");
+            out += u"nil"_s;
             return;
         }
-        out += QStringLiteral("Optional(");
+        out += u"Optional("_s;
         Codec<T>::render(out, *v, true);
-        out += QLatin1Char(')');
+        out += u')';
     }
 };
 
@@ -477,13 +479,13 @@ struct Codec<QList<T>>
     }
     static void render(QString &out, const QList<T> &v, bool)
     {
-        out += QLatin1Char('[');
+        out += u'[';
         for (qsizetype i = 0; i < v.size(); ++i) {
             if (i)
-                out += QStringLiteral(", ");
+                out += u", "_s;
             Codec<T>::render(out, v[i], true);
         }
-        out += QLatin1Char(']');
+        out += u']';
     }
 };
 
@@ -557,20 +559,20 @@ struct Codec<QMap<QString, T>>
     static void render(QString &out, const QMap<QString, T> &v, bool)
     {
         if (v.isEmpty()) {
-            out += QStringLiteral("[:]");
+            out += u"[:]"_s;
             return;
         }
-        out += QLatin1Char('[');
+        out += u'[';
         bool first = true;
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (!first)
-                out += QStringLiteral(", ");
+                out += u", "_s;
             first = false;
             renderText(out, it.key(), true);
-            out += QStringLiteral(": ");
+            out += u": "_s;
             Codec<T>::render(out, it.value(), true);
         }
-        out += QLatin1Char(']');
+        out += u']';
     }
 };
 
@@ -649,10 +651,10 @@ struct Codec<R>
     static void render(QString &out, const R &v, bool inner)
     {
         qualify(out, R::typeName, inner);
-        out += QLatin1Char('(');
+        out += u'(';
         bool first = true;
         std::apply([&](const auto &...f) { (renderMember(out, f, v, first), ...); }, R::fields());
-        out += QLatin1Char(')');
+        out += u')';
     }
     static bool equal(const R &a, const R &b)
     {
@@ -728,10 +730,10 @@ private:
     {
         using T = typename F::Type;
         if (!first)
-            out += QStringLiteral(", ");
+            out += u", "_s;
         first = false;
         out += QLatin1StringView(f.name);
-        out += QStringLiteral(": ");
+        out += u": "_s;
         Codec<T>::render(out, v.*(f.member), true);
     }
 };

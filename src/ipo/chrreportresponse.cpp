@@ -2,6 +2,7 @@
 
 #include "foundation/numbertext.h"
 #include "foundation/unicodetext.h"
+#include "ipo/ipoparser.h"
 #include "records/dataserviceerror.h"
 
 #include <QJsonArray>
@@ -41,9 +42,7 @@ std::optional<QString> CHRJSONValue::stringValue() const
     case Kind::string:
         return string;
     case Kind::number:
-        if (std::isfinite(number) && std::abs(number) < 1e15 && number == std::trunc(number))
-            return NumberText::integer(qint64(number));
-        return NumberText::shortest(number);
+        return IPOParser::numberText(number);
     case Kind::boolean:
         return boolean ? u"true"_s : u"false"_s;
     case Kind::null:

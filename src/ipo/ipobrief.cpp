@@ -2,10 +2,11 @@
 // tables: the company brief, the key ratios, the peer comparison and the use
 // of the proceeds.
 
+#include "ipo/ipobrief.h"
+
 #include "foundation/htmltext.h"
 #include "foundation/regex.h"
 #include "foundation/unicodetext.h"
-#include "ipo/ipodetailparser.h"
 #include "ipo/ipoparser.h"
 
 #include <QSet>

@@ -3,6 +3,9 @@
 #include "foundation/htmltext.h"
 #include "foundation/numbertext.h"
 #include "foundation/unicodetext.h"
+#include "ipo/ipobrief.h"
+#include "ipo/ipofinancialsparser.h"
+#include "ipo/ipolottiers.h"
 #include "ipo/ipoparser.h"
 #include "ipo/iposites.h"
 #include "records/dataserviceerror.h"
@@ -10,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+
+#include <initializer_list>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,6 +39,50 @@ std::optional<QList<QJsonObject>> objects(const QJsonValue &value)
     return out;
 }
 
+// The first record of "ipoData": the only thing about the reply that can fail.
+QJsonObject firstRecord(QByteArrayView data)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data.toByteArray(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw JsonDecodeError(error.errorString());
+    if (!doc.isObject())
+        throw DataServiceError::decode(detailLabel);
+    const auto records = objects(doc.object().value(u"ipoData"));
+    if (!records || records->isEmpty())
+        throw DataServiceError::message(u"No details for this IPO yet"_s);
+    return records->first();
+}
+
+// The fields of the record: each a text or a number, and one that is missing,
+// null or odd gives nothing.
+class DetailFields
+{
+public:
+    explicit DetailFields(QJsonObject object) : m_object(std::move(object)) {}
+
+    const QJsonObject &object() const { return m_object; }
+    std::optional<QString> text(QStringView key) const { return IPOParser::fieldText(m_object, key); }
+    // The first key that gives a text, even one that turns out unreadable.
+    std::optional<QString> text(QStringView first, QStringView second) const
+    {
+        const auto value = text(first);
+        return value ? value : text(second);
+    }
+    std::optional<double> number(QStringView key) const { return IPOParser::fieldNumber(m_object, key); }
+    // The crore text of the first key whose amount (in rupees) is above 0.
+    std::optional<QString> crore(std::initializer_list<QStringView> keys) const
+    {
+        for (QStringView key : keys)
+            if (const auto amount = number(key); amount && *amount > 0)
+                return IPOParser::crore(*amount / 10'000'000.0);
+        return std::nullopt;
+    }
+
+private:
+    QJsonObject m_object;
+};
+
 // The date written for the timeline, else the source's own text, else a dash.
 QString timelineText(const std::optional<Date> &date, const std::optional<QString> &raw)
 {
@@ -56,137 +105,122 @@ std::optional<T> orList(const std::optional<T> &value, const std::optional<IPOSu
     return item ? (*item).*member : std::nullopt;
 }
 
-} // namespace
-
-namespace IPOParser {
-
-std::optional<QString> fieldText(const QJsonObject &fields, QStringView key)
+void readIdentity(IPODetail &d, const DetailFields &fields, const std::optional<IPOSummary> &listItem)
 {
-    return text(fields.value(key));
-}
-
-std::optional<double> fieldNumber(const QJsonObject &fields, QStringView key)
-{
-    return number(fields.value(key));
-}
-
-IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem, Date)
-{
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(data.toByteArray(), &error);
-    if (error.error != QJsonParseError::NoError)
-        throw JsonDecodeError(error.errorString());
-    if (!doc.isObject())
-        throw DataServiceError::decode(detailLabel);
-    const auto records = objects(doc.object().value(u"ipoData"));
-    if (!records || records->isEmpty())
-        throw DataServiceError::message(u"No details for this IPO yet"_s);
-
-    const QJsonObject &f = records->first();
-    const auto s = [&](QStringView key) { return fieldText(f, key); };
-    const auto n = [&](QStringView key) { return fieldNumber(f, key); };
-    // The first key that gives a text, even one that turns out unreadable.
-    const auto s2 = [&](QStringView first, QStringView second) {
-        const auto value = s(first);
-        return value ? value : s(second);
-    };
-    const auto crore = [&](std::initializer_list<QStringView> keys) -> std::optional<QString> {
-        for (QStringView key : keys)
-            if (const auto amount = n(key); amount && *amount > 0)
-                return IPOParser::crore(*amount / 10'000'000.0);
-        return std::nullopt;
-    };
-    const auto item = [&](auto member) { return listItem ? std::optional((*listItem).*member) : std::nullopt; };
-
-    IPODetail d;
-
-    const auto idNumber = n(u"id");
-    const auto id = idNumber ? whole(*idNumber) : std::nullopt;
+    const auto idNumber = fields.number(u"id");
+    const auto id = idNumber ? IPOParser::whole(*idNumber) : std::nullopt;
     d.id = id ? *id : listItem ? listItem->id : 0;
-    d.name = s(u"company_name").value_or(item(&IPOSummary::name).value_or(u"IPO"_s));
-    d.slug = s(u"urlrewrite_folder_name").value_or(item(&IPOSummary::slug).value_or(QString()));
-    d.board = UnicodeText::lowercased(s(u"issue_category").value_or(QString())).contains(u"sme")
+    d.name = fields.text(u"company_name").value_or(listItem ? listItem->name : u"IPO"_s);
+    d.slug = fields.text(u"urlrewrite_folder_name").value_or(listItem ? listItem->slug : QString());
+    // The list's board is not asked: a missing category reads as mainboard.
+    d.board = UnicodeText::lowercased(fields.text(u"issue_category").value_or(QString())).contains(u"sme")
                   ? IPOBoard::sme
                   : IPOBoard::mainboard;
-    d.nseSymbol = orList(s(u"nse_symbol"), listItem, &IPOSummary::nseSymbol);
+    d.nseSymbol = orList(fields.text(u"nse_symbol"), listItem, &IPOSummary::nseSymbol);
+}
 
-    // Dates: the reply's own, else the list row's.
-    const auto openRaw = s2(u"timetable_issue_open_date", u"issue_open_date");
-    const auto closeRaw = s2(u"timetable_issue_close_date", u"issue_close_date");
-    const auto listingRaw = s(u"timetable_listing_dt");
-    const auto allotmentRaw = s(u"timetable_boa_dt");
-    const auto refundRaw = s(u"timetable_refunds_dt");
-    d.openDate = orList(displayDate(openRaw), listItem, &IPOSummary::openDate);
-    d.closeDate = orList(displayDate(closeRaw), listItem, &IPOSummary::closeDate);
-    d.allotmentDate = displayDate(allotmentRaw);
-    d.listingDate = orList(displayDate(listingRaw), listItem, &IPOSummary::listingDate);
+// The reply's own dates, else the list row's; the texts follow the dates.
+void readDates(IPODetail &d, const DetailFields &fields, const std::optional<IPOSummary> &listItem)
+{
+    const auto openRaw = fields.text(u"timetable_issue_open_date", u"issue_open_date");
+    const auto closeRaw = fields.text(u"timetable_issue_close_date", u"issue_close_date");
+    const auto listingRaw = fields.text(u"timetable_listing_dt");
+    const auto allotmentRaw = fields.text(u"timetable_boa_dt");
+    const auto refundRaw = fields.text(u"timetable_refunds_dt");
+    d.openDate = orList(IPOParser::displayDate(openRaw), listItem, &IPOSummary::openDate);
+    d.closeDate = orList(IPOParser::displayDate(closeRaw), listItem, &IPOSummary::closeDate);
+    d.allotmentDate = IPOParser::displayDate(allotmentRaw);
+    d.listingDate = orList(IPOParser::displayDate(listingRaw), listItem, &IPOSummary::listingDate);
     d.openDateText = timelineText(d.openDate, openRaw);
     d.closeDateText = timelineText(d.closeDate, closeRaw);
     d.listingDateText = timelineText(d.listingDate, listingRaw);
     d.allotmentDateText = timelineText(d.allotmentDate, allotmentRaw);
-    d.refundDateText = timelineText(displayDate(refundRaw), refundRaw);
+    d.refundDateText = timelineText(IPOParser::displayDate(refundRaw), refundRaw);
+}
 
-    // Price band.
-    const auto finalPrice = n(u"issue_price_final");
-    const auto lower = n(u"issue_price_lower");
-    const auto upper = n(u"issue_price_upper");
+// The final price, else a band of two different prices, else the upper one,
+// else the list's price text.
+QString priceBandText(const DetailFields &fields, const std::optional<IPOSummary> &listItem)
+{
+    using IPOParser::plain;
+    const auto finalPrice = fields.number(u"issue_price_final");
+    const auto lower = fields.number(u"issue_price_lower");
+    const auto upper = fields.number(u"issue_price_upper");
     if (finalPrice && *finalPrice > 0)
-        d.priceBandText = u"\u20B9"_s + plain(*finalPrice);
-    else if (lower && upper && *lower > 0 && *upper > 0 && *lower != *upper)
-        d.priceBandText = u"\u20B9"_s + plain(*lower) + u" \u2013 \u20B9"_s + plain(*upper);
-    else if (upper && *upper > 0)
-        d.priceBandText = u"\u20B9"_s + plain(*upper);
-    else
-        d.priceBandText = listItem ? listItem->priceText : dash;
+        return u"\u20B9"_s + plain(*finalPrice);
+    if (lower && upper && *lower > 0 && *upper > 0 && *lower != *upper)
+        return u"\u20B9"_s + plain(*lower) + u" \u2013 \u20B9"_s + plain(*upper);
+    if (upper && *upper > 0)
+        return u"\u20B9"_s + plain(*upper);
+    return listItem ? listItem->priceText : dash;
+}
 
-    const auto faceValue = n(u"face_value");
-    d.faceValueText = faceValue ? u"\u20B9"_s + plain(*faceValue) : dash;
-    d.issueSizeText = crore({u"ttl_issue_size_in_amt", u"issue_size_in_amt"}).value_or(dash);
-    d.freshIssueText = crore({u"ttl_issue_size_fresh_in_amt", u"issue_size_fresh_in_amt"});
-    d.offerForSaleText = crore({u"ttl_issue_size_ofs_in_amt", u"issue_size_ofs_in_amt"});
-    d.offerType = s(u"offer_type");
-    d.marketCapText = marketCap(f);
-    d.listingAt = s(u"ipo_listing_at").value_or(listItem ? listItem->listingAt : dash);
+void readIssue(IPODetail &d, const DetailFields &fields, const std::optional<IPOSummary> &listItem)
+{
+    const auto faceValue = fields.number(u"face_value");
+    d.faceValueText = faceValue ? u"\u20B9"_s + IPOParser::plain(*faceValue) : dash;
+    d.issueSizeText = fields.crore({u"ttl_issue_size_in_amt", u"issue_size_in_amt"}).value_or(dash);
+    d.freshIssueText = fields.crore({u"ttl_issue_size_fresh_in_amt", u"issue_size_fresh_in_amt"});
+    d.offerForSaleText = fields.crore({u"ttl_issue_size_ofs_in_amt", u"issue_size_ofs_in_amt"});
+    d.offerType = fields.text(u"offer_type");
+    d.marketCapText = IPOParser::marketCap(fields.object());
+    d.listingAt = fields.text(u"ipo_listing_at").value_or(listItem ? listItem->listingAt : dash);
+}
 
-    // Lots.
-    d.lotSize = lotSize(f);
-    d.lotTiers = lotTiersFromTable(s(u"lotTableHtml"));
+// The tiers of the lot table, else of the separate fields; the first tier's
+// shares are the minimum application when they are not one lot.
+void readLots(IPODetail &d, const DetailFields &fields)
+{
+    d.lotSize = IPOParser::lotSize(fields.object());
+    d.lotTiers = IPOParser::lotTiersFromTable(fields.text(u"lotTableHtml"));
     if (d.lotTiers.isEmpty())
-        d.lotTiers = lotTiersFromFields(f, d.lotSize, upperPrice(f));
+        d.lotTiers = IPOParser::lotTiersFromFields(fields.object(), d.lotSize, IPOParser::upperPrice(fields.object()));
     if (!d.lotTiers.isEmpty() && d.lotSize) {
         const auto shares = d.lotTiers.first().shares;
         if (shares && *shares != *d.lotSize)
             d.minApplicationShares = shares;
     }
+}
 
-    const QString description = HTMLText::firstBlock(s(u"company_desc").value_or(QString()));
-    d.companyBrief = brief(description, briefLimit);
-    if (d.companyBrief.isEmpty())
-        d.companyBrief = QString::fromUtf16(noCompanyBrief);
+QString companyBrief(const DetailFields &fields)
+{
+    const QString description = HTMLText::firstBlock(fields.text(u"company_desc").value_or(QString()));
+    const QString brief = IPOParser::brief(description, IPOParser::briefLimit);
+    return brief.isEmpty() ? QString::fromUtf16(IPOParser::noCompanyBrief) : brief;
+}
 
-    // Links: only web pages (http or https with a host) from the reply; our
-    // own pages on the IPO data site when it gives none.
-    const bool hasPage = !d.slug.isEmpty() && d.id > 0;
-    const auto sitePage = [&](QStringView path) {
-        return WebURL::from(IPOSites::standard().ipoWeb.origin() + path + d.slug + u'/' + NumberText::integer(d.id) + u'/');
-    };
-    d.allotmentURL = HTMLText::webURL(s(u"ipo_allotment_url"));
-    if (!d.allotmentURL)
-        d.allotmentURL = HTMLText::webURL(s(u"reg_website"));
-    if (!d.allotmentURL && hasPage)
-        d.allotmentURL = sitePage(u"/ipo_allotment_status/");
-    d.registrarName = s(u"registrar_name");
+// Our own page about this IPO on the IPO data site, when it has a slug and an id.
+std::optional<WebURL> sitePage(const IPODetail &d, QStringView path)
+{
+    if (d.slug.isEmpty() || d.id <= 0)
+        return std::nullopt;
+    return WebURL::from(IPOSites::standard().ipoWeb.origin() + path + d.slug + u'/' + NumberText::integer(d.id) + u'/');
+}
 
+// Only web pages (http or https with a host) from the reply; our own page on
+// the IPO data site when it gives none.
+std::optional<WebURL> allotmentURL(const IPODetail &d, const DetailFields &fields)
+{
+    if (auto url = HTMLText::webURL(fields.text(u"ipo_allotment_url")))
+        return url;
+    if (auto url = HTMLText::webURL(fields.text(u"reg_website")))
+        return url;
+    return sitePage(d, u"/ipo_allotment_status/");
+}
+
+std::optional<QList<QString>> leadManagers(const DetailFields &fields)
+{
     QList<QString> managers;
-    for (const QJsonObject &manager : objects(f.value(u"ipoLeadManagersList")).value_or(QList<QJsonObject>()))
-        if (const auto name = text(manager.value(u"comp_name")))
+    const auto list = objects(fields.object().value(u"ipoLeadManagersList")).value_or(QList<QJsonObject>());
+    for (const QJsonObject &manager : list)
+        if (const auto name = IPOParser::text(manager.value(u"comp_name")))
             managers.append(*name);
-    if (!managers.isEmpty())
-        d.leadManagers = managers;
+    return managers.isEmpty() ? std::nullopt : std::optional(managers);
+}
 
-    d.subscription = listItem ? listItem->subscription : std::nullopt;
-
-    // The premium: all from the live history's quote, or all from the list row.
+// All five from the live history's quote, or all from the list row.
+void readPremium(IPODetail &d, const IPOParser::LiveGMP &gmp, const std::optional<IPOSummary> &listItem)
+{
     if (gmp.latest) {
         d.gmpText = gmp.latest->text;
         d.gmpValue = gmp.latest->value;
@@ -200,33 +234,62 @@ IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::option
         d.gmpUpdatedOn = listItem->gmpUpdatedOn;
         d.estimatedListingText = listItem->estimatedListingText;
     }
-    d.gmpNote = QString::fromUtf16(gmpNote);
+    d.gmpNote = QString::fromUtf16(IPOParser::gmpNote);
     d.gmpHistory = gmp.history;
+}
 
-    d.financials = financials(s(u"financial"));
-    d.ratios = ratios(f);
-    if (const auto asOf = s(u"kpi_as_of_date")) {
-        if (const auto day = isoDay().parse(QStringView(*asOf).first(std::min<qsizetype>(10, asOf->size()))))
-            d.ratiosAsOf = dayMonthYearOut().format(*day);
-    }
-    const auto peers = s(u"peer_analysis");
-    d.peers = peerTable(peers);
-    d.peersNote = peerNote(peers);
-    d.proceeds = proceeds(s(u"issue_objects"));
+// "31 Mar 2026" from the day that "kpi_as_of_date" starts with.
+std::optional<QString> ratiosAsOf(const DetailFields &fields)
+{
+    const auto asOf = fields.text(u"kpi_as_of_date");
+    if (!asOf)
+        return std::nullopt;
+    const auto day = IPOParser::isoDay().parse(QStringView(*asOf).first(std::min<qsizetype>(10, asOf->size())));
+    return day ? std::optional(IPOParser::dayMonthYearOut().format(*day)) : std::nullopt;
+}
 
+std::optional<QList<IPOLink>> links(const IPODetail &d, const DetailFields &fields)
+{
     QList<IPOLink> links;
-    const auto addLink = [&](const QString &title, const std::optional<WebURL> &url) {
+    const auto addLink = [&links](const QString &title, const std::optional<WebURL> &url) {
         if (url)
             links.append(IPOLink{title, *url});
     };
-    addLink(u"RHP"_s, HTMLText::webURL(s(u"prospectus_rhp")));
-    addLink(u"DRHP"_s, HTMLText::webURL(s(u"prospectus_drhp")));
-    addLink(u"Company site"_s, HTMLText::webURL(s(u"website")));
-    if (hasPage)
-        addLink(u"Source page"_s, sitePage(u"/ipo/"));
-    if (!links.isEmpty())
-        d.links = links;
+    addLink(u"RHP"_s, HTMLText::webURL(fields.text(u"prospectus_rhp")));
+    addLink(u"DRHP"_s, HTMLText::webURL(fields.text(u"prospectus_drhp")));
+    addLink(u"Company site"_s, HTMLText::webURL(fields.text(u"website")));
+    addLink(u"Source page"_s, sitePage(d, u"/ipo/"));
+    return links.isEmpty() ? std::nullopt : std::optional(links);
+}
 
+} // namespace
+
+namespace IPOParser {
+
+IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem, Date)
+{
+    const DetailFields fields(firstRecord(data));
+
+    IPODetail d;
+    readIdentity(d, fields, listItem);
+    readDates(d, fields, listItem);
+    d.priceBandText = priceBandText(fields, listItem);
+    readIssue(d, fields, listItem);
+    readLots(d, fields);
+    d.companyBrief = companyBrief(fields);
+    d.allotmentURL = allotmentURL(d, fields);
+    d.registrarName = fields.text(u"registrar_name");
+    d.leadManagers = leadManagers(fields);
+    d.subscription = listItem ? listItem->subscription : std::nullopt;
+    readPremium(d, gmp, listItem);
+    d.financials = financials(fields.text(u"financial"));
+    d.ratios = ratios(fields.object());
+    d.ratiosAsOf = ratiosAsOf(fields);
+    const auto peers = fields.text(u"peer_analysis");
+    d.peers = peerTable(peers);
+    d.peersNote = peerNote(peers);
+    d.proceeds = proceeds(fields.text(u"issue_objects"));
+    d.links = links(d, fields);
     return d;
 }
 

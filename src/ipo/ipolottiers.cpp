@@ -1,8 +1,9 @@
 // Lot tiers of the detail reply: from its HTML lot table when it has one,
 // else from the separate minimum and high-net-worth fields.
 
+#include "ipo/ipolottiers.h"
+
 #include "foundation/htmltext.h"
-#include "ipo/ipodetailparser.h"
 #include "ipo/ipoparser.h"
 
 #include <cmath>

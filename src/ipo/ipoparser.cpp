@@ -163,14 +163,9 @@ std::optional<QString> text(const QJsonValue &value)
     case QJsonValue::String:
         out = UnicodeText::trimmed(value.toString());
         break;
-    case QJsonValue::Double: {
-        const double x = value.toDouble();
-        if (std::isfinite(x) && std::abs(x) < wholeLimit && x == std::trunc(x))
-            out = NumberText::integer(qint64(x));
-        else
-            out = NumberText::shortest(x);
+    case QJsonValue::Double:
+        out = numberText(value.toDouble());
         break;
-    }
     case QJsonValue::Bool:
         out = value.toBool() ? u"1"_s : u"0"_s;
         break;
@@ -180,6 +175,23 @@ std::optional<QString> text(const QJsonValue &value)
     if (out.isEmpty() || out == u"null")
         return std::nullopt;
     return out;
+}
+
+std::optional<QString> fieldText(const QJsonObject &fields, QStringView key)
+{
+    return text(fields.value(key));
+}
+
+std::optional<double> fieldNumber(const QJsonObject &fields, QStringView key)
+{
+    return number(fields.value(key));
+}
+
+QString numberText(double value)
+{
+    if (std::isfinite(value) && std::abs(value) < wholeLimit && value == std::trunc(value))
+        return NumberText::integer(qint64(value));
+    return NumberText::shortest(value);
 }
 
 std::optional<qint64> whole(double value)

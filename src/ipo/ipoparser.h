@@ -64,6 +64,13 @@ inline std::optional<Date> displayDate(const std::optional<QString> &text)
 std::optional<double> number(const QJsonValue &value);
 // A JSON text or number as trimmed, non-empty text ("null" counts as none).
 std::optional<QString> text(const QJsonValue &value);
+// The two readers every field of a detail reply goes through: text() and
+// number() of the field's value (none for a missing key).
+std::optional<QString> fieldText(const QJsonObject &fields, QStringView key);
+std::optional<double> fieldNumber(const QJsonObject &fields, QStringView key);
+// A number as the sites' texts write it: the digits of a whole number below
+// 1e15 in magnitude ("2290"), else the shortest form that reads back ("7.5").
+QString numberText(double value);
 // The number cut towards zero, when finite and below 1e15 in magnitude.
 std::optional<qint64> whole(double value);
 // A whole number written with or without "," separators or a fraction.

@@ -27,18 +27,6 @@ const DateFormat &listingMenuFormatter()
     return format;
 }
 
-const DateFormat &clockFormatter()
-{
-    static const DateFormat format(u"h:mm a", DateFormat::Locale::india);
-    return format;
-}
-
-const DateFormat &stampFormatter()
-{
-    static const DateFormat format(u"d MMM, h:mm a", DateFormat::Locale::india);
-    return format;
-}
-
 QString dateRangeText(const IPOSummary &item)
 {
     const QString open = item.openDate ? dayText(*item.openDate) : u"—"_s;

@@ -20,11 +20,10 @@ QString timesText(std::optional<double> value);
 // A day as "dd MMM".
 QString dayText(Date day);
 
-// The date formatters of the IPO views, all in India time.
+// The date formatters of the IPO views, all in India time (the time of the
+// last fetch is written by StampText).
 const DateFormat &dayFormatter();         // "dd MMM", en_IN
 const DateFormat &isoDay();               // "yyyy-MM-dd", en_US_POSIX
 const DateFormat &listingMenuFormatter(); // "EEE, dd MMM", en_IN
-const DateFormat &clockFormatter();       // "h:mm a", en_IN
-const DateFormat &stampFormatter();       // "d MMM, h:mm a", en_IN
 
 } // namespace IPOTexts

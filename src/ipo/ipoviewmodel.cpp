@@ -2,17 +2,20 @@
 
 #include "foundation/calendar.h"
 #include "foundation/dateformat.h"
+#include "foundation/freshness.h"
 #include "foundation/numbertext.h"
+#include "foundation/outcome.h"
 #include "foundation/record.h"
+#include "foundation/stamptext.h"
 #include "foundation/unicodetext.h"
 #include "ipo/ipofreshness.h"
 #include "ipo/ipolistmodel.h"
 #include "ipo/ipolistparser.h"
+#include "ipo/ipolog.h"
 #include "ipo/ipoparser.h"
 #include "ipo/ipotexts.h"
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
-#include "platform/launchoptions.h"
 #include "records/dataserviceerror.h"
 
 #include <QHash>
@@ -41,22 +44,11 @@ QVariant recordValue(const std::optional<T> &record)
 
 } // namespace
 
-IPOViewModel::IPOViewModel(QObject *parent)
-    : IPOViewModel(
-          Dependencies{
-              .feed = std::make_shared<IPOServiceFeed>(std::make_unique<IPOService>()),
-              // The shared cache lives as long as the program.
-              .cache = std::shared_ptr<DataCache>(&DataCache::shared(), [](DataCache *) {}),
-              .clock = Clock::system(),
-              .launchIPO = [] { return LaunchOptions::openIPO(); },
-              .bundleIdentifier = BundleInfo::main().identifier(),
-          },
-          parent)
-{
-}
-
 IPOViewModel::IPOViewModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies)), m_filteredModel(new IPOListModel(this))
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
+    , m_filteredModel(new IPOListModel(this))
+    , m_listingFilterID(allDays)
 {
     Q_ASSERT(m_deps.feed && m_deps.cache && m_deps.clock);
 }
@@ -96,13 +88,8 @@ void IPOViewModel::refreshIfStale()
 {
     if (m_isLoading || m_isRefreshingBackground || !m_lastUpdated)
         return;
-    if (!IPOFreshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::autoRefreshAfter))
+    if (!Freshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::autoRefreshAfter))
         refresh();
-}
-
-bool IPOViewModel::isUpdateTestCopy() const
-{
-    return m_deps.bundleIdentifier.endsWith(u".updatetest");
 }
 
 Date IPOViewModel::today() const
@@ -113,7 +100,7 @@ Date IPOViewModel::today() const
 QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
 {
     // Copies made for testing the updater load no market data at all.
-    if (isUpdateTestCopy())
+    if (BundleInfo::isUpdateTestIdentifier(m_deps.bundleIdentifier))
         co_return;
 
     QPointer<IPOViewModel> self(this);
@@ -121,55 +108,45 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
     const std::shared_ptr<DataCache> cache = m_deps.cache;
     const std::shared_ptr<IPOFeed> feed = m_deps.feed;
 
-    // The saved list first, while nothing is shown.
+    // Every way out below ends with the launch selection; a load replaced
+    // meanwhile leaves everything else to its successor.
     if (m_items.isEmpty()) {
-        std::optional<DataCache::CachedIPOs> copy = co_await cache->loadIPOs();
+        co_await showSavedList(token);
         if (gone(self))
             co_return;
-        // A load replaced during the read leaves everything to its successor.
         if (token.isCancelled()) {
             applyLaunchSelection();
             co_return;
         }
-        if (copy && !copy->items.isEmpty()) {
-            setItems(IPOParser::rejudged(copy->items, today()));
-            setLastUpdated(copy->savedAt);
-            recomputeFiltered();
-        }
     }
 
-    if (!force && !m_items.isEmpty() && m_lastUpdated) {
-        if (IPOFreshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::listFreshFor)) {
-            setIsLoading(false);
-            setIsRefreshingBackground(false);
-            applyLaunchSelection();
-            co_return;
-        }
+    if (!force && hasFreshList()) {
+        setIsLoading(false);
+        setIsRefreshingBackground(false);
+        applyLaunchSelection();
+        co_return;
     }
 
     setIsLoading(m_items.isEmpty());
     setIsRefreshingBackground(!m_items.isEmpty());
     setLastError(std::nullopt);
 
-    std::optional<IPOFeed::ListResult> result;
-    std::exception_ptr error;
-    try {
-        result = co_await feed->fetchIPOSummaries(token);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    Outcome<IPOFeed::ListResult> fetched = co_await outcomeOf(feed->fetchIPOSummaries(token));
     if (gone(self))
         co_return;
     if (token.isCancelled()) {
+        qCDebug(lcIpo) << "list load replaced by a newer one";
         applyLaunchSelection();
         co_return;
     }
 
-    if (error) {
+    if (fetched.error) {
+        qCDebug(lcIpo) << "list not refreshed:" << describe(fetched.error);
+        // A list on screen stays and says its refresh failed.
         if (!m_items.isEmpty())
             setRefreshFailed(true);
         else
-            setLastError(describe(error));
+            setLastError(describe(fetched.error));
         setIsLoading(false);
         setIsRefreshingBackground(false);
         applyLaunchSelection();
@@ -177,44 +154,7 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
     }
 
     const Date fetchedAt = m_deps.clock->now();
-    QList<IPOSummary> list = std::move(result->items);
-    if (!result->gmpLoaded || !result->subscriptionsLoaded) {
-        // A side feed that failed keeps the figures the list had before.
-        QHash<qint64, qsizetype> earlier;
-        for (qsizetype i = 0; i < m_items.size(); ++i)
-            if (!earlier.contains(m_items.at(i).id)) // an id held twice counts by its first row
-                earlier.insert(m_items.at(i).id, i);
-        for (IPOSummary &item : list) {
-            const auto found = earlier.constFind(item.id);
-            if (found == earlier.cend())
-                continue;
-            const IPOSummary &old = m_items.at(*found);
-            if (!result->gmpLoaded) {
-                item.gmpText = old.gmpText;
-                item.gmpValue = old.gmpValue;
-                item.gmpPercentText = old.gmpPercentText;
-                item.gmpUpdatedOn = old.gmpUpdatedOn;
-                item.estimatedListingText = old.estimatedListingText;
-                item.investorGainId = old.investorGainId;
-            }
-            if (!result->subscriptionsLoaded && !item.subscription)
-                item.subscription = old.subscription;
-        }
-    }
-    QStringList missing;
-    if (!result->gmpLoaded)
-        missing << u"GMP"_s;
-    if (!result->subscriptionsLoaded)
-        missing << u"Subscription"_s;
-    std::optional<QString> note;
-    if (!missing.isEmpty())
-        note = missing.join(u" and "_s) % u" feed unavailable · showing earlier figures"_s;
-
-    setFeedNote(note);
-    setItems(list);
-    setLastUpdated(fetchedAt);
-    setRefreshFailed(false);
-    recomputeFiltered();
+    const QList<IPOSummary> list = publishFetchedList(std::move(*fetched.value), fetchedAt);
 
     co_await cache->saveIPOs(list, fetchedAt);
     if (gone(self))
@@ -225,6 +165,82 @@ QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
         setIsRefreshingBackground(false);
     }
     applyLaunchSelection();
+}
+
+QCoro::Task<> IPOViewModel::showSavedList(CancellationToken token)
+{
+    QPointer<IPOViewModel> self(this);
+    const std::shared_ptr<DataCache> cache = m_deps.cache;
+    std::optional<DataCache::CachedIPOs> copy = co_await cache->loadIPOs();
+    if (gone(self) || token.isCancelled())
+        co_return;
+    if (copy && !copy->items.isEmpty()) {
+        setItems(IPOParser::rejudged(copy->items, today()));
+        setLastUpdated(copy->savedAt);
+        recomputeFiltered();
+    }
+}
+
+bool IPOViewModel::hasFreshList() const
+{
+    return !m_items.isEmpty() && m_lastUpdated
+           && Freshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::listFreshFor);
+}
+
+QList<IPOSummary> IPOViewModel::publishFetchedList(IPOFeed::ListResult result, Date fetchedAt)
+{
+    QList<IPOSummary> list =
+        carriedOver(std::move(result.items), m_items, result.gmpLoaded, result.subscriptionsLoaded);
+    const std::optional<QString> note = feedNoteFor(result.gmpLoaded, result.subscriptionsLoaded);
+    if (note)
+        qCDebug(lcIpo).noquote() << *note;
+    setFeedNote(note);
+    setItems(list);
+    setLastUpdated(fetchedAt);
+    setRefreshFailed(false);
+    recomputeFiltered();
+    return list;
+}
+
+QList<IPOSummary> IPOViewModel::carriedOver(QList<IPOSummary> fetched, const QList<IPOSummary> &held, bool gmpLoaded,
+                                            bool subscriptionsLoaded)
+{
+    if (gmpLoaded && subscriptionsLoaded)
+        return fetched;
+    // A side feed that failed keeps the figures the list had before.
+    QHash<qint64, qsizetype> earlier;
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (!earlier.contains(held.at(i).id)) // an id held twice counts by its first row
+            earlier.insert(held.at(i).id, i);
+    for (IPOSummary &item : fetched) {
+        const auto found = earlier.constFind(item.id);
+        if (found == earlier.cend())
+            continue;
+        const IPOSummary &old = held.at(*found);
+        if (!gmpLoaded) {
+            item.gmpText = old.gmpText;
+            item.gmpValue = old.gmpValue;
+            item.gmpPercentText = old.gmpPercentText;
+            item.gmpUpdatedOn = old.gmpUpdatedOn;
+            item.estimatedListingText = old.estimatedListingText;
+            item.investorGainId = old.investorGainId;
+        }
+        if (!subscriptionsLoaded && !item.subscription)
+            item.subscription = old.subscription;
+    }
+    return fetched;
+}
+
+std::optional<QString> IPOViewModel::feedNoteFor(bool gmpLoaded, bool subscriptionsLoaded)
+{
+    QStringList missing;
+    if (!gmpLoaded)
+        missing << u"GMP"_s;
+    if (!subscriptionsLoaded)
+        missing << u"Subscription"_s;
+    if (missing.isEmpty())
+        return std::nullopt;
+    return missing.join(u" and "_s) % u" feed unavailable · showing earlier figures"_s;
 }
 
 void IPOViewModel::applyLaunchSelection()
@@ -496,7 +512,7 @@ QCoro::Task<> IPOViewModel::loadDetail(qint64 id, bool force, CancellationToken 
         }
     }
 
-    if (!force && savedTime && IPOFreshness::isFresh(*savedTime, m_deps.clock->now(), IPOFreshness::detailFreshFor)) {
+    if (!force && savedTime && Freshness::isFresh(*savedTime, m_deps.clock->now(), IPOFreshness::detailFreshFor)) {
         setIsLoadingDetail(false);
         co_return;
     }
@@ -510,23 +526,18 @@ QCoro::Task<> IPOViewModel::loadDetail(qint64 id, bool force, CancellationToken 
         }
     }
 
-    std::optional<IPODetail> detail;
-    std::exception_ptr error;
-    try {
-        detail = co_await feed->fetchDetail(item, id, token);
-    } catch (...) {
-        error = std::current_exception();
-    }
+    Outcome<IPODetail> fetched = co_await outcomeOf(feed->fetchDetail(item, id, token));
     if (!isCurrent())
         co_return;
 
-    if (error) {
+    if (fetched.error) {
+        qCDebug(lcIpo) << "detail of" << id << "not refreshed:" << describe(fetched.error);
         if (m_selectedDetail && m_selectedDetail->id == id) {
             // The page stays; after a saved copy it says how old it is.
             if (savedTime)
                 setDetailSavedAt(savedTime);
         } else {
-            setDetailError(describe(error));
+            setDetailError(describe(fetched.error));
         }
         setIsLoadingDetail(false);
         co_return;
@@ -534,10 +545,11 @@ QCoro::Task<> IPOViewModel::loadDetail(qint64 id, bool force, CancellationToken 
 
     // A reply that names another IPO is still the one asked for: keep it
     // under the requested id, on screen and in its file.
-    detail->id = id;
+    IPODetail &detail = *fetched.value;
+    detail.id = id;
     setSelectedDetail(detail);
     setDetailSavedAt(std::nullopt);
-    co_await cache->saveIPODetail(*detail, m_deps.clock->now());
+    co_await cache->saveIPODetail(detail, m_deps.clock->now());
     // A newer load of the same IPO may have started during the save; it owns
     // the spinner then.
     if (isCurrent())
@@ -548,9 +560,7 @@ QCoro::Task<> IPOViewModel::loadDetail(qint64 id, bool force, CancellationToken 
 
 QString IPOViewModel::stamp(Date moment) const
 {
-    if (IPOParser::ist().startOfDay(moment) == today())
-        return IPOTexts::clockFormatter().format(moment);
-    return IPOTexts::stampFormatter().format(moment);
+    return StampText::stamp(moment, m_deps.clock->now());
 }
 
 QString IPOViewModel::stamp(const QDateTime &moment) const

@@ -68,23 +68,24 @@ class IPOViewModel : public QObject
     Q_PROPERTY(QDateTime detailSavedAt READ detailSavedAtDateTime NOTIFY detailSavedAtChanged)
 
 public:
-    // What a view model is made with.
+    // What the view model works with; the program's come from its
+    // AppContext. The feed, the cache and the clock are required; the view
+    // model and its running tasks share them.
     struct Dependencies
     {
         std::shared_ptr<IPOFeed> feed;
         std::shared_ptr<DataCache> cache;
         std::shared_ptr<const Clock> clock;
-        // The IPO to open once after the first list (0 for none).
+        // The launch option "OrvaneOpenIPO": the IPO to open once after the
+        // first list, read then; none (0) when empty.
         std::function<qint64()> launchIPO;
+        // The running bundle's identifier: an update-test copy loads nothing.
         QString bundleIdentifier;
     };
 
     // Typing filters once, this long after the last change.
     static constexpr std::chrono::milliseconds searchDelay{100};
 
-    // The program's view model: the IPO feed client, the shared cache, the
-    // wall clock, the launch options and the running bundle.
-    explicit IPOViewModel(QObject *parent = nullptr);
     explicit IPOViewModel(Dependencies dependencies, QObject *parent = nullptr);
     ~IPOViewModel() override;
 
@@ -162,7 +163,7 @@ public:
 
     // ---- Display texts ----
 
-    // A moment of today as "h:mm a", any other as "d MMM, h:mm a".
+    // A moment of today as "h:mm a", any other as "d MMM, h:mm a" (StampText).
     QString stamp(Date moment) const;
     Q_INVOKABLE QString stamp(const QDateTime &moment) const;
     // A subscription multiple for QML (see IPOTexts::timesText).
@@ -195,6 +196,20 @@ signals:
 
 private:
     QCoro::Task<> performLoad(bool force, CancellationToken token);
+    // The steps of one list load: the saved list (only while none is shown),
+    // the freshness check, the fetch, then the fetched list published with
+    // the figures of failed side feeds carried over.
+    QCoro::Task<> showSavedList(CancellationToken token);
+    bool hasFreshList() const;
+    QList<IPOSummary> publishFetchedList(IPOFeed::ListResult result, Date fetchedAt);
+    // The fetched list with the premium fields (when the premium feed failed)
+    // and the missing subscriptions (when that feed failed) of the held rows
+    // of the same id; order and length stay the fetched list's.
+    static QList<IPOSummary> carriedOver(QList<IPOSummary> fetched, const QList<IPOSummary> &held, bool gmpLoaded,
+                                         bool subscriptionsLoaded);
+    // "GMP and Subscription feed unavailable · showing earlier figures", or
+    // nothing when both feeds were read.
+    static std::optional<QString> feedNoteFor(bool gmpLoaded, bool subscriptionsLoaded);
     void applyLaunchSelection();
     QCoro::Task<> loadDetail(qint64 id, bool force, CancellationToken token);
     QCoro::Task<> reloadDetailAfter(TaskHandle listLoad, qint64 id, CancellationToken token);
@@ -204,7 +219,6 @@ private:
     void scheduleSearch();
     QList<IPOSummary> boardFilteredItems() const;
     ListingDayOption makeListingOption(Date date, int count) const;
-    bool isUpdateTestCopy() const;
     // True once the view model is gone or going: a waking task stops.
     static bool gone(const QPointer<IPOViewModel> &self);
     Date today() const;
@@ -246,7 +260,7 @@ private:
     std::optional<QString> m_feedNote;
 
     IPOBoardFilter m_boardFilter = IPOBoardFilter::mainboard;
-    QString m_listingFilterID = QStringLiteral("all");
+    QString m_listingFilterID; // "all" at first
     QString m_searchQuery;
 
     std::optional<qint64> m_selectedID;

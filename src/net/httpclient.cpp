@@ -1,5 +1,6 @@
 #include "net/httpclient.h"
 
+#include "net/netlog.h"
 #include "records/dataserviceerror.h"
 
 #include <QNetworkAccessManager>
@@ -100,6 +101,12 @@ bool isStatusError(QNetworkReply::NetworkError error)
     const int code = int(error);
     return error == QNetworkReply::NoError || (code >= 201 && code <= 299)
            || error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+// Where a request went, for the log: no query, no user part.
+QString where(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
 struct ReplyDeleter
@@ -221,15 +228,19 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         idle.stop();
         if (stop == Stop::cancelled || token.isCancelled())
             throw TransportError(TransportFailureKind::cancelled);
-        if (stop == Stop::timedOut)
+        if (stop == Stop::timedOut) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "timed out";
             throw TransportError(TransportFailureKind::timedOut);
+        }
         if (!self)
             throw TransportError(TransportFailureKind::cancelled);
 
         const QNetworkReply::NetworkError error = reply->error();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error)))
+        if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error))) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "failed:" << error;
             throw TransportError(failureKind(error), reply->errorString());
+        }
 
         HttpResponse response;
         response.statusCode = status.isValid() ? status.toInt() : -1;
@@ -240,17 +251,24 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         const int code = response.statusCode;
         const QByteArray location = response.header("Location");
         const bool isRedirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-        if (!isRedirect || location.isEmpty())
+        if (!isRedirect || location.isEmpty()) {
+            if (code < 200 || code > 299)
+                qCDebug(lcNet).noquote() << request.method << where(request.url) << "answered with status" << code;
             co_return response;
+        }
 
-        if (redirects == maxRedirects)
+        if (redirects == maxRedirects) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirected too often";
             throw TransportError(TransportFailureKind::tooManyRedirects);
+        }
         const QUrl next = response.url.resolved(QUrl::fromEncoded(location));
         const QString scheme = next.scheme().toLower();
-        if (!next.isValid() || (scheme != u"https" && scheme != u"http"))
+        const bool refused = !next.isValid() || (scheme != u"https" && scheme != u"http")
+                             || (scheme == u"http" && request.url.scheme().toLower() == u"https");
+        if (refused) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirect refused to" << where(next);
             throw TransportError(TransportFailureKind::redirectRefused, next.toString());
-        if (scheme == u"http" && request.url.scheme().toLower() == u"https")
-            throw TransportError(TransportFailureKind::redirectRefused, next.toString());
+        }
 
         // As browsers do: 303 always, and 301/302 after a POST, go on as a GET.
         if (code == 303 || ((code == 301 || code == 302) && request.method == "POST")) {

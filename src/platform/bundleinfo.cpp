@@ -8,13 +8,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QString currentExecutable()
 {
     // /proc/self/exe works before any Qt application object exists, which is
     // when the command-line switches are looked at.
-    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    return QFile::symLinkTarget(u"/proc/self/exe"_s);
 }
 
 } // namespace
@@ -28,16 +30,16 @@ const BundleInfo &BundleInfo::main()
 BundleInfo BundleInfo::compiledIn()
 {
     BundleInfo info;
-    info.m_info.insert(QStringLiteral("CFBundleIdentifier"), QStringLiteral(ORVANE_COMPILED_BUNDLE_IDENTIFIER));
-    info.m_info.insert(QStringLiteral("CFBundleVersion"), QStringLiteral(ORVANE_COMPILED_BUILD_NUMBER));
-    info.m_info.insert(QStringLiteral("CFBundleShortVersionString"), QStringLiteral(ORVANE_COMPILED_SHORT_VERSION));
-    info.m_info.insert(QStringLiteral("CFBundleExecutable"), QStringLiteral(ORVANE_COMPILED_EXECUTABLE));
+    info.m_info.insert(u"CFBundleIdentifier"_s, QStringLiteral(ORVANE_COMPILED_BUNDLE_IDENTIFIER));
+    info.m_info.insert(u"CFBundleVersion"_s, QStringLiteral(ORVANE_COMPILED_BUILD_NUMBER));
+    info.m_info.insert(u"CFBundleShortVersionString"_s, QStringLiteral(ORVANE_COMPILED_SHORT_VERSION));
+    info.m_info.insert(u"CFBundleExecutable"_s, QStringLiteral(ORVANE_COMPILED_EXECUTABLE));
     return info;
 }
 
 std::optional<BundleInfo> BundleInfo::fromBundle(const QString &bundlePath)
 {
-    const auto plist = PlistReader::readFile(bundlePath + QStringLiteral("/Contents/Info.plist"));
+    const auto plist = PlistReader::readFile(bundlePath + u"/Contents/Info.plist"_s);
     if (!plist || plist->typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     BundleInfo info;
@@ -63,6 +65,26 @@ BundleInfo BundleInfo::forExecutable(const QString &executablePath)
     return compiledIn();
 }
 
+QString BundleInfo::identifier() const
+{
+    return infoString(u"CFBundleIdentifier"_s);
+}
+
+QString BundleInfo::shortVersion() const
+{
+    return infoString(u"CFBundleShortVersionString"_s);
+}
+
+QString BundleInfo::executableName() const
+{
+    return infoString(u"CFBundleExecutable"_s);
+}
+
+bool BundleInfo::isUpdateTestIdentifier(QStringView identifier)
+{
+    return identifier.endsWith(u".updatetest");
+}
+
 QString BundleInfo::pathExtension() const
 {
     if (m_bundlePath.isEmpty())
@@ -72,7 +94,7 @@ QString BundleInfo::pathExtension() const
 
 qint64 BundleInfo::buildNumber() const
 {
-    const QVariant value = m_info.value(QStringLiteral("CFBundleVersion"));
+    const QVariant value = m_info.value(u"CFBundleVersion"_s);
     if (value.typeId() == QMetaType::LongLong)
         return value.toLongLong();
     if (value.typeId() == QMetaType::QString)

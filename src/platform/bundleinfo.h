@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QVariantMap>
 
 #include <optional>
@@ -27,11 +28,18 @@ public:
     QString bundlePath() const { return m_bundlePath; }
     // "app" for a bundle folder, else empty.
     QString pathExtension() const;
-    QString identifier() const { return infoString(QStringLiteral("CFBundleIdentifier")); }
+    QString identifier() const;
     // CFBundleVersion read as a whole number; 0 when missing or not a number.
     qint64 buildNumber() const;
-    QString shortVersion() const { return infoString(QStringLiteral("CFBundleShortVersionString")); }
-    QString executableName() const { return infoString(QStringLiteral("CFBundleExecutable")); }
+    QString shortVersion() const;
+    QString executableName() const;
+
+    // Copies made for testing the updater carry an identifier that ends in
+    // ".updatetest" (matched exactly): they load no market data, and the
+    // update model gives them a quit timer. Everything that asks goes
+    // through this one rule.
+    static bool isUpdateTestIdentifier(QStringView identifier);
+    bool isUpdateTestCopy() const { return isUpdateTestIdentifier(identifier()); }
 
     // Any key of the information dictionary.
     QVariant info(const QString &key) const { return m_info.value(key); }

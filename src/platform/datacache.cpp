@@ -2,6 +2,7 @@
 
 #include "platform/atomicfile.h"
 #include "platform/bundleinfo.h"
+#include "platform/cachelog.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -15,6 +16,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -37,7 +40,7 @@ QCoro::Task<> awaited(QFuture<void> future)
 
 QString pathIn(const QString &folder, QStringView name)
 {
-    return folder + QLatin1Char('/') + name;
+    return folder + u'/' + name;
 }
 
 template <class T>
@@ -48,11 +51,17 @@ std::optional<T> readFile(const QString &folder, QStringView name)
     const QString path = pathIn(folder, name);
     // Only a plain file: a directory cannot be read and a pipe would block.
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > DataCache::maxFileSize)
+    if (!info.exists())
         return std::nullopt;
+    if (!info.isFile() || info.size() > DataCache::maxFileSize) {
+        qCDebug(lcCache) << name << "not read: not a plain file, or too large";
+        return std::nullopt;
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcCache) << name << "could not be opened:" << file.errorString();
         return std::nullopt;
+    }
     // One more byte than the file had when looked at: a file that grew
     // meanwhile is caught by the check below without reading all of it.
     // The buffer is made to that size (QIODevice::read(qint64) would round
@@ -60,10 +69,19 @@ std::optional<T> readFile(const QString &folder, QStringView name)
     const qint64 limit = std::min(file.size(), DataCache::maxFileSize) + 1;
     QByteArray bytes(limit, Qt::Uninitialized);
     const qint64 got = file.read(bytes.data(), limit);
-    if (got < 0 || got > DataCache::maxFileSize)
+    if (got < 0) {
+        qCDebug(lcCache) << name << "could not be read:" << file.errorString();
         return std::nullopt;
+    }
+    if (got > DataCache::maxFileSize) {
+        qCDebug(lcCache) << name << "not read: it grew too large";
+        return std::nullopt;
+    }
     bytes.truncate(got);
-    return Json::decode<T>(bytes);
+    std::optional<T> value = Json::decode<T>(bytes);
+    if (!value)
+        qCDebug(lcCache) << name << "is unreadable; it counts as no cache until the next save replaces it";
+    return value;
 }
 
 template <class T>
@@ -72,9 +90,12 @@ void writeFile(const QString &folder, QStringView name, const T &envelope)
     if (folder.isEmpty())
         return;
     const auto bytes = Json::encode(envelope);
-    if (!bytes)
+    if (!bytes) {
+        qCDebug(lcCache) << name << "not written: it holds a value JSON cannot carry";
         return;
-    AtomicFile::write(pathIn(folder, name), *bytes);
+    }
+    if (!AtomicFile::write(pathIn(folder, name), *bytes))
+        qCDebug(lcCache) << name << "could not be written";
 }
 
 QList<QString> sorted(const QSet<QString> &set)
@@ -88,12 +109,12 @@ QList<QString> sorted(const QSet<QString> &set)
 
 QString DataCache::File::detail(qint64 id)
 {
-    return detailPrefix + QString::number(id) + QStringLiteral(".json");
+    return detailPrefix + QString::number(id) + u".json"_s;
 }
 
-DataCache &DataCache::shared()
+std::shared_ptr<DataCache> DataCache::shared()
 {
-    static DataCache cache(defaultFolder(), Clock::system());
+    static const auto cache = std::make_shared<DataCache>(defaultFolder(), Clock::system());
     return cache;
 }
 
@@ -114,7 +135,7 @@ DataCache::~DataCache()
 QString DataCache::folderName(const QString &bundleIdentifier)
 {
     if (bundleIdentifier.isEmpty() || bundleIdentifier == u"com.local.tallyport")
-        return QStringLiteral("Tallyport");
+        return u"Tallyport"_s;
     return bundleIdentifier;
 }
 

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 UserDefaults &UserDefaults::standard()
 {
     // Organisation = bundle identifier, no application name: one file per
@@ -25,7 +27,7 @@ UserDefaults::~UserDefaults() = default;
 
 QString UserDefaults::storeName(const QString &bundleIdentifier)
 {
-    return bundleIdentifier.isEmpty() ? QStringLiteral("Tallyport") : bundleIdentifier;
+    return bundleIdentifier.isEmpty() ? u"Tallyport"_s : bundleIdentifier;
 }
 
 void UserDefaults::setLaunchArguments(const QStringList &arguments)
@@ -107,7 +109,7 @@ std::optional<QString> UserDefaults::stringValue(const QVariant &value)
     case QMetaType::QString:
         return value.toString();
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return value.toBool() ? u"1"_s : u"0"_s;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:

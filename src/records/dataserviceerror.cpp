@@ -1,5 +1,7 @@
 #include "records/dataserviceerror.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 DataServiceError::DataServiceError(Kind kind, int code, const QString &text)
     : m_kind(kind)
     , m_code(code)
@@ -37,19 +39,19 @@ QString DataServiceError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::badStatus: {
-        const QString label = m_text.isEmpty() ? QStringLiteral("The server") : m_text;
+        const QString label = m_text.isEmpty() ? u"The server"_s : m_text;
         if (m_code == 401 || m_code == 403 || m_code == 429)
-            return label + QStringLiteral(": access refused for now (HTTP ") + QString::number(m_code)
-                   + QStringLiteral("). Try again in a minute.");
-        return label + QStringLiteral(": HTTP ") + QString::number(m_code);
+            return label + u": access refused for now (HTTP "_s + QString::number(m_code)
+                   + u"). Try again in a minute."_s;
+        return label + u": HTTP "_s + QString::number(m_code);
     }
     case Kind::decode:
-        return QStringLiteral("Unexpected data from the source (") + m_text + QLatin1Char(')');
+        return u"Unexpected data from the source ("_s + m_text + u')';
     case Kind::network:
     case Kind::message:
         return m_text;
     case Kind::empty:
-        return QStringLiteral("No data returned");
+        return u"No data returned"_s;
     }
     return QString();
 }
@@ -70,33 +72,33 @@ QString TransportError::description() const
 {
     switch (m_kind) {
     case TransportFailureKind::cancelled:
-        return QStringLiteral("The request was cancelled.");
+        return u"The request was cancelled."_s;
     case TransportFailureKind::timedOut:
-        return QStringLiteral("The request timed out.");
+        return u"The request timed out."_s;
     case TransportFailureKind::cannotFindHost:
-        return QStringLiteral("A server with the specified hostname could not be found.");
+        return u"A server with the specified hostname could not be found."_s;
     case TransportFailureKind::cannotConnectToHost:
-        return QStringLiteral("Could not connect to the server.");
+        return u"Could not connect to the server."_s;
     case TransportFailureKind::dnsLookupFailed:
-        return QStringLiteral("The server's name could not be looked up.");
+        return u"The server's name could not be looked up."_s;
     case TransportFailureKind::networkConnectionLost:
-        return QStringLiteral("The network connection was lost.");
+        return u"The network connection was lost."_s;
     case TransportFailureKind::notConnectedToInternet:
-        return QStringLiteral("The Internet connection appears to be offline.");
+        return u"The Internet connection appears to be offline."_s;
     case TransportFailureKind::dataNotAllowed:
-        return QStringLiteral("Data is not allowed on this connection.");
+        return u"Data is not allowed on this connection."_s;
     case TransportFailureKind::secureConnectionFailed:
-        return QStringLiteral("A secure connection to the server could not be made.");
+        return u"A secure connection to the server could not be made."_s;
     case TransportFailureKind::redirectRefused:
-        return QStringLiteral("The server redirected to an address that is not allowed.");
+        return u"The server redirected to an address that is not allowed."_s;
     case TransportFailureKind::tooManyRedirects:
-        return QStringLiteral("Too many redirects.");
+        return u"Too many redirects."_s;
     case TransportFailureKind::badServerResponse:
-        return QStringLiteral("The server sent a reply that could not be read.");
+        return u"The server sent a reply that could not be read."_s;
     case TransportFailureKind::unknown:
         break;
     }
-    return QStringLiteral("The request failed.");
+    return u"The request failed."_s;
 }
 
 const char *TransportError::what() const noexcept
@@ -111,7 +113,7 @@ JsonDecodeError::JsonDecodeError(const QString &what)
 
 QString JsonDecodeError::description() const
 {
-    return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
+    return u"The data couldn't be read because it isn't in the correct format."_s;
 }
 
 QString describeError(const std::exception &error)
@@ -121,13 +123,13 @@ QString describeError(const std::exception &error)
         case TransportFailureKind::notConnectedToInternet:
         case TransportFailureKind::networkConnectionLost:
         case TransportFailureKind::dataNotAllowed:
-            return QStringLiteral("No internet connection.");
+            return u"No internet connection."_s;
         case TransportFailureKind::timedOut:
-            return QStringLiteral("The source took too long to answer.");
+            return u"The source took too long to answer."_s;
         case TransportFailureKind::cannotFindHost:
         case TransportFailureKind::cannotConnectToHost:
         case TransportFailureKind::dnsLookupFailed:
-            return QStringLiteral("Could not reach the source.");
+            return u"Could not reach the source."_s;
         default:
             return transport->description();
         }
@@ -148,6 +150,6 @@ QString describeError(const std::exception_ptr &error)
     } catch (const std::exception &e) {
         return describeError(e);
     } catch (...) {
-        return QStringLiteral("Something went wrong.");
+        return u"Something went wrong."_s;
     }
 }

@@ -2,87 +2,29 @@
 
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
+#include "foundation/freshness.h"
+#include "foundation/outcome.h"
+#include "foundation/stamptext.h"
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
-#include "platform/launchoptions.h"
 #include "records/dataserviceerror.h"
 #include "results/calendarcellmodel.h"
 #include "results/companylistmodel.h"
 #include "results/daybucketmodel.h"
+#include "results/eventmerge.h"
 #include "results/marketcapservice.h"
 #include "results/nseservice.h"
 #include "results/quarteroptionmodel.h"
+#include "results/resultslog.h"
 
 #include <QPointer>
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// The services are QObjects that a task may still hold when the view model
-// goes; deleting one later keeps it out of the frame its own reply resumed.
-template <class Service>
-std::shared_ptr<Service> makeService()
-{
-    return std::shared_ptr<Service>(new Service(), [](Service *service) { service->deleteLater(); });
-}
-
-template <class T>
-struct Outcome
-{
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-QCoro::Task<Outcome<QSet<QString>>> fetchMainboardOutcome(std::shared_ptr<NSEService> nse, CancellationToken token)
-{
-    Outcome<QSet<QString>> outcome;
-    try {
-        outcome.value = co_await nse->fetchMainboardSymbols(token);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-QCoro::Task<Outcome<MarketCaps>> fetchCapsOutcome(std::shared_ptr<MarketCapService> mcap, CancellationToken token)
-{
-    Outcome<MarketCaps> outcome;
-    try {
-        outcome.value = co_await mcap->fetchNSEMarketCaps(token);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-QCoro::Task<Outcome<ResultsBatch>> fetchResultsOutcome(std::shared_ptr<NSEService> nse, Date from, Date to,
-                                                       CancellationToken token)
-{
-    Outcome<ResultsBatch> outcome;
-    try {
-        outcome.value = co_await nse->fetchResults(from, to, token);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-const DateFormat &clockFormatter()
-{
-    static const DateFormat formatter(u"h:mm a", DateFormat::Locale::india);
-    return formatter;
-}
-
-const DateFormat &stampFormatter()
-{
-    static const DateFormat formatter(u"d MMM, h:mm a", DateFormat::Locale::india);
-    return formatter;
-}
 
 QList<ResultQuarter> optionsOn(Date instant, const Calendar &calendar)
 {
@@ -110,18 +52,13 @@ private:
     CalendarViewModel *m_model;
 };
 
-CalendarViewModel::CalendarViewModel(QObject *parent)
-    : CalendarViewModel(Dependencies(), parent)
-{
-}
-
 CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     : QObject(parent)
-    , m_nse(dependencies.nse ? std::move(dependencies.nse) : makeService<NSEService>())
-    , m_mcap(dependencies.mcap ? std::move(dependencies.mcap) : makeService<MarketCapService>())
-    , m_cache(dependencies.cache ? dependencies.cache : &DataCache::shared())
-    , m_clock(dependencies.clock ? std::move(dependencies.clock) : Clock::system())
-    , m_bundleIdentifier(dependencies.bundleIdentifier.value_or(BundleInfo::main().identifier()))
+    , m_nse(std::move(dependencies.nse))
+    , m_mcap(std::move(dependencies.mcap))
+    , m_cache(std::move(dependencies.cache))
+    , m_clock(std::move(dependencies.clock))
+    , m_bundleIdentifier(std::move(dependencies.bundleIdentifier))
     , m_searchDelay(dependencies.searchDelay)
     , m_calendar(Calendar::india())
     , m_monthFormatter(u"MMMM yyyy", DateFormat::Locale::india)
@@ -131,13 +68,14 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     , m_searchMatchesModel(new CompanyListModel(this))
     , m_selectedDayModel(new DayBucketModel(this))
 {
+    Q_ASSERT(m_nse && m_mcap && m_cache && m_clock);
     const Date created = now();
     m_displayedMonth = created;
     m_selectedQuarter = ResultQuarter::reporting(created, m_calendar);
     m_quarterOptions = optionsOn(created, m_calendar);
     m_quarterOptionsModel->setQuarters(m_quarterOptions);
 
-    const qint64 launchQuarter = dependencies.launchQuarter ? *dependencies.launchQuarter : LaunchOptions::quarter();
+    const qint64 launchQuarter = dependencies.launchQuarter ? dependencies.launchQuarter() : 0;
     if (launchQuarter > 0) {
         for (const ResultQuarter &option : std::as_const(m_quarterOptions)) {
             if (option.id() == launchQuarter) {
@@ -191,8 +129,10 @@ QCoro::Task<> CalendarViewModel::runLoad(bool force, CancellationToken token)
     QPointer self(this);
     m_isMainLoadRunning = true;
     co_await performLoad(force, token);
-    if (!self || token.isCancelled())
+    if (!self || token.isCancelled()) {
+        qCDebug(lcResults) << "load replaced by a newer one";
         co_return; // the load that replaced this one owns the flag
+    }
     m_isMainLoadRunning = false;
 }
 
@@ -201,67 +141,25 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
     QPointer self(this);
     const auto stopped = [&] { return !self || token.isCancelled(); };
 
-    if (m_bundleIdentifier.endsWith(u".updatetest"))
+    // Copies made for testing the updater load nothing at all.
+    if (BundleInfo::isUpdateTestIdentifier(m_bundleIdentifier))
         co_return;
 
     // Held by the frame, so a wait never outlives what it waits on.
     const std::shared_ptr<NSEService> nse = m_nse;
-    const std::shared_ptr<MarketCapService> mcap = m_mcap;
-    DataCache *const cache = m_cache;
 
-    // What the cache holds, first.
     if (m_rawResults.isEmpty()) {
-        const auto mainboard = co_await cache->loadMainboard();
+        co_await showCachedCopy(token);
         if (stopped())
             co_return;
-        if (mainboard && mainboard->symbols.size() >= minMainboardSymbols)
-            setMainboard(QSet<QString>(mainboard->symbols.cbegin(), mainboard->symbols.cend()), mainboard->savedAt);
-
-        const auto caps = co_await cache->loadCaps(capsCacheAge);
-        if (stopped())
-            co_return;
-        if (caps) {
-            m_caps.clear();
-            for (auto it = caps->caps.cbegin(); it != caps->caps.cend(); ++it)
-                m_caps.insert(it.key(), it.value());
-        }
-
-        const auto events = co_await cache->loadEvents();
-        if (stopped())
-            co_return;
-        if (events && !events->results.isEmpty()) {
-            m_rawResults = events->results;
-            m_movedKeys = QSet<QString>(events->movedKeys.cbegin(), events->movedKeys.cend());
-            m_loadedFrom = events->loadedFrom;
-            setLastUpdated(events->savedAt);
-            publishResults(true);
-            // Whatever reacted to the new state may have started another load.
-            if (stopped())
-                co_return;
-        }
     }
 
-    // The quarters of today: a selection left at the default follows the
-    // reporting quarter into a new quarter; a chosen one stays while offered.
+    // This one instant serves the quarters, the freshness and the mainboard's age.
     const Date loadNow = now();
-    const Date loadToday = m_calendar.startOfDay(loadNow);
-    const QList<ResultQuarter> options = optionsOn(loadNow, m_calendar);
-    if (options != m_quarterOptions) {
-        const bool keptDefault = m_quarterOptions.size() >= 2 && m_selectedQuarter == m_quarterOptions[1];
-        setQuarterOptions(options);
-        if (keptDefault || !options.contains(m_selectedQuarter))
-            setSelectedQuarter(options[1]);
-    }
-
-    // Fresh enough: nothing to fetch. A fetch time in the future never is.
-    if (m_lastUpdated && !force && !m_rawResults.isEmpty()) {
-        const double age = loadNow.since(*m_lastUpdated);
-        if (age >= 0 && age < eventsFreshFor) {
-            setIsLoading(false);
-            setIsRefreshingBackground(false);
-            extendCoverageIfNeeded();
-            co_return;
-        }
+    followQuarterOptions(loadNow);
+    if (!force && hasFreshEvents(loadNow)) {
+        finishLoad({});
+        co_return;
     }
 
     setIsLoading(m_rawResults.isEmpty());
@@ -269,13 +167,15 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
     setLastError(std::nullopt);
     QStringList notes;
 
+    const Date loadToday = m_calendar.startOfDay(loadNow);
     const Date windowStart = m_calendar.addingDays(loadToday, -daysBack);
     const Date windowEnd = m_calendar.addingDays(loadToday, daysAhead);
-    const Outcome<ResultsBatch> fetched = co_await fetchResultsOutcome(nse, windowStart, windowEnd, token);
+    const Outcome<ResultsBatch> fetched = co_await outcomeOf(nse->fetchResults(windowStart, windowEnd, token));
     if (stopped())
         co_return;
 
     if (fetched.error) {
+        qCDebug(lcResults) << "events not refreshed:" << describeError(fetched.error);
         if (m_rawResults.isEmpty()) {
             setLastError(u"Result calendar: "_s + describeError(fetched.error));
             setIsLoading(false);
@@ -285,28 +185,8 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
         // The events on screen stay; the secondary feeds still run.
         notes.append(u"Could not refresh the calendar ("_s + describeError(fetched.error) + u')');
     } else {
-        const ResultsBatch &batch = *fetched.value;
         const Date fetchedAt = now();
-        const Date keepFloor = m_calendar.addingDays(loadToday, -keepDays);
-        if (m_lastUpdated && m_calendar.startOfDay(*m_lastUpdated) < windowStart) {
-            // The last fetch lies before the window: nothing held joins up with it.
-            m_rawResults = batch.results;
-            m_loadedFrom = windowStart;
-        } else {
-            QList<CompanyResult> merged;
-            merged.reserve(m_rawResults.size() + batch.results.size());
-            for (const CompanyResult &event : std::as_const(m_rawResults)) {
-                if (event.resultDate >= keepFloor && event.resultDate < windowStart)
-                    merged.append(event);
-            }
-            merged.append(batch.results);
-            m_rawResults = std::move(merged);
-            Date from = std::min(m_loadedFrom.value_or(windowStart), windowStart);
-            m_loadedFrom = std::max(from, keepFloor);
-        }
-        m_movedKeys.unite(batch.movedKeys);
-        setLastUpdated(fetchedAt);
-        publishResults(true);
+        takeWindow(*fetched.value, windowStart, m_calendar.addingDays(loadToday, -keepDays), fetchedAt);
         if (stopped())
             co_return;
         setIsLoading(false);
@@ -315,19 +195,99 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
             co_return;
     }
 
-    // The secondary feeds run side by side, then are taken in one by one.
+    notes.append(co_await loadSecondaryFeeds(loadNow, token));
+    if (stopped())
+        co_return;
+    finishLoad(notes);
+}
+
+QCoro::Task<> CalendarViewModel::showCachedCopy(CancellationToken token)
+{
+    QPointer self(this);
+    const auto stopped = [&] { return !self || token.isCancelled(); };
+    const std::shared_ptr<DataCache> cache = m_cache;
+
+    const auto mainboard = co_await cache->loadMainboard();
+    if (stopped())
+        co_return;
+    if (mainboard && mainboard->symbols.size() >= minMainboardSymbols)
+        setMainboard(QSet<QString>(mainboard->symbols.cbegin(), mainboard->symbols.cend()), mainboard->savedAt);
+
+    const auto caps = co_await cache->loadCaps(capsCacheAge);
+    if (stopped())
+        co_return;
+    if (caps)
+        setCaps(caps->caps);
+
+    const auto events = co_await cache->loadEvents();
+    if (stopped())
+        co_return;
+    if (events && !events->results.isEmpty()) {
+        m_rawResults = events->results;
+        m_movedKeys = QSet<QString>(events->movedKeys.cbegin(), events->movedKeys.cend());
+        m_loadedFrom = events->loadedFrom;
+        setLastUpdated(events->savedAt);
+        // Whatever reacts to the new state may start another load: the
+        // caller checks again.
+        publishResults(true);
+    }
+}
+
+void CalendarViewModel::followQuarterOptions(Date loadNow)
+{
+    // A selection left at the default follows the reporting quarter into a
+    // new quarter; a chosen one stays while it is offered.
+    const QList<ResultQuarter> options = optionsOn(loadNow, m_calendar);
+    if (options == m_quarterOptions)
+        return;
+    const bool keptDefault = m_quarterOptions.size() >= 2 && m_selectedQuarter == m_quarterOptions[1];
+    setQuarterOptions(options);
+    if (keptDefault || !options.contains(m_selectedQuarter))
+        setSelectedQuarter(options[1]);
+}
+
+bool CalendarViewModel::hasFreshEvents(Date loadNow) const
+{
+    // A fetch time in the future never is.
+    return m_lastUpdated && !m_rawResults.isEmpty() && Freshness::isFresh(*m_lastUpdated, loadNow, eventsFreshFor);
+}
+
+void CalendarViewModel::takeWindow(const ResultsBatch &batch, Date windowStart, Date keepFloor, Date fetchedAt)
+{
+    const std::optional<Date> lastFetchDay =
+        m_lastUpdated ? std::optional(m_calendar.startOfDay(*m_lastUpdated)) : std::nullopt;
+    EventMerge::Merged merged =
+        EventMerge::joinWindow(m_rawResults, m_loadedFrom, lastFetchDay, batch.results, windowStart, keepFloor);
+    m_rawResults = std::move(merged.events);
+    m_loadedFrom = merged.loadedFrom;
+    m_movedKeys.unite(batch.movedKeys);
+    setLastUpdated(fetchedAt);
+    publishResults(true);
+}
+
+QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, CancellationToken token)
+{
+    QPointer self(this);
+    const auto stopped = [&] { return !self || token.isCancelled(); };
+    const std::shared_ptr<NSEService> nse = m_nse;
+    const std::shared_ptr<MarketCapService> mcap = m_mcap;
+    const std::shared_ptr<DataCache> cache = m_cache;
+    QStringList notes;
+
+    // Both run side by side, then are taken in one by one.
     const bool mainboardDue = m_mainboard.isEmpty() || !m_mainboardSavedAt
         || loadNow.since(*m_mainboardSavedAt) > mainboardCacheAge;
     std::optional<QCoro::Task<Outcome<QSet<QString>>>> mainboardTask;
     if (mainboardDue)
-        mainboardTask.emplace(fetchMainboardOutcome(nse, token));
-    QCoro::Task<Outcome<MarketCaps>> capsTask = fetchCapsOutcome(mcap, token);
+        mainboardTask.emplace(outcomeOf(nse->fetchMainboardSymbols(token)));
+    QCoro::Task<Outcome<MarketCaps>> capsTask = outcomeOf(mcap->fetchNSEMarketCaps(token));
 
     if (mainboardTask) {
         const Outcome<QSet<QString>> mainboard = co_await *mainboardTask;
         if (stopped())
-            co_return;
+            co_return notes;
         if (mainboard.error) {
+            qCDebug(lcResults) << "mainboard list not refreshed:" << describeError(mainboard.error);
             if (m_mainboard.isEmpty())
                 notes.append(u"Mainboard list unavailable, so the total is an estimate"_s);
         } else {
@@ -335,30 +295,32 @@ QCoro::Task<> CalendarViewModel::performLoad(bool force, CancellationToken token
             recomputeQuarterStats();
             co_await cache->saveMainboard(m_mainboard);
             if (stopped())
-                co_return;
+                co_return notes;
         }
     }
 
     const Outcome<MarketCaps> caps = co_await capsTask;
     if (stopped())
-        co_return;
+        co_return notes;
     // A reply without one usable row is no better than a failure: it must
     // neither wipe the held caps nor overwrite the good cache file.
     if (caps.error || caps.value->caps.isEmpty()) {
+        qCDebug(lcResults) << "market caps not refreshed:"
+                           << (caps.error ? describeError(caps.error) : u"no usable row"_s);
         if (m_caps.isEmpty())
             notes.append(u"Market caps unavailable"_s);
     } else {
-        m_caps.clear();
-        for (auto it = caps.value->caps.cbegin(); it != caps.value->caps.cend(); ++it)
-            m_caps.insert(it.key(), it.value());
+        setCaps(caps.value->caps);
         co_await cache->saveCaps(caps.value->caps, caps.value->listedCount);
         if (stopped())
-            co_return;
+            co_return notes;
         publishResults(false);
-        if (stopped())
-            co_return;
     }
+    co_return notes;
+}
 
+void CalendarViewModel::finishLoad(const QStringList &notes)
+{
     if (!notes.isEmpty())
         setLastError(notes.join(u" \u00B7 "_s));
     setIsLoading(false);
@@ -370,7 +332,7 @@ QCoro::Task<> CalendarViewModel::saveEvents(Date fetchedAt)
 {
     if (!m_loadedFrom)
         co_return;
-    DataCache *const cache = m_cache;
+    const std::shared_ptr<DataCache> cache = m_cache;
     co_await cache->saveEvents(m_rawResults, m_movedKeys, *m_loadedFrom, fetchedAt);
 }
 
@@ -379,9 +341,8 @@ void CalendarViewModel::refreshIfStale()
     if (m_isLoading || m_isRefreshingBackground || !m_lastUpdated)
         return;
     const Date current = now();
-    const double age = current.since(*m_lastUpdated);
     const bool fetchedToday = m_calendar.startOfDay(*m_lastUpdated) == m_calendar.startOfDay(current);
-    if (fetchedToday && age >= 0 && age < autoRefreshAfter)
+    if (fetchedToday && Freshness::isFresh(*m_lastUpdated, current, autoRefreshAfter))
         return;
     start(true);
 }
@@ -424,22 +385,18 @@ QCoro::Task<> CalendarViewModel::fetchOlderResults(quint64 generation, Date targ
     const std::shared_ptr<NSEService> nse = m_nse;
     setIsRefreshingBackground(true);
 
-    const Outcome<ResultsBatch> fetched = co_await fetchResultsOutcome(nse, target, end, token);
+    const Outcome<ResultsBatch> fetched = co_await outcomeOf(nse->fetchResults(target, end, token));
     if (!self)
         co_return;
 
     bool extendAgain = false;
     if (fetched.error) {
+        qCDebug(lcResults) << "older results not loaded:" << describeError(fetched.error);
         if (!token.isCancelled())
             setLastError(u"Older results could not be loaded ("_s + describeError(fetched.error) + u')');
     } else if (!token.isCancelled()) {
         if (m_loadedFrom == previousStart) {
-            QList<CompanyResult> combined = fetched.value->results;
-            for (const CompanyResult &event : std::as_const(m_rawResults)) {
-                if (event.resultDate >= previousStart)
-                    combined.append(event);
-            }
-            m_rawResults = std::move(combined);
+            m_rawResults = EventMerge::prependOlder(fetched.value->results, m_rawResults, previousStart);
             m_movedKeys.unite(fetched.value->movedKeys);
             m_loadedFrom = target;
             publishResults(false);
@@ -555,9 +512,7 @@ std::optional<QString> CalendarViewModel::lastUpdatedText() const
 {
     if (!m_lastUpdated)
         return std::nullopt;
-    if (m_calendar.startOfDay(*m_lastUpdated) == today())
-        return clockFormatter().format(*m_lastUpdated);
-    return stampFormatter().format(*m_lastUpdated);
+    return StampText::stamp(*m_lastUpdated, now());
 }
 
 // Search and day order ----------------------------------------------------------
@@ -822,6 +777,13 @@ void CalendarViewModel::setSearchQuery(const QString &query)
         emit searchQueryChanged();
     }
     scheduleSearchUpdate();
+}
+
+void CalendarViewModel::setCaps(const QMap<QString, double> &caps)
+{
+    m_caps.clear();
+    for (auto it = caps.cbegin(); it != caps.cend(); ++it)
+        m_caps.insert(it.key(), it.value());
 }
 
 void CalendarViewModel::setMainboard(const QSet<QString> &symbols, Date savedAt)

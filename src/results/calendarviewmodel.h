@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -23,6 +24,7 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,7 @@ class Clock;
 class DataCache;
 class MarketCapService;
 class NSEService;
+struct ResultsBatch;
 
 // The state behind the Results tab: it shows what the cache holds, refreshes
 // result events from the exchange, merges and saves them, fetches the
@@ -92,22 +95,22 @@ public:
     static constexpr qsizetype minMainboardSymbols = 501;
     static constexpr std::chrono::milliseconds searchDelay{120};
 
-    // What the view model works with. Whatever is left empty is made as the
-    // application makes it: new clients for the standard hosts, the shared
-    // cache, the system clock, the OrvaneQuarter launch option and the
-    // running bundle's identifier.
+    // What the view model works with; the program's come from its
+    // AppContext. The clients, the cache and the clock are required; the
+    // view model and its running tasks share them.
     struct Dependencies
     {
         std::shared_ptr<NSEService> nse;
         std::shared_ptr<MarketCapService> mcap;
-        DataCache *cache = nullptr; // not owned; must outlive the view model's tasks
+        std::shared_ptr<DataCache> cache;
         std::shared_ptr<const Clock> clock;
-        std::optional<qint64> launchQuarter;
-        std::optional<QString> bundleIdentifier;
+        // The launch option "OrvaneQuarter", read once at creation; none (0) when empty.
+        std::function<qint64()> launchQuarter;
+        // The running bundle's identifier: an update-test copy loads nothing.
+        QString bundleIdentifier;
         std::chrono::milliseconds searchDelay = CalendarViewModel::searchDelay;
     };
 
-    explicit CalendarViewModel(QObject *parent = nullptr);
     explicit CalendarViewModel(Dependencies dependencies, QObject *parent = nullptr);
     // Cancels the running tasks; they stop at their next check.
     ~CalendarViewModel() override;
@@ -157,7 +160,8 @@ public:
     quint64 coverageGeneration() const { return m_coverageGeneration; }
     bool isMainLoadRunning() const { return m_isMainLoadRunning; }
 
-    // "h:mm a" for a fetch today, "d MMM, h:mm a" otherwise; nothing before the first.
+    // "h:mm a" for a fetch today, "d MMM, h:mm a" otherwise (StampText);
+    // nothing before the first.
     std::optional<QString> lastUpdatedText() const;
     bool showSearchResults() const;
     // The earliest day the current view needs: the selected quarter's
@@ -270,6 +274,17 @@ private:
 
     QCoro::Task<> runLoad(bool force, CancellationToken token);
     QCoro::Task<> performLoad(bool force, CancellationToken token);
+    // The steps of one load, in order: what the cache holds (only while
+    // nothing is held), the quarters of today, the freshness check, the
+    // window fetched and merged, then the mainboard list and the caps.
+    QCoro::Task<> showCachedCopy(CancellationToken token);
+    void followQuarterOptions(Date loadNow);
+    bool hasFreshEvents(Date loadNow) const;
+    void takeWindow(const ResultsBatch &batch, Date windowStart, Date keepFloor, Date fetchedAt);
+    // The notes of the feeds that failed with nothing held.
+    QCoro::Task<QStringList> loadSecondaryFeeds(Date loadNow, CancellationToken token);
+    // The notes (if any) become the error line; the flags go down.
+    void finishLoad(const QStringList &notes);
     QCoro::Task<> saveEvents(Date fetchedAt);
     QCoro::Task<> fetchOlderResults(quint64 generation, Date target, Date end, Date previousStart,
                                     CancellationToken token);
@@ -292,6 +307,7 @@ private:
     void setSearchMatches(EventList matches);
     void setHighlightedSymbol(const std::optional<QString> &symbol);
     void setMainboard(const QSet<QString> &symbols, Date savedAt);
+    void setCaps(const QMap<QString, double> &caps);
 
     Date now() const;
     Date today() const;
@@ -299,7 +315,7 @@ private:
     // Dependencies.
     std::shared_ptr<NSEService> m_nse;
     std::shared_ptr<MarketCapService> m_mcap;
-    DataCache *m_cache = nullptr;
+    std::shared_ptr<DataCache> m_cache;
     std::shared_ptr<const Clock> m_clock;
     QString m_bundleIdentifier;
     std::chrono::milliseconds m_searchDelay;

@@ -52,7 +52,7 @@ void appendPadded(QString &out, int value, int width)
 {
     const QString digits = QString::number(value);
     for (qsizetype i = digits.size(); i < width; ++i)
-        out += QLatin1Char('0');
+        out += u'0';
     out += digits;
 }
 
@@ -61,11 +61,11 @@ void appendPadded(QString &out, int value, int width)
 QString dayKey(const QString &symbol, int year, int month, int day)
 {
     if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99) {
-        QString out = symbol + QLatin1Char('|');
+        QString out = symbol + u'|';
         appendPadded(out, year, 4);
-        out += QLatin1Char('-');
+        out += u'-';
         appendPadded(out, month, 2);
-        out += QLatin1Char('-');
+        out += u'-';
         appendPadded(out, day, 2);
         return out;
     }

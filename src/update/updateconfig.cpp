@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace UpdateConfig {
 
 std::optional<QString> info(const QString &key, const BundleInfo &bundle)
@@ -22,7 +24,7 @@ std::optional<QString> info(const QString &key, const BundleInfo &bundle)
 
 qint64 currentBuild(const BundleInfo &bundle)
 {
-    const auto text = info(QStringLiteral("CFBundleVersion"), bundle);
+    const auto text = info(u"CFBundleVersion"_s, bundle);
     if (!text)
         return 0;
     return NumberText::parseInteger(*text).value_or(0);
@@ -45,7 +47,7 @@ bool isAllowed(const QUrl &url)
 
 std::optional<QUrl> manifestURL(const BundleInfo &bundle)
 {
-    const auto text = info(QStringLiteral("OrvaneUpdateManifestURL"), bundle);
+    const auto text = info(u"OrvaneUpdateManifestURL"_s, bundle);
     if (!text)
         return std::nullopt;
     const QUrl url(*text, QUrl::StrictMode);
@@ -64,7 +66,7 @@ bool isEnabled(const BundleInfo &bundle)
         return false;
     if (!manifestURL(bundle))
         return false;
-    const auto keyText = info(QStringLiteral("OrvaneUpdatePublicKey"), bundle);
+    const auto keyText = info(u"OrvaneUpdatePublicKey"_s, bundle);
     if (!keyText)
         return false;
     const auto der = Base64::decodeStrict(keyText->toLatin1());
@@ -77,8 +79,8 @@ QString supportDirectory(const BundleInfo &bundle)
     if (base.isEmpty())
         base = QDir::tempPath();
     const QString identifier = bundle.identifier();
-    const QString name = identifier.isEmpty() ? QStringLiteral("Orvane") : identifier;
-    return QDir(base).filePath(name + QStringLiteral("/Updates"));
+    const QString name = identifier.isEmpty() ? u"Orvane"_s : identifier;
+    return QDir(base).filePath(name + u"/Updates"_s);
 }
 
 } // namespace UpdateConfig

@@ -1,5 +1,7 @@
 #include "update/updateerror.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 UpdateError::UpdateError(Kind kind, const QString &detail)
     : m_kind(kind)
     , m_detail(detail)
@@ -41,17 +43,17 @@ QString UpdateError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::badManifest:
-        return QStringLiteral("The update list could not be read (") + m_detail + QStringLiteral(").");
+        return u"The update list could not be read ("_s + m_detail + u")."_s;
     case Kind::download:
-        return QStringLiteral("The update could not be downloaded (") + m_detail + QStringLiteral(").");
+        return u"The update could not be downloaded ("_s + m_detail + u")."_s;
     case Kind::verify:
-        return QStringLiteral("The downloaded update failed a check (") + m_detail + QStringLiteral(").");
+        return u"The downloaded update failed a check ("_s + m_detail + u")."_s;
     case Kind::install:
-        return QStringLiteral("The update could not be installed (") + m_detail + QStringLiteral(").");
+        return u"The update could not be installed ("_s + m_detail + u")."_s;
     case Kind::notConfigured:
-        return QStringLiteral("Updates are not set up in this build.");
+        return u"Updates are not set up in this build."_s;
     case Kind::badSignature:
-        return QStringLiteral("The update list failed its signature check.");
+        return u"The update list failed its signature check."_s;
     }
     return QString();
 }

@@ -3,8 +3,11 @@
 #include "foundation/numbertext.h"
 #include "update/base64.h"
 #include "update/updateerror.h"
+#include "update/updatelog.h"
 
 #include <QFile>
+
+using namespace Qt::Literals::StringLiterals;
 
 std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView manifest, QByteArrayView signature,
                                                                   const P256::PublicKey &key)
@@ -14,21 +17,27 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
     if (QByteArrayView(signature).isValidUtf8())
         signatureText = signature.toByteArray().trimmed();
     const auto signatureDER = Base64::decodeStrict(signatureText);
-    if (!signatureDER || !P256::isSignatureDER(*signatureDER))
+    if (!signatureDER || !P256::isSignatureDER(*signatureDER) || !key.isValidSignature(*signatureDER, manifest)) {
+        qCDebug(lcUpdate) << "update list refused: its signature does not verify";
         throw UpdateError::badSignature();
-    if (!key.isValidSignature(*signatureDER, manifest))
-        throw UpdateError::badSignature();
+    }
 
     const auto list = Json::decode<UpdateManifest>(manifest);
-    if (!list)
-        throw UpdateError::badManifest(QStringLiteral("format"));
+    if (!list) {
+        qCDebug(lcUpdate) << "update list refused: not in the expected form";
+        throw UpdateError::badManifest(u"format"_s);
+    }
     // A newer list format is left alone, and a list without a build for this
     // platform offers nothing: neither is an error.
-    if (list->schema != 1 || !list->mac)
+    if (list->schema != 1 || !list->mac) {
+        qCDebug(lcUpdate) << "update list left alone: schema" << list->schema << "with an entry here:" << bool(list->mac);
         return std::nullopt;
+    }
     const UpdateManifest::Entry &entry = *list->mac;
-    if (entry.build < 1 || entry.sha256.size() != 64)
-        throw UpdateError::badManifest(QStringLiteral("entry"));
+    if (entry.build < 1 || entry.sha256.size() != 64) {
+        qCDebug(lcUpdate) << "update list refused: its entry is not usable";
+        throw UpdateError::badManifest(u"entry"_s);
+    }
     return entry;
 }
 
@@ -72,7 +81,7 @@ QList<qint64> UpdateService::osReleaseVersion(const QByteArray &osRelease)
 
 QList<qint64> UpdateService::runningSystemVersion()
 {
-    for (const QString &path : {QStringLiteral("/etc/os-release"), QStringLiteral("/usr/lib/os-release")}) {
+    for (const QString &path : {u"/etc/os-release"_s, u"/usr/lib/os-release"_s}) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
             return osReleaseVersion(file.readAll());

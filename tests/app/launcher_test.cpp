@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using Mode = Launcher::Decision::Mode;
 
 namespace {
@@ -42,7 +44,7 @@ Launcher::Decision verifier(const QString &list, const QString &signature, const
     return d;
 }
 
-const QString app = QStringLiteral("/opt/Orvane.app/Contents/MacOS/Orvane");
+const QString app = u"/opt/Orvane.app/Contents/MacOS/Orvane"_s;
 
 QStringList args(std::initializer_list<const char *> rest)
 {
@@ -75,29 +77,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DispatchCase{"NoArgumentsStartsTheDesktop", args({}), desktop()},
         DispatchCase{"EmptyListStartsTheDesktop", {}, desktop()},
-        DispatchCase{"SelfTestLastUsesCurrentFolder", args({"--selftest"}), selfTest(u"."_qs)},
-        DispatchCase{"SelfTestWithFolder", args({"--selftest", "fixtures"}), selfTest(u"fixtures"_qs)},
+        DispatchCase{"SelfTestLastUsesCurrentFolder", args({"--selftest"}), selfTest(u"."_s)},
+        DispatchCase{"SelfTestWithFolder", args({"--selftest", "fixtures"}), selfTest(u"fixtures"_s)},
         DispatchCase{"SelfTestExtrasInOrder", args({"--selftest", "fixtures", "a.json", "b.json"}),
-                     selfTest(u"fixtures"_qs, {u"a.json"_qs, u"b.json"_qs})},
+                     selfTest(u"fixtures"_s, {u"a.json"_s, u"b.json"_s})},
         DispatchCase{"SelfTestTakesTheNextArgumentEvenASwitch",
                      args({"--selftest", "--verify-update", "l", "s", "k"}),
-                     selfTest(u"--verify-update"_qs, {u"l"_qs, u"s"_qs, u"k"_qs})},
+                     selfTest(u"--verify-update"_s, {u"l"_s, u"s"_s, u"k"_s})},
         DispatchCase{"SelfTestWinsOverAnEarlierVerifier", args({"--verify-update", "l", "s", "k", "--selftest"}),
-                     selfTest(u"."_qs)},
+                     selfTest(u"."_s)},
         DispatchCase{"OnlyTheFirstSelfTestCounts", args({"--selftest", "one", "--selftest", "two"}),
-                     selfTest(u"one"_qs, {u"--selftest"_qs, u"two"_qs})},
-        DispatchCase{"ProgramPathTakesPartInTheScan", {u"--selftest"_qs, u"dir"_qs}, selfTest(u"dir"_qs)},
+                     selfTest(u"one"_s, {u"--selftest"_s, u"two"_s})},
+        DispatchCase{"ProgramPathTakesPartInTheScan", {u"--selftest"_s, u"dir"_s}, selfTest(u"dir"_s)},
         DispatchCase{"VerifierWithThreeArguments", args({"--verify-update", "l", "s", "k"}),
-                     verifier(u"l"_qs, u"s"_qs, u"k"_qs)},
+                     verifier(u"l"_s, u"s"_s, u"k"_s)},
         DispatchCase{"VerifierIgnoresAFourthArgument", args({"--verify-update", "l", "s", "k", "extra"}),
-                     verifier(u"l"_qs, u"s"_qs, u"k"_qs)},
+                     verifier(u"l"_s, u"s"_s, u"k"_s)},
         DispatchCase{"VerifierAfterOtherArguments", args({"-v", "--verify-update", "l", "s", "k"}),
-                     verifier(u"l"_qs, u"s"_qs, u"k"_qs)},
+                     verifier(u"l"_s, u"s"_s, u"k"_s)},
         DispatchCase{"VerifierWithTwoArgumentsIsIgnored", args({"--verify-update", "l", "s"}), desktop()},
         DispatchCase{"VerifierAlone", args({"--verify-update"}), desktop()},
         DispatchCase{"FirstVerifierTakesTheNextThreeEvenASwitch",
                      args({"--verify-update", "--verify-update", "l", "s", "k"}),
-                     verifier(u"--verify-update"_qs, u"l"_qs, u"s"_qs)},
+                     verifier(u"--verify-update"_s, u"l"_s, u"s"_s)},
         DispatchCase{"ShortFirstVerifierHidesALaterOne", args({"x", "--verify-update", "a", "b"}), desktop()},
         DispatchCase{"UpperCaseIsNoSwitch", args({"--SELFTEST", "x"}), desktop()},
         DispatchCase{"GluedValueIsNoSwitch", args({"--selftest=fixtures"}), desktop()},
@@ -127,22 +129,22 @@ TEST(LauncherProcess, CommandLineModesWriteNothing)
     QTemporaryDir work;
     ASSERT_TRUE(home.isValid() && work.isValid());
     QProcessEnvironment env;
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(u"HOME"_s, home.path());
+    env.insert(u"PATH"_s, qEnvironmentVariable("PATH"));
+    env.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+    env.insert(u"XDG_CACHE_HOME"_s, home.filePath(u"cache"_s));
+    env.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
     const QString lsan = qEnvironmentVariable("LSAN_OPTIONS");
     if (!lsan.isEmpty())
-        env.insert(QStringLiteral("LSAN_OPTIONS"), lsan);
+        env.insert(u"LSAN_OPTIONS"_s, lsan);
 
-    const AppRun selftest = runApp({QStringLiteral("--selftest"), work.path()}, work.path(), env);
+    const AppRun selftest = runApp({u"--selftest"_s, work.path()}, work.path(), env);
     ASSERT_TRUE(selftest.started);
     EXPECT_EQ(selftest.exitCode, 1); // the folder holds no fixtures
     EXPECT_TRUE(selftest.err.isEmpty()) << selftest.err.constData();
 
-    const AppRun verify = runApp({QStringLiteral("--verify-update"), QStringLiteral("nolist"),
-                                  QStringLiteral("nosig"), QStringLiteral("nokey")},
+    const AppRun verify = runApp({u"--verify-update"_s, u"nolist"_s,
+                                  u"nosig"_s, u"nokey"_s},
                                  work.path(), env);
     ASSERT_TRUE(verify.started);
     EXPECT_EQ(verify.exitCode, 1);
@@ -153,7 +155,7 @@ TEST(LauncherProcess, CommandLineModesWriteNothing)
 
 TEST(LauncherProcess, DesktopStartSaysTheWindowIsNotBuiltYet)
 {
-    const AppRun run = runApp({QStringLiteral("--verify-update"), QStringLiteral("only"), QStringLiteral("two")});
+    const AppRun run = runApp({u"--verify-update"_s, u"only"_s, u"two"_s});
     ASSERT_TRUE(run.started);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.out.isEmpty());

@@ -17,6 +17,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Collects what the self-test prints.
@@ -36,8 +38,8 @@ struct Lines
         return ::testing::AssertionSuccess();
     auto failure = ::testing::AssertionFailure();
     for (qsizetype i = 0; i < std::max(got.size(), want.size()); ++i) {
-        const QString g = i < got.size() ? got[i] : u"(none)"_qs;
-        const QString w = i < want.size() ? want[i] : u"(none)"_qs;
+        const QString g = i < got.size() ? got[i] : u"(none)"_s;
+        const QString w = i < want.size() ? want[i] : u"(none)"_s;
         failure << (g == w ? "   " : " ≠ ") << "line " << i << "\n      got:  " << g.toStdString()
                 << "\n      want: " << w.toStdString() << "\n";
     }
@@ -51,18 +53,18 @@ TEST(SelfTestReport, PassedChecksPrintNothingFailedOnesOneLine)
     Lines out;
     SelfTest t(out.sink());
     int detailsMade = 0;
-    t.check(u"passes"_qs, true, [&] {
+    t.check(u"passes"_s, true, [&] {
         ++detailsMade;
-        return u"never shown"_qs;
+        return u"never shown"_s;
     });
-    t.check(u"fails without detail"_qs, false);
-    t.check(u"fails with an empty detail"_qs, false, [] { return QString(); });
-    t.check(u"fails with detail"_qs, false, [&] {
+    t.check(u"fails without detail"_s, false);
+    t.check(u"fails with an empty detail"_s, false, [] { return QString(); });
+    t.check(u"fails with detail"_s, false, [&] {
         ++detailsMade;
-        return u"3 differ"_qs;
+        return u"3 differ"_s;
     });
-    EXPECT_TRUE(sameLines(out.lines, {u"FAIL  fails without detail"_qs, u"FAIL  fails with an empty detail"_qs,
-                                      u"FAIL  fails with detail  \u2192  3 differ"_qs}));
+    EXPECT_TRUE(sameLines(out.lines, {u"FAIL  fails without detail"_s, u"FAIL  fails with an empty detail"_s,
+                                      u"FAIL  fails with detail  \u2192  3 differ"_s}));
     EXPECT_EQ(detailsMade, 1) << "a detail is made only for a failed check";
     EXPECT_EQ(t.passes(), 1);
     EXPECT_EQ(t.failures(), 3);
@@ -78,80 +80,80 @@ TEST(SelfTestReport, RenderingsOfValues)
     using OptStatus = std::optional<IPOLifecycle>;
     const double inf = std::numeric_limits<double>::infinity();
 
-    t.equal(u"optional text"_qs, OptText(), OptText(u"₹1.25"_qs));
-    t.equal(u"numbers"_qs, 34.0, 1e30);
-    t.equal(u"small and negative numbers"_qs, 0.0001, -0.00001);
-    t.equal(u"fractions"_qs, 1.25, 0.1);
-    t.equal(u"infinities"_qs, inf, -inf);
-    t.equal(u"not a number"_qs, std::nan(""), 0.0);
-    t.equal(u"whole numbers"_qs, qint64(24), qint64(-25));
-    t.equal(u"optional whole numbers"_qs, OptInt(86), OptInt(87));
-    t.equal(u"plain texts"_qs, u"got \"it\""_qs, u"₹1,251.64 Cr"_qs);
-    t.equal(u"truth values"_qs, true, false);
-    t.equal(u"enumeration"_qs, IPOBoard::mainboard, IPOBoard::sme);
-    t.equal(u"optional enumeration"_qs, OptStatus(IPOLifecycle::upcoming), OptStatus(IPOLifecycle::open));
-    t.equal(u"absent enumeration"_qs, OptStatus(), OptStatus(IPOLifecycle::open));
-    t.equal(u"lists of texts"_qs, QList<QString>{}, QList<QString>{u"XYZ|2026-07-22"_qs, u"ABC|2026-10-12"_qs});
-    t.equal(u"lists of optional numbers"_qs, QList<std::optional<double>>{47.93, std::nullopt},
+    t.equal(u"optional text"_s, OptText(), OptText(u"₹1.25"_s));
+    t.equal(u"numbers"_s, 34.0, 1e30);
+    t.equal(u"small and negative numbers"_s, 0.0001, -0.00001);
+    t.equal(u"fractions"_s, 1.25, 0.1);
+    t.equal(u"infinities"_s, inf, -inf);
+    t.equal(u"not a number"_s, std::nan(""), 0.0);
+    t.equal(u"whole numbers"_s, qint64(24), qint64(-25));
+    t.equal(u"optional whole numbers"_s, OptInt(86), OptInt(87));
+    t.equal(u"plain texts"_s, u"got \"it\""_s, u"₹1,251.64 Cr"_s);
+    t.equal(u"truth values"_s, true, false);
+    t.equal(u"enumeration"_s, IPOBoard::mainboard, IPOBoard::sme);
+    t.equal(u"optional enumeration"_s, OptStatus(IPOLifecycle::upcoming), OptStatus(IPOLifecycle::open));
+    t.equal(u"absent enumeration"_s, OptStatus(), OptStatus(IPOLifecycle::open));
+    t.equal(u"lists of texts"_s, QList<QString>{}, QList<QString>{u"XYZ|2026-07-22"_s, u"ABC|2026-10-12"_s});
+    t.equal(u"lists of optional numbers"_s, QList<std::optional<double>>{47.93, std::nullopt},
             QList<std::optional<double>>{47.93, 132.22});
-    t.equal(u"lists of optional whole numbers"_qs, QList<OptInt>{87, 87, std::nullopt, std::nullopt},
+    t.equal(u"lists of optional whole numbers"_s, QList<OptInt>{87, 87, std::nullopt, std::nullopt},
             QList<OptInt>{87, std::nullopt, std::nullopt, std::nullopt});
-    t.equal(u"lists of optional statuses"_qs, QList<OptStatus>{IPOLifecycle::closed, std::nullopt},
+    t.equal(u"lists of optional statuses"_s, QList<OptStatus>{IPOLifecycle::closed, std::nullopt},
             QList<OptStatus>{IPOLifecycle::closed, IPOLifecycle::listed});
-    t.equal(u"sets"_qs, QSet<QString>{u"B"_qs, u"A"_qs}, QSet<QString>{});
-    t.equal(u"escapes inside"_qs, OptText(u"a\"b\\c'd\ne\tf\r\u0001\u0000g"_qs), OptText(u"é ₹ \u2014"_qs));
+    t.equal(u"sets"_s, QSet<QString>{u"B"_s, u"A"_s}, QSet<QString>{});
+    t.equal(u"escapes inside"_s, OptText(u"a\"b\\c'd\ne\tf\r\u0001\u0000g"_s), OptText(u"é ₹ \u2014"_s));
 
     IPOGMPDay day;
-    day.date = u"22 Nov"_qs;
+    day.date = u"22 Nov"_s;
     day.gmp = 12;
-    day.gmpText = u"₹12"_qs;
-    day.isoDay = u"2026-11-22"_qs;
-    t.equal(u"optional record"_qs, std::optional<IPOGMPDay>(day), std::optional<IPOGMPDay>());
-    t.equal(u"record"_qs, IPOGrowth{u"Revenue"_qs, 24}, IPOGrowth{u"Profit"_qs, -11});
-    t.equal(u"optional list of records"_qs, std::optional<QList<IPOGrowth>>(QList<IPOGrowth>{{u"Revenue"_qs, 24}}),
+    day.gmpText = u"₹12"_s;
+    day.isoDay = u"2026-11-22"_s;
+    t.equal(u"optional record"_s, std::optional<IPOGMPDay>(day), std::optional<IPOGMPDay>());
+    t.equal(u"record"_s, IPOGrowth{u"Revenue"_s, 24}, IPOGrowth{u"Profit"_s, -11});
+    t.equal(u"optional list of records"_s, std::optional<QList<IPOGrowth>>(QList<IPOGrowth>{{u"Revenue"_s, 24}}),
             std::optional<QList<IPOGrowth>>());
-    t.equal(u"nested type name"_qs,
-            std::optional(UpdateManifest::Entry{8, u"1.2.0"_qs, u"x.zip"_qs, u"ab"_qs, 123, std::nullopt, u"n"_qs}),
+    t.equal(u"nested type name"_s,
+            std::optional(UpdateManifest::Entry{8, u"1.2.0"_s, u"x.zip"_s, u"ab"_s, 123, std::nullopt, u"n"_s}),
             std::optional<UpdateManifest::Entry>());
 
-    const QString arrow = u"  \u2192  "_qs;
+    const QString arrow = u"  \u2192  "_s;
     const QStringList want{
-        u"FAIL  optional text"_qs + arrow + u"got nil, want Optional(\"₹1.25\")"_qs,
-        u"FAIL  numbers"_qs + arrow + u"got 34.0, want 1e+30"_qs,
-        u"FAIL  small and negative numbers"_qs + arrow + u"got 0.0001, want -1e-05"_qs,
-        u"FAIL  fractions"_qs + arrow + u"got 1.25, want 0.1"_qs,
-        u"FAIL  infinities"_qs + arrow + u"got inf, want -inf"_qs,
-        u"FAIL  not a number"_qs + arrow + u"got nan, want 0.0"_qs,
-        u"FAIL  whole numbers"_qs + arrow + u"got 24, want -25"_qs,
-        u"FAIL  optional whole numbers"_qs + arrow + u"got Optional(86), want Optional(87)"_qs,
-        u"FAIL  plain texts"_qs + arrow + u"got got \"it\", want ₹1,251.64 Cr"_qs,
-        u"FAIL  truth values"_qs + arrow + u"got true, want false"_qs,
-        u"FAIL  enumeration"_qs + arrow + u"got mainboard, want sme"_qs,
-        u"FAIL  optional enumeration"_qs + arrow
-            + u"got Optional(Tallyport.IPOLifecycle.upcoming), want Optional(Tallyport.IPOLifecycle.open)"_qs,
-        u"FAIL  absent enumeration"_qs + arrow + u"got nil, want Optional(Tallyport.IPOLifecycle.open)"_qs,
-        u"FAIL  lists of texts"_qs + arrow + u"got [], want [\"XYZ|2026-07-22\", \"ABC|2026-10-12\"]"_qs,
-        u"FAIL  lists of optional numbers"_qs + arrow
-            + u"got [Optional(47.93), nil], want [Optional(47.93), Optional(132.22)]"_qs,
-        u"FAIL  lists of optional whole numbers"_qs + arrow
-            + u"got [Optional(87), Optional(87), nil, nil], want [Optional(87), nil, nil, nil]"_qs,
-        u"FAIL  lists of optional statuses"_qs + arrow
+        u"FAIL  optional text"_s + arrow + u"got nil, want Optional(\"₹1.25\")"_s,
+        u"FAIL  numbers"_s + arrow + u"got 34.0, want 1e+30"_s,
+        u"FAIL  small and negative numbers"_s + arrow + u"got 0.0001, want -1e-05"_s,
+        u"FAIL  fractions"_s + arrow + u"got 1.25, want 0.1"_s,
+        u"FAIL  infinities"_s + arrow + u"got inf, want -inf"_s,
+        u"FAIL  not a number"_s + arrow + u"got nan, want 0.0"_s,
+        u"FAIL  whole numbers"_s + arrow + u"got 24, want -25"_s,
+        u"FAIL  optional whole numbers"_s + arrow + u"got Optional(86), want Optional(87)"_s,
+        u"FAIL  plain texts"_s + arrow + u"got got \"it\", want ₹1,251.64 Cr"_s,
+        u"FAIL  truth values"_s + arrow + u"got true, want false"_s,
+        u"FAIL  enumeration"_s + arrow + u"got mainboard, want sme"_s,
+        u"FAIL  optional enumeration"_s + arrow
+            + u"got Optional(Tallyport.IPOLifecycle.upcoming), want Optional(Tallyport.IPOLifecycle.open)"_s,
+        u"FAIL  absent enumeration"_s + arrow + u"got nil, want Optional(Tallyport.IPOLifecycle.open)"_s,
+        u"FAIL  lists of texts"_s + arrow + u"got [], want [\"XYZ|2026-07-22\", \"ABC|2026-10-12\"]"_s,
+        u"FAIL  lists of optional numbers"_s + arrow
+            + u"got [Optional(47.93), nil], want [Optional(47.93), Optional(132.22)]"_s,
+        u"FAIL  lists of optional whole numbers"_s + arrow
+            + u"got [Optional(87), Optional(87), nil, nil], want [Optional(87), nil, nil, nil]"_s,
+        u"FAIL  lists of optional statuses"_s + arrow
             + u"got [Optional(Tallyport.IPOLifecycle.closed), nil], want [Optional(Tallyport.IPOLifecycle.closed), "
-              u"Optional(Tallyport.IPOLifecycle.listed)]"_qs,
-        u"FAIL  sets"_qs + arrow + u"got [\"A\", \"B\"], want []"_qs,
-        u"FAIL  escapes inside"_qs + arrow
-            + u"got Optional(\"a\\\"b\\\\c\\'d\\ne\\tf\\r\\u{1}\\0g\"), want Optional(\"é ₹ \u2014\")"_qs,
-        u"FAIL  optional record"_qs + arrow
+              u"Optional(Tallyport.IPOLifecycle.listed)]"_s,
+        u"FAIL  sets"_s + arrow + u"got [\"A\", \"B\"], want []"_s,
+        u"FAIL  escapes inside"_s + arrow
+            + u"got Optional(\"a\\\"b\\\\c\\'d\\ne\\tf\\r\\u{1}\\0g\"), want Optional(\"é ₹ \u2014\")"_s,
+        u"FAIL  optional record"_s + arrow
             + u"got Optional(Tallyport.IPOGMPDay(date: \"22 Nov\", gmp: Optional(12.0), gmpText: \"₹12\", "
               u"subscriptionText: nil, estimatedListingText: nil, estProfitText: nil, lastUpdated: nil, "
-              u"isLatest: false, badge: nil, isoDay: Optional(\"2026-11-22\"))), want nil"_qs,
-        u"FAIL  record"_qs + arrow
-            + u"got IPOGrowth(label: \"Revenue\", percent: 24), want IPOGrowth(label: \"Profit\", percent: -11)"_qs,
-        u"FAIL  optional list of records"_qs + arrow
-            + u"got Optional([Tallyport.IPOGrowth(label: \"Revenue\", percent: 24)]), want nil"_qs,
-        u"FAIL  nested type name"_qs + arrow
+              u"isLatest: false, badge: nil, isoDay: Optional(\"2026-11-22\"))), want nil"_s,
+        u"FAIL  record"_s + arrow
+            + u"got IPOGrowth(label: \"Revenue\", percent: 24), want IPOGrowth(label: \"Profit\", percent: -11)"_s,
+        u"FAIL  optional list of records"_s + arrow
+            + u"got Optional([Tallyport.IPOGrowth(label: \"Revenue\", percent: 24)]), want nil"_s,
+        u"FAIL  nested type name"_s + arrow
             + u"got Optional(Tallyport.UpdateManifest.Entry(build: 8, version: \"1.2.0\", url: \"x.zip\", "
-              u"sha256: \"ab\", size: 123, minOS: nil, notes: Optional(\"n\"))), want nil"_qs,
+              u"sha256: \"ab\", size: 123, minOS: nil, notes: Optional(\"n\"))), want nil"_s,
     };
     EXPECT_TRUE(sameLines(out.lines, want));
     EXPECT_EQ(t.failures(), want.size());
@@ -162,9 +164,9 @@ TEST(SelfTestReport, EqualValuesPass)
 {
     Lines out;
     SelfTest t(out.sink());
-    t.equal(u"optional"_qs, std::optional<QString>(u"₹1.25"_qs), std::optional<QString>(u"₹1.25"_qs));
-    t.equal(u"sets in any order"_qs, QSet<QString>{u"A"_qs, u"B"_qs}, QSet<QString>{u"B"_qs, u"A"_qs});
-    t.equal(u"absent"_qs, std::optional<qint64>(), std::optional<qint64>());
+    t.equal(u"optional"_s, std::optional<QString>(u"₹1.25"_s), std::optional<QString>(u"₹1.25"_s));
+    t.equal(u"sets in any order"_s, QSet<QString>{u"A"_s, u"B"_s}, QSet<QString>{u"B"_s, u"A"_s});
+    t.equal(u"absent"_s, std::optional<qint64>(), std::optional<qint64>());
     EXPECT_TRUE(out.lines.isEmpty());
     EXPECT_EQ(t.passes(), 3);
 }
@@ -181,10 +183,10 @@ TEST(SelfTestReport, FixedTodayIsElevenInTheMorningInIndia)
 namespace {
 
 const QStringList fixtureNames{
-    u"board_meeting_cases.json"_qs,   u"detail_3136_mainboard.json"_qs, u"detail_2978_sme.json"_qs,
-    u"gmp_report_331.json"_qs,        u"list_82_mainboard.json"_qs,     u"list_82_sme.json"_qs,
-    u"list_82_mainboard_year2027_empty.json"_qs, u"sub_21_mainboard.json"_qs, u"gmp_detail_1810.json"_qs,
-    u"gmp_detail_1818_listed.json"_qs,
+    u"board_meeting_cases.json"_s,   u"detail_3136_mainboard.json"_s, u"detail_2978_sme.json"_s,
+    u"gmp_report_331.json"_s,        u"list_82_mainboard.json"_s,     u"list_82_sme.json"_s,
+    u"list_82_mainboard_year2027_empty.json"_s, u"sub_21_mainboard.json"_s, u"gmp_detail_1810.json"_s,
+    u"gmp_detail_1818_listed.json"_s,
 };
 
 // A folder with copies of the project's fixtures, less the ones named.
@@ -208,7 +210,7 @@ TEST(SelfTestRun, EveryFixturePasses)
 {
     Lines out;
     EXPECT_TRUE(SelfTest::run(QStringLiteral(ORVANE_FIXTURES_DIR), {}, out.sink()));
-    EXPECT_TRUE(sameLines(out.lines, {u"129 checks passed, 0 failed"_qs}));
+    EXPECT_TRUE(sameLines(out.lines, {u"129 checks passed, 0 failed"_s}));
 }
 
 TEST(SelfTestRun, EmptyFolderReportsTheFiveChainHeads)
@@ -217,12 +219,12 @@ TEST(SelfTestRun, EmptyFolderReportsTheFiveChainHeads)
     Lines out;
     EXPECT_FALSE(SelfTest::run(empty.path(), {}, out.sink()));
     EXPECT_TRUE(sameLines(out.lines, {
-                                         u"FAIL  missing fixture board_meeting_cases.json"_qs,
-                                         u"FAIL  missing fixture detail_3136_mainboard.json"_qs,
-                                         u"FAIL  missing fixture detail_2978_sme.json"_qs,
-                                         u"FAIL  missing fixture gmp_report_331.json"_qs,
-                                         u"FAIL  missing fixture gmp_detail_1810.json"_qs,
-                                         u"31 checks passed, 5 failed"_qs,
+                                         u"FAIL  missing fixture board_meeting_cases.json"_s,
+                                         u"FAIL  missing fixture detail_3136_mainboard.json"_s,
+                                         u"FAIL  missing fixture detail_2978_sme.json"_s,
+                                         u"FAIL  missing fixture gmp_report_331.json"_s,
+                                         u"FAIL  missing fixture gmp_detail_1810.json"_s,
+                                         u"31 checks passed, 5 failed"_s,
                                      }));
 }
 
@@ -234,17 +236,17 @@ TEST(SelfTestRun, MissingFileEndsItsChainOnly)
         QStringList want;
     };
     const QList<Case> cases{
-        {{u"list_82_sme.json"_qs},
-         {u"FAIL  missing fixture list_82_sme.json"_qs, u"104 checks passed, 1 failed"_qs}},
-        {{u"sub_21_mainboard.json"_qs},
-         {u"FAIL  missing fixture sub_21_mainboard.json"_qs, u"104 checks passed, 1 failed"_qs}},
-        {{u"gmp_detail_1810.json"_qs},
-         {u"FAIL  missing fixture gmp_detail_1810.json"_qs, u"112 checks passed, 1 failed"_qs}},
-        {{u"gmp_detail_1818_listed.json"_qs},
-         {u"FAIL  missing fixture gmp_detail_1818_listed.json"_qs, u"112 checks passed, 1 failed"_qs}},
-        {{u"detail_3136_mainboard.json"_qs, u"list_82_mainboard.json"_qs},
-         {u"FAIL  missing fixture detail_3136_mainboard.json"_qs, u"FAIL  missing fixture list_82_mainboard.json"_qs,
-          u"66 checks passed, 2 failed"_qs}},
+        {{u"list_82_sme.json"_s},
+         {u"FAIL  missing fixture list_82_sme.json"_s, u"104 checks passed, 1 failed"_s}},
+        {{u"sub_21_mainboard.json"_s},
+         {u"FAIL  missing fixture sub_21_mainboard.json"_s, u"104 checks passed, 1 failed"_s}},
+        {{u"gmp_detail_1810.json"_s},
+         {u"FAIL  missing fixture gmp_detail_1810.json"_s, u"112 checks passed, 1 failed"_s}},
+        {{u"gmp_detail_1818_listed.json"_s},
+         {u"FAIL  missing fixture gmp_detail_1818_listed.json"_s, u"112 checks passed, 1 failed"_s}},
+        {{u"detail_3136_mainboard.json"_s, u"list_82_mainboard.json"_s},
+         {u"FAIL  missing fixture detail_3136_mainboard.json"_s, u"FAIL  missing fixture list_82_mainboard.json"_s,
+          u"66 checks passed, 2 failed"_s}},
     };
     for (const Case &c : cases) {
         const auto dir = fixturesWithout(c.left);
@@ -256,25 +258,25 @@ TEST(SelfTestRun, MissingFileEndsItsChainOnly)
 
 TEST(SelfTestRun, AFolderInPlaceOfAFixtureIsMissing)
 {
-    const auto dir = fixturesWithout({u"board_meeting_cases.json"_qs});
-    ASSERT_TRUE(QDir(dir->path()).mkdir(u"board_meeting_cases.json"_qs));
+    const auto dir = fixturesWithout({u"board_meeting_cases.json"_s});
+    ASSERT_TRUE(QDir(dir->path()).mkdir(u"board_meeting_cases.json"_s));
     Lines out;
     EXPECT_FALSE(SelfTest::run(dir->path(), {}, out.sink()));
-    EXPECT_TRUE(sameLines(out.lines, {u"FAIL  missing fixture board_meeting_cases.json"_qs, u"122 checks passed, 1 failed"_qs}));
+    EXPECT_TRUE(sameLines(out.lines, {u"FAIL  missing fixture board_meeting_cases.json"_s, u"122 checks passed, 1 failed"_s}));
 }
 
 TEST(SelfTestRun, UnparsableFixturesFailTheirGroupOnce)
 {
-    const auto dir = fixturesWithout({u"detail_2978_sme.json"_qs, u"list_82_sme.json"_qs, u"board_meeting_cases.json"_qs});
-    for (const QString &name : {u"detail_2978_sme.json"_qs, u"list_82_sme.json"_qs, u"board_meeting_cases.json"_qs}) {
+    const auto dir = fixturesWithout({u"detail_2978_sme.json"_s, u"list_82_sme.json"_s, u"board_meeting_cases.json"_s});
+    for (const QString &name : {u"detail_2978_sme.json"_s, u"list_82_sme.json"_s, u"board_meeting_cases.json"_s}) {
         QFile f(dir->filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<html>");
     }
     Lines out;
     EXPECT_FALSE(SelfTest::run(dir->path(), {}, out.sink()));
-    EXPECT_TRUE(sameLines(out.lines, {u"FAIL  board meeting cases readable"_qs, u"FAIL  SME detail parses"_qs,
-                                      u"FAIL  list fixtures parse"_qs, u"86 checks passed, 3 failed"_qs}));
+    EXPECT_TRUE(sameLines(out.lines, {u"FAIL  board meeting cases readable"_s, u"FAIL  SME detail parses"_s,
+                                      u"FAIL  list fixtures parse"_s, u"86 checks passed, 3 failed"_s}));
 }
 
 // Saved event-calendar replies are explored after every group and before the
@@ -290,12 +292,12 @@ TEST(SelfTestRun, ExtraFilesAreExploredInOrder)
                                out.sink()));
     ASSERT_EQ(out.lines.size(), 11);
     EXPECT_TRUE(sameLines(out.lines.mid(5), {
-        u"events_sample.json: 9 rows, 5 results, 1 moved away, companies by period [\"202609: 2\", \"202606: 1\"]"_qs,
-        u"could not read events_number_date.json"_qs,
-        u"could not read events_not_array.json"_qs,
-        u"could not read no_such_file.json"_qs,
-        u"events_empty.json: 0 rows, 0 results, 0 moved away, companies by period []"_qs,
-        u"31 checks passed, 5 failed"_qs,
+        u"events_sample.json: 9 rows, 5 results, 1 moved away, companies by period [\"202609: 2\", \"202606: 1\"]"_s,
+        u"could not read events_number_date.json"_s,
+        u"could not read events_not_array.json"_s,
+        u"could not read no_such_file.json"_s,
+        u"events_empty.json: 0 rows, 0 results, 0 moved away, companies by period []"_s,
+        u"31 checks passed, 5 failed"_s,
     }));
 }
 
@@ -311,16 +313,16 @@ TEST(SelfTestRun, ExploreShowsTheFourLargestPeriods)
         for (int i = 0; i < companies; ++i, ++serial) {
             for (const char *date : {"2026-01-05", "2026-01-06"}) {
                 QJsonObject row;
-                row.insert(u"symbol"_qs, QString(u"S"_qs + QString::number(serial)));
-                row.insert(u"purpose"_qs, u"Financial Results"_qs);
-                row.insert(u"bm_desc"_qs, QString(u"Results for the quarter ended "_qs + QString::fromLatin1(end)));
-                row.insert(u"date"_qs, QString::fromLatin1(date));
+                row.insert(u"symbol"_s, QString(u"S"_s + QString::number(serial)));
+                row.insert(u"purpose"_s, u"Financial Results"_s);
+                row.insert(u"bm_desc"_s, QString(u"Results for the quarter ended "_s + QString::fromLatin1(end)));
+                row.insert(u"date"_s, QString::fromLatin1(date));
                 rows.append(row);
             }
         }
     }
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"many.json"_qs);
+    const QString path = dir.filePath(u"many.json"_s);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QJsonDocument(rows).toJson());
@@ -330,7 +332,7 @@ TEST(SelfTestRun, ExploreShowsTheFourLargestPeriods)
     SelfTest t(out.sink());
     t.explore(path);
     EXPECT_TRUE(sameLines(out.lines, {u"many.json: 30 rows, 30 results, 0 moved away, companies by period "
-                                      u"[\"202503: 5\", \"202506: 4\", \"202509: 3\", \"202512: 2\"]"_qs}));
+                                      u"[\"202503: 5\", \"202506: 4\", \"202509: 3\", \"202512: 2\"]"_s}));
     EXPECT_EQ(t.passes() + t.failures(), 0);
 }
 
@@ -339,13 +341,13 @@ TEST(SelfTestRun, ExploreShowsTheFourLargestPeriods)
 
 TEST(SelfTestBoardMeetings, CasesFileAgainstTheRules)
 {
-    const QString label = u"FAIL  board meeting notices: %1 real rows read the same as the reference  \u2192  %2 differ"_qs;
+    const QString label = u"FAIL  board meeting notices: %1 real rows read the same as the reference  \u2192  %2 differ"_s;
     const QByteArray agrees = R"({"symbol":"ABC","date":"2026-10-12","purpose":"Financial Results","desc":"",
         "expect_is_result":true,"expect_fallback_key":202609})";
     const QByteArray noFallback = R"({"symbol":"ABC","date":"2026-10-12","purpose":"Financial Results","desc":"",
         "expect_is_result":true})";
     const QString longDesc = u"To consider and approve the financial results for the quarter ended June 30, 2026, "
-                             u"together with the limited review report of the auditors, and other business"_qs;
+                             u"together with the limited review report of the auditors, and other business"_s;
     const QByteArray numericSymbol = R"({"symbol":500325,"date":"2026-08-10","purpose":"Board Meeting","desc":")"
                                      + longDesc.toUtf8() + R"(","expect_fallback_key":202606})";
     const QByteArray moved = R"({"symbol":"M","date":"2026-05-05","desc":"Cancellation of the board meeting scheduled on 5th May 2026",
@@ -358,19 +360,19 @@ TEST(SelfTestBoardMeetings, CasesFileAgainstTheRules)
         qint64 passes;
     };
     const QList<Case> cases{
-        {"not JSON", "<html>", {u"FAIL  board meeting cases readable"_qs}, 0},
-        {"an object", "{}", {u"FAIL  board meeting cases readable"_qs}, 0},
-        {"an element that is no object", "[" + agrees + ",1]", {u"FAIL  board meeting cases readable"_qs}, 0},
+        {"not JSON", "<html>", {u"FAIL  board meeting cases readable"_s}, 0},
+        {"an object", "{}", {u"FAIL  board meeting cases readable"_s}, 0},
+        {"an element that is no object", "[" + agrees + ",1]", {u"FAIL  board meeting cases readable"_s}, 0},
         {"empty list", "[]", {}, 7},
         {"a case that agrees", "[" + agrees + "]", {}, 7},
         {"no fallback key expects -1", "[" + noFallback + "]",
-         {u"      ABC 2026-10-12: key nil moved nil | "_qs, label.arg(1).arg(1)}, 6},
+         {u"      ABC 2026-10-12: key nil moved nil | "_s, label.arg(1).arg(1)}, 6},
         {"symbol as a number, key and a long description",
          "[" + numericSymbol + "]",
-         {u"      500325 2026-08-10: key Optional(202606) moved nil | "_qs + longDesc.left(110), label.arg(1).arg(1)},
+         {u"      500325 2026-08-10: key Optional(202606) moved nil | "_s + longDesc.left(110), label.arg(1).arg(1)},
          6},
         {"moved-from day in the line", "[" + moved + "]",
-         {u"      M 2026-05-05: key nil moved 2026-05-05 | Cancellation of the board meeting scheduled on 5th May 2026"_qs,
+         {u"      M 2026-05-05: key nil moved 2026-05-05 | Cancellation of the board meeting scheduled on 5th May 2026"_s,
           label.arg(1).arg(1)},
          6},
         {"dates that are not three numbers are skipped but counted",
@@ -381,7 +383,7 @@ TEST(SelfTestBoardMeetings, CasesFileAgainstTheRules)
          {}, 7},
         {"a value of the wrong kind takes the default",
          R"([{"symbol":"W","date":"2026-10-12","purpose":"Financial Results","expect_is_result":"true","expect_fallback_key":202609}])",
-         {u"      W 2026-10-12: key nil moved nil | "_qs, label.arg(1).arg(1)}, 6},
+         {u"      W 2026-10-12: key nil moved nil | "_s, label.arg(1).arg(1)}, 6},
     };
     for (const Case &c : cases) {
         Lines out;
@@ -402,9 +404,9 @@ TEST(SelfTestBoardMeetings, OnlyFiveMismatchesArePrinted)
     SelfTest t(out.sink());
     t.boardMeetings(file);
     ASSERT_EQ(out.lines.size(), 6);
-    EXPECT_EQ(out.lines[4], u"      S4 2026-10-12: key nil moved nil | "_qs);
+    EXPECT_EQ(out.lines[4], u"      S4 2026-10-12: key nil moved nil | "_s);
     EXPECT_EQ(out.lines[5],
-              u"FAIL  board meeting notices: 6 real rows read the same as the reference  \u2192  6 differ"_qs);
+              u"FAIL  board meeting notices: 6 real rows read the same as the reference  \u2192  6 differ"_s);
 }
 
 TEST(SelfTestBoardMeetings, ProjectCasesAgree)
@@ -426,9 +428,9 @@ TEST(SelfTestBoardMeetings, ProjectCasesAgree)
 TEST(SelfTestProcess, ProjectFixturesFromARelativeFolder)
 {
     const QString root = QFileInfo(QStringLiteral(ORVANE_FIXTURES_DIR)).absolutePath();
-    const AppRun run = runApp({u"--selftest"_qs, u"fixtures"_qs}, root);
+    const AppRun run = runApp({u"--selftest"_s, u"fixtures"_s}, root);
     ASSERT_TRUE(run.started);
-    EXPECT_TRUE(sameLines(run.lines(), {u"129 checks passed, 0 failed"_qs}));
+    EXPECT_TRUE(sameLines(run.lines(), {u"129 checks passed, 0 failed"_s}));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
 }
@@ -436,9 +438,9 @@ TEST(SelfTestProcess, ProjectFixturesFromARelativeFolder)
 TEST(SelfTestProcess, EmptyCurrentFolderFailsWithStatusOne)
 {
     QTemporaryDir empty;
-    const AppRun run = runApp({u"--selftest"_qs}, empty.path());
+    const AppRun run = runApp({u"--selftest"_s}, empty.path());
     ASSERT_TRUE(run.started);
     EXPECT_EQ(run.lines().size(), 6);
-    EXPECT_EQ(run.lines().value(5), u"31 checks passed, 5 failed"_qs);
+    EXPECT_EQ(run.lines().value(5), u"31 checks passed, 5 failed"_s);
     EXPECT_EQ(run.exitCode, 1);
 }

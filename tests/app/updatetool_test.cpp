@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The "--verify-update" command of the built program, with lists, keys and
 // signatures made by the openssl tool.
 namespace {
@@ -44,15 +46,15 @@ TEST(VerifyUpdateCommand, PrintsOneLineAndItsExitStatus)
 {
     const auto good = OpenSslKey::generate();
     const auto other = OpenSslKey::generate();
-    const auto p384 = OpenSslKey::generate(u"secp384r1"_qs);
+    const auto p384 = OpenSslKey::generate(u"secp384r1"_s);
     ASSERT_TRUE(good && other && p384);
     const QString goodKey = QString::fromLatin1(good->publicKeyDER().toBase64());
     const QString p384Key = QString::fromLatin1(p384->publicKeyDER().toBase64());
 
-    const QString signatureFailed = u"update check: The update list failed its signature check."_qs;
-    const QString couldNotRead = u"update check: could not read the list, the signature or the key"_qs;
-    const QString noMacBuild = u"update check: signature good, but no Mac build in the list"_qs;
-    const QString goodLine = u"update check: signature good \u00b7 Mac build 7 (1.2.0) \u00b7 123 bytes"_qs;
+    const QString signatureFailed = u"update check: The update list failed its signature check."_s;
+    const QString couldNotRead = u"update check: could not read the list, the signature or the key"_s;
+    const QString noMacBuild = u"update check: signature good, but no Mac build in the list"_s;
+    const QString goodLine = u"update check: signature good \u00b7 Mac build 7 (1.2.0) \u00b7 123 bytes"_s;
 
     auto flipMiddle = [](QByteArray b) {
         b[b.size() / 2] = char(b[b.size() / 2] ^ 1);
@@ -61,7 +63,7 @@ TEST(VerifyUpdateCommand, PrintsOneLineAndItsExitStatus)
     const QList<Case> cases{
         {.name = "good list", .list = listWith(goodEntry()), .wantLine = goodLine, .wantExit = 0},
         {.name = "key and signature with trailing line breaks", .list = listWith(goodEntry()),
-         .rawSignature = std::nullopt, .key = [](const QString &k) -> QString { return k + u"\n"_qs; }, .wantLine = goodLine,
+         .rawSignature = std::nullopt, .key = [](const QString &k) -> QString { return k + u"\n"_s; }, .wantLine = goodLine,
          .wantExit = 0},
         {.name = "one byte flipped after signing", .list = listWith(goodEntry()), .tamper = flipMiddle,
          .wantLine = signatureFailed},
@@ -73,13 +75,13 @@ TEST(VerifyUpdateCommand, PrintsOneLineAndItsExitStatus)
         {.name = "schema 2", .list = listWith(goodEntry(), "2"), .wantLine = noMacBuild},
         {.name = "no mac entry", .list = listWith(""), .wantLine = noMacBuild},
         {.name = "short sha256", .list = listWith(QByteArray(goodEntry()).replace(checksum, "abc")),
-         .wantLine = u"update check: The update list could not be read (entry)."_qs},
+         .wantLine = u"update check: The update list could not be read (entry)."_s},
         {.name = "size as text", .list = listWith(QByteArray(goodEntry()).replace("123", "\"123\"")),
-         .wantLine = u"update check: The update list could not be read (format)."_qs},
+         .wantLine = u"update check: The update list could not be read (format)."_s},
         {.name = "list file missing", .list = listWith(goodEntry()), .listMissing = true, .wantLine = couldNotRead},
         {.name = "signature file missing", .list = listWith(goodEntry()), .signatureMissing = true,
          .wantLine = couldNotRead},
-        {.name = "key not base64", .list = listWith(goodEntry()), .key = [](const QString &) { return u"not a key!"_qs; },
+        {.name = "key not base64", .list = listWith(goodEntry()), .key = [](const QString &) { return u"not a key!"_s; },
          .wantLine = couldNotRead},
         {.name = "key base64 of no key", .list = listWith(goodEntry()),
          .key = [](const QString &) { return QString::fromLatin1(QByteArray("no key here").toBase64()); },
@@ -91,8 +93,8 @@ TEST(VerifyUpdateCommand, PrintsOneLineAndItsExitStatus)
     for (const Case &c : cases) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        const QString listPath = dir.filePath(u"update.json"_qs);
-        const QString signaturePath = dir.filePath(u"update.json.sig"_qs);
+        const QString listPath = dir.filePath(u"update.json"_s);
+        const QString signaturePath = dir.filePath(u"update.json.sig"_s);
         QByteArray signature;
         if (c.rawSignature)
             signature = *c.rawSignature;
@@ -111,7 +113,7 @@ TEST(VerifyUpdateCommand, PrintsOneLineAndItsExitStatus)
         }
         const QString key = c.key ? c.key(goodKey) : goodKey;
 
-        const AppRun run = runApp({u"--verify-update"_qs, listPath, signaturePath, key});
+        const AppRun run = runApp({u"--verify-update"_s, listPath, signaturePath, key});
         ASSERT_TRUE(run.started) << appExecutable().toStdString();
         EXPECT_EQ(run.lines(), QStringList{c.wantLine}) << c.name;
         EXPECT_TRUE(run.out.endsWith('\n')) << c.name;
@@ -124,8 +126,8 @@ TEST(VerifyUpdateCommand, AFolderIsNoListFile)
     const auto good = OpenSslKey::generate();
     ASSERT_TRUE(good);
     QTemporaryDir dir;
-    const AppRun run = runApp({u"--verify-update"_qs, dir.path(), dir.path(),
+    const AppRun run = runApp({u"--verify-update"_s, dir.path(), dir.path(),
                                QString::fromLatin1(good->publicKeyDER().toBase64())});
-    EXPECT_EQ(run.lines(), QStringList{u"update check: could not read the list, the signature or the key"_qs});
+    EXPECT_EQ(run.lines(), QStringList{u"update check: could not read the list, the signature or the key"_s});
     EXPECT_EQ(run.exitCode, 1);
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const Calendar &india = Calendar::india();
@@ -176,7 +178,7 @@ TEST(IndiaCalendarArithmetic, DaysInMonth)
 
 TEST(IndiaCalendarArithmetic, UnknownZoneFallsBackToAWorkingCalendar)
 {
-    const Calendar calendar(QStringLiteral("Nowhere/Atlantis"));
+    const Calendar calendar(u"Nowhere/Atlantis"_s);
     const auto date = calendar.date(2026, 5, 14);
     ASSERT_TRUE(date);
     EXPECT_EQ(calendar.day(*date), day(2026, 5, 14));

@@ -212,14 +212,13 @@ TEST(SMEDetailFixture, WhatTheReplyLacks)
 }
 
 // The self-test's built-in reply full of numbers no parser should keep.
-const QByteArray nonsenseReply = QStringLiteral(
+const QByteArray nonsenseReply =
     u"{\"ipoData\":[{\"id\":\"1e30\",\"company_name\":\"Odd Ltd.\",\"market_lot_size\":\"1e30\","
     u"\"issue_price_upper\":\"100\",\"lotTableHtml\":\"<table><tr><th>Application</th><th>Lots</th>"
     u"<th>Shares</th><th>Amount</th></tr><tr><td>Retail (Min)</td><td>1e30</td><td>NaN</td><td>₹1</td></tr>"
     u"</table>\",\"financial\":\"<h2>Company Financials (Restated)</h2><table><tr><th>Period Ended</th>"
     u"<th>31 Mar 2026</th><th>31 Mar 2025</th></tr><tr><td>Total Income</td><td>inf</td><td>1</td></tr>"
-    u"<tr><td>Profit After Tax</td><td>1e300</td><td>0.0000001</td></tr></table>\"}]}")
-                                  .toUtf8();
+    u"<tr><td>Profit After Tax</td><td>1e300</td><td>0.0000001</td></tr></table>\"}]}"_s.toUtf8();
 
 TEST(SMEDetailFixture, NonsenseNumbersAreDroppedNotFatal)
 {
@@ -318,11 +317,9 @@ TEST(GMPHistoryFixture, BuiltInReplies)
     EXPECT_FALSE(notStarted.latest->estimatedListing);
 
     const auto realZero = IPOParser::parseGMPDetail(
-        QStringLiteral(
-            u"{\"ipoGmpData\":[{\"gmp_date\":\"01-12-2026\",\"gmp\":\"0\",\"max_ipo_price\":\"99.00\","
-            u"\"estimated_listing_price\":\"99\",\"gmp_percent_raw\":\"0.00\",\"gmp_comments\":\"<p>last recorded "
-            u"GMP is ₹0</p>\"}]}")
-            .toUtf8(),
+        u"{\"ipoGmpData\":[{\"gmp_date\":\"01-12-2026\",\"gmp\":\"0\",\"max_ipo_price\":\"99.00\","
+        u"\"estimated_listing_price\":\"99\",\"gmp_percent_raw\":\"0.00\",\"gmp_comments\":\"<p>last recorded "
+        u"GMP is ₹0</p>\"}]}"_s.toUtf8(),
         1, today);
     ASSERT_TRUE(realZero.latest);
     EXPECT_EQ(realZero.latest->text, u"₹0"_s);

@@ -1,4 +1,7 @@
+#include "ipo/ipobrief.h"
 #include "ipo/ipodetailparser.h"
+#include "ipo/ipofinancialsparser.h"
+#include "ipo/ipolottiers.h"
 #include "ipo/ipoparser.h"
 #include "records/dataserviceerror.h"
 

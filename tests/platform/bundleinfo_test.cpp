@@ -135,3 +135,33 @@ TEST(BundleInfoFallback, TestProgramRunsOutsideABundle)
 }
 
 } // namespace
+
+TEST(BundleInfoUpdateTest, OnlyAnIdentifierEndingInTheSuffixIsATestCopy)
+{
+    struct Row
+    {
+        const char *name;
+        QString identifier;
+        bool testCopy;
+    };
+    const Row rows[] = {
+        {"suffix", u"com.example.orvane.updatetest"_s, true},
+        {"suffix alone", u".updatetest"_s, true},
+        {"suffix inside", u"com.updatetest.orvane"_s, false},
+        {"without the dot", u"com.example.orvaneupdatetest"_s, false},
+        {"other case", u"com.example.orvane.UpdateTest"_s, false},
+        {"trailing blank", u"com.example.orvane.updatetest "_s, false},
+        {"empty", QString(), false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BundleInfo::isUpdateTestIdentifier(row.identifier), row.testCopy);
+    }
+}
+
+TEST_F(Bundle, ATestCopyIsKnownByItsPlistIdentifier)
+{
+    writePlist(goodPlist);
+    EXPECT_TRUE(BundleInfo::forExecutable(executable()).isUpdateTestCopy());
+    EXPECT_FALSE(BundleInfo::compiledIn().isUpdateTestCopy());
+}

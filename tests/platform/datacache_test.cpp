@@ -68,7 +68,7 @@ QStringList namesIn(const QString &folder)
 
 CompanyResult event(const QString &symbol, qint64 day, std::optional<double> marketCap = std::nullopt)
 {
-    const QString dayText = u"2026-05-%1"_s.arg(day, 2, 10, QLatin1Char('0'));
+    const QString dayText = u"2026-05-%1"_s.arg(day, 2, 10, QChar(u'0'));
     return CompanyResult{symbol + u'|' + dayText,
                          symbol,
                          symbol + u" Ltd"_s,

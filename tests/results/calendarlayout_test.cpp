@@ -10,6 +10,8 @@
 #include <optional>
 #include <random>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace CalendarLayout;
 
 namespace {
@@ -25,10 +27,10 @@ const Calendar &ist()
 CompanyResult event(const QString &symbol, Date date, qint64 periodKey = 202603,
                     std::optional<double> cap = std::nullopt, const QString &name = QString())
 {
-    const QString company = name.isEmpty() ? symbol + u" Ltd"_qs : name;
+    const QString company = name.isEmpty() ? symbol + u" Ltd"_s : name;
     const Calendar::Day parts = ist().day(date);
     const QString key = QString::asprintf("%04d-%02d-%02d", parts.year, parts.month, parts.day);
-    return CompanyResult{symbol + u'|' + key, symbol, company, date, u"Financial Results"_qs, QString(),
+    return CompanyResult{symbol + u'|' + key, symbol, company, date, u"Financial Results"_s, QString(),
                          cap, periodKey, std::nullopt, UnicodeText::lowercased(symbol),
                          UnicodeText::lowercased(company)};
 }
@@ -50,7 +52,7 @@ QString caps(const QList<CompanyResult> &events)
 {
     QStringList out;
     for (const auto &e : events)
-        out.append(e.marketCap ? QString::number(*e.marketCap) : u"-"_qs);
+        out.append(e.marketCap ? QString::number(*e.marketCap) : u"-"_s);
     return out.join(u' ');
 }
 
@@ -64,26 +66,26 @@ QString caps(const EventList &events)
 TEST(CalendarLayoutVisible, HidesMovedMeetingsAttachesCapsAndOrdersByDayThenSymbol)
 {
     const QList<CompanyResult> raw{
-        event(u"ZED"_qs, day(2026, 5, 14)),
-        event(u"ABC"_qs, day(2026, 5, 14)),
-        event(u"MOV"_qs, day(2026, 5, 14)),
-        event(u"OLD"_qs, day(2026, 5, 12), 202603, 77.0),
-        event(u"ABC"_qs, day(2026, 5, 11)),
+        event(u"ZED"_s, day(2026, 5, 14)),
+        event(u"ABC"_s, day(2026, 5, 14)),
+        event(u"MOV"_s, day(2026, 5, 14)),
+        event(u"OLD"_s, day(2026, 5, 12), 202603, 77.0),
+        event(u"ABC"_s, day(2026, 5, 11)),
     };
-    const QSet<QString> moved{u"MOV|2026-05-14"_qs, u"GONE|2026-05-01"_qs};
-    const QHash<QString, double> capMap{{u"ABC"_qs, 5.0e12}, {u"ZED"_qs, 1.0}};
+    const QSet<QString> moved{u"MOV|2026-05-14"_s, u"GONE|2026-05-01"_s};
+    const QHash<QString, double> capMap{{u"ABC"_s, 5.0e12}, {u"ZED"_s, 1.0}};
 
     const auto visible = visibleResults(raw, moved, capMap);
-    EXPECT_EQ(symbols(visible), (QStringList{u"ABC"_qs, u"OLD"_qs, u"ABC"_qs, u"ZED"_qs}));
+    EXPECT_EQ(symbols(visible), (QStringList{u"ABC"_s, u"OLD"_s, u"ABC"_s, u"ZED"_s}));
     // A symbol without a cap keeps the value its event carries.
-    EXPECT_EQ(caps(visible), u"5e+12 77 5e+12 1"_qs);
+    EXPECT_EQ(caps(visible), u"5e+12 77 5e+12 1"_s);
     // The raw list is left alone.
     EXPECT_FALSE(raw[1].marketCap.has_value());
 
     const auto index = dayIndex(visible, ist());
     EXPECT_EQ(index.size(), 3);
-    EXPECT_EQ(symbols(eventsOn(visible, index, day(2026, 5, 14))), (QStringList{u"ABC"_qs, u"ZED"_qs}));
-    EXPECT_EQ(symbols(eventsOn(visible, index, day(2026, 5, 11))), QStringList{u"ABC"_qs});
+    EXPECT_EQ(symbols(eventsOn(visible, index, day(2026, 5, 14))), (QStringList{u"ABC"_s, u"ZED"_s}));
+    EXPECT_EQ(symbols(eventsOn(visible, index, day(2026, 5, 11))), QStringList{u"ABC"_s});
     EXPECT_TRUE(eventsOn(visible, index, day(2026, 5, 13)).isEmpty());
     EXPECT_EQ(countOn(index, day(2026, 5, 14)), 2);
 }
@@ -128,10 +130,10 @@ TEST(CalendarLayoutCells, AlwaysSixWeeksFromTheSundayOnOrBeforeThe1st)
 TEST(CalendarLayoutCells, CountsTodayAndNeighbouringMonthsCarryTheirOwnCounts)
 {
     const QList<CompanyResult> events{
-        event(u"AAA"_qs, day(2026, 7, 31)), // shown in August's first row
-        event(u"BBB"_qs, day(2026, 8, 10)),
-        event(u"CCC"_qs, day(2026, 8, 10)),
-        event(u"DDD"_qs, day(2026, 9, 2)),
+        event(u"AAA"_s, day(2026, 7, 31)), // shown in August's first row
+        event(u"BBB"_s, day(2026, 8, 10)),
+        event(u"CCC"_s, day(2026, 8, 10)),
+        event(u"DDD"_s, day(2026, 9, 2)),
     };
     const auto index = dayIndex(events, ist());
     const auto cells = monthCells(day(2026, 8, 1), index, at(2026, 8, 10, 22, 30), ist());
@@ -153,12 +155,12 @@ TEST(CalendarLayoutCells, CountsTodayAndNeighbouringMonthsCarryTheirOwnCounts)
 TEST(CalendarLayoutJump, MovesOnlyWhenTheShownMonthHasNoEvent)
 {
     const Date now = at(2026, 5, 10, 11);
-    const QList<CompanyResult> aprilAndJune{event(u"APR"_qs, day(2026, 4, 20)), event(u"JUN"_qs, day(2026, 6, 3)),
-                                            event(u"JUL"_qs, day(2026, 7, 1))};
-    const QList<CompanyResult> pastOnly{event(u"JAN"_qs, day(2026, 1, 20)), event(u"MAR"_qs, day(2026, 3, 9))};
-    const QList<CompanyResult> todayToo{event(u"APR"_qs, day(2026, 4, 20)), event(u"TDY"_qs, day(2026, 5, 10))};
-    const QList<CompanyResult> aprilFirst{event(u"APR"_qs, day(2026, 4, 1)), event(u"TDY"_qs, day(2026, 5, 10))};
-    const QList<CompanyResult> juneFirst{event(u"MAR"_qs, day(2026, 3, 31)), event(u"JUN"_qs, day(2026, 6, 1))};
+    const QList<CompanyResult> aprilAndJune{event(u"APR"_s, day(2026, 4, 20)), event(u"JUN"_s, day(2026, 6, 3)),
+                                            event(u"JUL"_s, day(2026, 7, 1))};
+    const QList<CompanyResult> pastOnly{event(u"JAN"_s, day(2026, 1, 20)), event(u"MAR"_s, day(2026, 3, 9))};
+    const QList<CompanyResult> todayToo{event(u"APR"_s, day(2026, 4, 20)), event(u"TDY"_s, day(2026, 5, 10))};
+    const QList<CompanyResult> aprilFirst{event(u"APR"_s, day(2026, 4, 1)), event(u"TDY"_s, day(2026, 5, 10))};
+    const QList<CompanyResult> juneFirst{event(u"MAR"_s, day(2026, 3, 31)), event(u"JUN"_s, day(2026, 6, 1))};
 
     struct Row
     {
@@ -186,15 +188,15 @@ TEST(CalendarLayoutJump, MovesOnlyWhenTheShownMonthHasNoEvent)
 TEST(CalendarLayoutQuarter, CountsSymbolsOnceWithOtherPeriodKeysAndTheMainboardFilter)
 {
     const Date now = at(2026, 5, 10, 9);
-    auto both = event(u"BOTH"_qs, day(2026, 5, 4), 202603);
+    auto both = event(u"BOTH"_s, day(2026, 5, 4), 202603);
     both.otherPeriodKeys = QList<qint64>{202512};
     const QList<CompanyResult> events{
         both,
-        event(u"TDY"_qs, day(2026, 5, 10), 202603),  // today: declared
-        event(u"TDY"_qs, day(2026, 5, 20), 202603),  // same symbol again: counted once
-        event(u"LATER"_qs, day(2026, 5, 11), 202603), // scheduled, not declared yet
-        event(u"SME"_qs, day(2026, 5, 1), 202603),   // not on the mainboard list
-        event(u"DEC"_qs, day(2026, 2, 1), 202512),
+        event(u"TDY"_s, day(2026, 5, 10), 202603),  // today: declared
+        event(u"TDY"_s, day(2026, 5, 20), 202603),  // same symbol again: counted once
+        event(u"LATER"_s, day(2026, 5, 11), 202603), // scheduled, not declared yet
+        event(u"SME"_s, day(2026, 5, 1), 202603),   // not on the mainboard list
+        event(u"DEC"_s, day(2026, 2, 1), 202512),
     };
 
     struct Row
@@ -206,7 +208,7 @@ TEST(CalendarLayoutQuarter, CountsSymbolsOnceWithOtherPeriodKeysAndTheMainboardF
         qint64 total;
         qint64 scheduled;
     };
-    const QSet<QString> board{u"BOTH"_qs, u"TDY"_qs, u"LATER"_qs, u"DEC"_qs, u"IDLE"_qs};
+    const QSet<QString> board{u"BOTH"_s, u"TDY"_s, u"LATER"_s, u"DEC"_s, u"IDLE"_s};
     const Row rows[] = {
         {"march quarter with a mainboard list", 202603, board, 2, 5, 3},
         {"march quarter without a list counts every symbol", 202603, {}, 3, estimatedMainboardCount, 4},
@@ -225,46 +227,46 @@ TEST(CalendarLayoutQuarter, CountsSymbolsOnceWithOtherPeriodKeysAndTheMainboardF
 TEST(CalendarLayoutSearch, RanksExactThenPrefixThenLaterDateThenCapThenSymbol)
 {
     const QList<CompanyResult> results{
-        event(u"XABC"_qs, day(2026, 5, 1), 202603, 9e15, u"Giant Corp"_qs),
-        event(u"ABCD"_qs, day(2026, 5, 2), 202603, 1.0, u"Small Corp"_qs),
-        event(u"ABC"_qs, day(2026, 5, 3), 202603, 2.0, u"Plain Corp"_qs),
-        event(u"QQQ"_qs, day(2026, 5, 4), 202603, std::nullopt, u"The abc Works"_qs),
-        event(u"PPP"_qs, day(2026, 5, 5), 202603, std::nullopt, u"Other abc Works"_qs),
-        event(u"MIDABC"_qs, day(2026, 5, 6), 202603, 5e12, u"Mid Corp"_qs),
-        event(u"ZZZ"_qs, day(2026, 5, 7), 202603, std::nullopt, u"abcline"_qs),
-        event(u"NONE"_qs, day(2026, 5, 8), 202603, 1e15, u"Unrelated"_qs),
+        event(u"XABC"_s, day(2026, 5, 1), 202603, 9e15, u"Giant Corp"_s),
+        event(u"ABCD"_s, day(2026, 5, 2), 202603, 1.0, u"Small Corp"_s),
+        event(u"ABC"_s, day(2026, 5, 3), 202603, 2.0, u"Plain Corp"_s),
+        event(u"QQQ"_s, day(2026, 5, 4), 202603, std::nullopt, u"The abc Works"_s),
+        event(u"PPP"_s, day(2026, 5, 5), 202603, std::nullopt, u"Other abc Works"_s),
+        event(u"MIDABC"_s, day(2026, 5, 6), 202603, 5e12, u"Mid Corp"_s),
+        event(u"ZZZ"_s, day(2026, 5, 7), 202603, std::nullopt, u"abcline"_s),
+        event(u"NONE"_s, day(2026, 5, 8), 202603, 1e15, u"Unrelated"_s),
     };
     // Exact symbol; then prefixes (by cap, absent last); then the rest by cap,
     // absent caps last and ordered by symbol.
-    EXPECT_EQ(symbols(searchMatches(results, u"  ABC \n"_qs)),
-              (QStringList{u"ABC"_qs, u"ABCD"_qs, u"ZZZ"_qs, u"XABC"_qs, u"MIDABC"_qs, u"PPP"_qs, u"QQQ"_qs}));
+    EXPECT_EQ(symbols(searchMatches(results, u"  ABC \n"_s)),
+              (QStringList{u"ABC"_s, u"ABCD"_s, u"ZZZ"_s, u"XABC"_s, u"MIDABC"_s, u"PPP"_s, u"QQQ"_s}));
 }
 
 TEST(CalendarLayoutSearch, TwoMeetingsOfOneCompanyLaterFirstAndBlankTextFindsNothing)
 {
     const QList<CompanyResult> results{
-        event(u"INFY"_qs, day(2026, 4, 16), 202603, 6e12),
-        event(u"INFOX"_qs, day(2026, 4, 20), 202603, 7e12),
-        event(u"INFY"_qs, day(2026, 7, 16), 202606, 6e12),
+        event(u"INFY"_s, day(2026, 4, 16), 202603, 6e12),
+        event(u"INFOX"_s, day(2026, 4, 20), 202603, 7e12),
+        event(u"INFY"_s, day(2026, 7, 16), 202606, 6e12),
     };
-    const auto hits = searchMatches(results, u"inf"_qs);
+    const auto hits = searchMatches(results, u"inf"_s);
     ASSERT_EQ(hits.size(), 3);
-    EXPECT_EQ(hits[0].id, u"INFOX|2026-04-20"_qs);
-    EXPECT_EQ(hits[1].id, u"INFY|2026-07-16"_qs);
-    EXPECT_EQ(hits[2].id, u"INFY|2026-04-16"_qs);
+    EXPECT_EQ(hits[0].id, u"INFOX|2026-04-20"_s);
+    EXPECT_EQ(hits[1].id, u"INFY|2026-07-16"_s);
+    EXPECT_EQ(hits[2].id, u"INFY|2026-04-16"_s);
 
-    EXPECT_TRUE(searchMatches(results, u" \t \n"_qs).isEmpty());
-    EXPECT_FALSE(hasSearchText(u" \t \n"_qs));
-    EXPECT_TRUE(hasSearchText(u" x "_qs));
+    EXPECT_TRUE(searchMatches(results, u" \t \n"_s).isEmpty());
+    EXPECT_FALSE(hasSearchText(u" \t \n"_s));
+    EXPECT_TRUE(hasSearchText(u" x "_s));
 }
 
 TEST(CalendarLayoutSort, AbsentCapsGoLastInBothDirectionsAndTiesGoByName)
 {
     const QList<CompanyResult> day14{
-        event(u"NOCAP"_qs, day(2026, 5, 14), 202603, std::nullopt, u"Alpha"_qs),
-        event(u"FIVE"_qs, day(2026, 5, 14), 202603, 5.0, u"Echo"_qs),
-        event(u"NINE"_qs, day(2026, 5, 14), 202603, 9.0, u"Delta"_qs),
-        event(u"FIVEB"_qs, day(2026, 5, 14), 202603, 5.0, u"bravo"_qs),
+        event(u"NOCAP"_s, day(2026, 5, 14), 202603, std::nullopt, u"Alpha"_s),
+        event(u"FIVE"_s, day(2026, 5, 14), 202603, 5.0, u"Echo"_s),
+        event(u"NINE"_s, day(2026, 5, 14), 202603, 9.0, u"Delta"_s),
+        event(u"FIVEB"_s, day(2026, 5, 14), 202603, 5.0, u"bravo"_s),
     };
     struct Row
     {
@@ -272,33 +274,33 @@ TEST(CalendarLayoutSort, AbsentCapsGoLastInBothDirectionsAndTiesGoByName)
         QStringList order;
     };
     const Row rows[] = {
-        {MarketCapSort::descending, {u"NINE"_qs, u"FIVEB"_qs, u"FIVE"_qs, u"NOCAP"_qs}},
-        {MarketCapSort::ascending, {u"FIVEB"_qs, u"FIVE"_qs, u"NINE"_qs, u"NOCAP"_qs}},
-        {MarketCapSort::name, {u"NOCAP"_qs, u"FIVEB"_qs, u"NINE"_qs, u"FIVE"_qs}},
+        {MarketCapSort::descending, {u"NINE"_s, u"FIVEB"_s, u"FIVE"_s, u"NOCAP"_s}},
+        {MarketCapSort::ascending, {u"FIVEB"_s, u"FIVE"_s, u"NINE"_s, u"NOCAP"_s}},
+        {MarketCapSort::name, {u"NOCAP"_s, u"FIVEB"_s, u"NINE"_s, u"FIVE"_s}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(rawValue(row.sort).toStdString());
         EXPECT_EQ(symbols(sortCompanies(day14, row.sort)), row.order);
     }
     // The input is not changed.
-    EXPECT_EQ(day14[0].symbol, u"NOCAP"_qs);
+    EXPECT_EQ(day14[0].symbol, u"NOCAP"_s);
 }
 
 TEST(CalendarLayoutText, ComparesByScalarValue)
 {
     // U+1F600 (a surrogate pair) sorts after U+FF21 by scalar value, though
     // its first UTF-16 unit is smaller.
-    EXPECT_GT(compareScalars(u"\U0001F600"_qs, u"\uFF21"_qs), 0);
-    EXPECT_LT(compareScalars(u"ABC"_qs, u"ABD"_qs), 0);
-    EXPECT_LT(compareScalars(u"AB"_qs, u"ABC"_qs), 0);
-    EXPECT_EQ(compareScalars(u"M&M"_qs, u"M&M"_qs), 0);
+    EXPECT_GT(compareScalars(u"\U0001F600"_s, u"\uFF21"_s), 0);
+    EXPECT_LT(compareScalars(u"ABC"_s, u"ABD"_s), 0);
+    EXPECT_LT(compareScalars(u"AB"_s, u"ABC"_s), 0);
+    EXPECT_EQ(compareScalars(u"M&M"_s, u"M&M"_s), 0);
 }
 
 // Lists pick rows of the events they were made from and shown caps; equal
 // lists show equal events, whichever store they pick from.
 TEST(CalendarLayoutEventList, EqualWhenTheShownEventsAreEqual)
 {
-    const QList<CompanyResult> store{event(u"AAA"_qs, day(2026, 5, 1)), event(u"BBB"_qs, day(2026, 5, 2), 202603, 5.0)};
+    const QList<CompanyResult> store{event(u"AAA"_s, day(2026, 5, 1)), event(u"BBB"_s, day(2026, 5, 2), 202603, 5.0)};
     QList<CompanyResult> copy;
     for (const CompanyResult &e : store) // the same events in texts of their own
         copy.append(*Json::decode<CompanyResult>(*Json::encode(e)));
@@ -340,13 +342,13 @@ TEST(CalendarLayoutEventList, EqualWhenTheShownEventsAreEqual)
 // a list still held elsewhere (by a list model, a caller) keeps its events.
 TEST(CalendarLayoutEventList, RoomIsUsedAgainOnlyWhenNothingHoldsIt)
 {
-    const QList<CompanyResult> first{event(u"AAA"_qs, day(2026, 5, 1)), event(u"BBB"_qs, day(2026, 5, 2)),
-                                     event(u"CCC"_qs, day(2026, 5, 3))};
-    const QList<CompanyResult> second{event(u"XXX"_qs, day(2026, 6, 1)), event(u"YYY"_qs, day(2026, 6, 2))};
-    const QList<CompanyResult> longer{event(u"L1"_qs, day(2026, 7, 1)), event(u"L2"_qs, day(2026, 7, 2)),
-                                      event(u"L3"_qs, day(2026, 7, 3)), event(u"L4"_qs, day(2026, 7, 4)),
-                                      event(u"L5"_qs, day(2026, 7, 5))};
-    const QHash<QString, double> capMap{{u"BBB"_qs, 2.0}, {u"YYY"_qs, 9.0}};
+    const QList<CompanyResult> first{event(u"AAA"_s, day(2026, 5, 1)), event(u"BBB"_s, day(2026, 5, 2)),
+                                     event(u"CCC"_s, day(2026, 5, 3))};
+    const QList<CompanyResult> second{event(u"XXX"_s, day(2026, 6, 1)), event(u"YYY"_s, day(2026, 6, 2))};
+    const QList<CompanyResult> longer{event(u"L1"_s, day(2026, 7, 1)), event(u"L2"_s, day(2026, 7, 2)),
+                                      event(u"L3"_s, day(2026, 7, 3)), event(u"L4"_s, day(2026, 7, 4)),
+                                      event(u"L5"_s, day(2026, 7, 5))};
+    const QHash<QString, double> capMap{{u"BBB"_s, 2.0}, {u"YYY"_s, 9.0}};
     struct Row
     {
         const char *name;
@@ -367,26 +369,26 @@ TEST(CalendarLayoutEventList, RoomIsUsedAgainOnlyWhenNothingHoldsIt)
         const EventList rebuilt = visibleResults(*row.next, {}, capMap, shown.takePicks());
         EXPECT_EQ(symbols(rebuilt), symbols(*row.next));
         if (row.next == &second) {
-            EXPECT_EQ(caps(rebuilt), u"- 9"_qs);
+            EXPECT_EQ(caps(rebuilt), u"- 9"_s);
         }
         if (row.heldElsewhere) {
-            EXPECT_EQ(symbols(held), (QStringList{u"AAA"_qs, u"BBB"_qs, u"CCC"_qs}));
-            EXPECT_EQ(caps(held), u"- 2 -"_qs);
+            EXPECT_EQ(symbols(held), (QStringList{u"AAA"_s, u"BBB"_s, u"CCC"_s}));
+            EXPECT_EQ(caps(held), u"- 2 -"_s);
             EXPECT_NE(rebuilt.picks().constData(), room);
         } else if (row.next->size() <= first.size()) {
             EXPECT_EQ(rebuilt.picks().constData(), room);
         }
 
         // The search writes its hits the same way.
-        const EventList hits = searchMatches(rebuilt, u"y"_qs);
+        const EventList hits = searchMatches(rebuilt, u"y"_s);
         const EventList heldHits = row.heldElsewhere ? hits : EventList();
         EventList again = hits;
-        const EventList none = searchMatches(rebuilt, u"zzz"_qs, again.takePicks());
+        const EventList none = searchMatches(rebuilt, u"zzz"_s, again.takePicks());
         EXPECT_TRUE(none.isEmpty());
         if (row.heldElsewhere) {
             EXPECT_EQ(heldHits.size(), hits.size());
         }
-        EXPECT_EQ(symbols(hits), row.next == &second ? QStringList{u"YYY"_qs} : QStringList{});
+        EXPECT_EQ(symbols(hits), row.next == &second ? QStringList{u"YYY"_s} : QStringList{});
     }
 }
 
@@ -396,8 +398,8 @@ TEST(CalendarLayoutEventList, RoomIsUsedAgainOnlyWhenNothingHoldsIt)
 TEST(CalendarLayoutSearch, RankingByKeysAgreesWithTheRules)
 {
     std::mt19937 random(20261220);
-    const QString heads[] = {u"AB"_qs, u"ABCDEFGH"_qs, u"ABCDEFGHI"_qs, u"ABCDEFGHJ"_qs, u"ABCDEFGHIJ"_qs,
-                             u"ABD"_qs, u"\U0001F600AB"_qs, u"\uFF21AB"_qs, u"XAB"_qs};
+    const QString heads[] = {u"AB"_s, u"ABCDEFGH"_s, u"ABCDEFGHI"_s, u"ABCDEFGHJ"_s, u"ABCDEFGHIJ"_s,
+                             u"ABD"_s, u"\U0001F600AB"_s, u"\uFF21AB"_s, u"XAB"_s};
     const std::optional<double> capsOf[] = {std::nullopt, 0.0, -0.0, 5.0, 5.0, 7e12, -1.0};
     QHash<QString, std::optional<double>> capOfSymbol;
     QList<CompanyResult> events;
@@ -405,11 +407,11 @@ TEST(CalendarLayoutSearch, RankingByKeysAgreesWithTheRules)
         const QString symbol = heads[random() % std::size(heads)] + QString::number(random() % 4);
         if (!capOfSymbol.contains(symbol))
             capOfSymbol.insert(symbol, capsOf[random() % std::size(capsOf)]);
-        const QString name = (random() % 3 ? u"Some "_qs : u"ab "_qs) + symbol;
+        const QString name = (random() % 3 ? u"Some "_s : u"ab "_s) + symbol;
         events.append(event(symbol, day(2026, 1 + int(random() % 12), 1 + int(random() % 28)), 202603,
                             capOfSymbol.value(symbol), name));
     }
-    for (const QString &query : {u"ab"_qs, u"abcdefgh"_qs, u"abd0"_qs, u"b"_qs}) {
+    for (const QString &query : {u"ab"_s, u"abcdefgh"_s, u"abd0"_s, u"b"_s}) {
         SCOPED_TRACE(query.toStdString());
         QList<CompanyResult> expected;
         for (const CompanyResult &e : events)
@@ -442,10 +444,10 @@ TEST(CalendarLayoutSearch, RankingByKeysAgreesWithTheRules)
 
 TEST(CalendarLayoutText, ScalarKeysOrderAsTheTextsDo)
 {
-    const QString texts[] = {u""_qs,           u"A"_qs,          u"A\u0000"_qs,     u"AB"_qs,
-                             u"ABCDEFGH"_qs,   u"ABCDEFGH\u0000"_qs, u"ABCDEFGHA"_qs, u"ABCDEFGHB"_qs,
-                             u"ABCDEFGHAB"_qs, u"ABCDEFGI"_qs,   u"\uE000"_qs,      u"\U0001F600"_qs,
-                             u"\uFFFF"_qs,     u"\uFF21"_qs,     u"a"_qs,           u"ABCDEFG\U0001F600"_qs};
+    const QString texts[] = {u""_s,           u"A"_s,          u"A\u0000"_s,     u"AB"_s,
+                             u"ABCDEFGH"_s,   u"ABCDEFGH\u0000"_s, u"ABCDEFGHA"_s, u"ABCDEFGHB"_s,
+                             u"ABCDEFGHAB"_s, u"ABCDEFGI"_s,   u"\uE000"_s,      u"\U0001F600"_s,
+                             u"\uFFFF"_s,     u"\uFF21"_s,     u"a"_s,           u"ABCDEFG\U0001F600"_s};
     for (const QString &a : texts) {
         for (const QString &b : texts) {
             const int expected = compareScalars(a, b);

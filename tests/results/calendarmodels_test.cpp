@@ -13,14 +13,16 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 using TestData::day;
 
 CompanyResult event(const QString &symbol, Date date, std::optional<double> cap = std::nullopt)
 {
-    const QString name = symbol + u" Ltd"_qs;
-    return CompanyResult{symbol + u"|x"_qs, symbol, name, date, QString(), QString(), cap, 202603, std::nullopt,
+    const QString name = symbol + u" Ltd"_s;
+    return CompanyResult{symbol + u"|x"_s, symbol, name, date, QString(), QString(), cap, 202603, std::nullopt,
                          UnicodeText::lowercased(symbol), UnicodeText::lowercased(name)};
 }
 
@@ -33,12 +35,12 @@ TEST(CalendarModels, CompanyListModelServesRowsAndHighlight)
     QSignalSpy counts(&model, &CompanyListModel::countChanged);
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
-    model.setCompanies({event(u"ABC"_qs, day(2026, 5, 14), 5e12), event(u"XYZ"_qs, day(2026, 5, 14))});
+    model.setCompanies({event(u"ABC"_s, day(2026, 5, 14), 5e12), event(u"XYZ"_s, day(2026, 5, 14))});
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_EQ(counts.size(), 1);
     const QModelIndex first = model.index(0);
-    EXPECT_EQ(model.data(first, CompanyListModel::SymbolRole).toString(), u"ABC"_qs);
-    EXPECT_EQ(model.data(first, CompanyListModel::NameRole).toString(), u"ABC Ltd"_qs);
+    EXPECT_EQ(model.data(first, CompanyListModel::SymbolRole).toString(), u"ABC"_s);
+    EXPECT_EQ(model.data(first, CompanyListModel::NameRole).toString(), u"ABC Ltd"_s);
     EXPECT_EQ(model.data(first, CompanyListModel::MarketCapRole).toDouble(), 5e12);
     EXPECT_EQ(model.data(first, CompanyListModel::ResultDateRole).toDateTime(), day(2026, 5, 14).toDateTime());
     EXPECT_TRUE(model.data(model.index(1), CompanyListModel::MarketCapRole).isNull());
@@ -49,7 +51,7 @@ TEST(CalendarModels, CompanyListModelServesRowsAndHighlight)
     EXPECT_EQ(resets.size(), 1);
 
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    model.setHighlightedSymbol(u"abc"_qs);
+    model.setHighlightedSymbol(u"abc"_s);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_TRUE(model.data(first, CompanyListModel::HighlightedRole).toBool());
     EXPECT_FALSE(model.data(model.index(1), CompanyListModel::HighlightedRole).toBool());
@@ -77,7 +79,7 @@ TEST(CalendarModels, CellModelUpdatesChangedRowsInPlace)
     EXPECT_EQ(resets.size(), 1);
 
     // One new event changes one cell's count: one row announced, no reset.
-    const QList<CompanyResult> events{event(u"ABC"_qs, day(2026, 5, 14))};
+    const QList<CompanyResult> events{event(u"ABC"_s, day(2026, 5, 14))};
     model.setCells(CalendarLayout::monthCells(day(2026, 5, 1), CalendarLayout::dayIndex(events, ist),
                                               day(2026, 5, 10), ist));
     EXPECT_EQ(resets.size(), 1);
@@ -101,6 +103,6 @@ TEST(CalendarModels, QuarterOptionModelServesKeysAndLabels)
     ASSERT_EQ(model.rowCount(), 4);
     const QModelIndex reporting = model.index(1);
     EXPECT_EQ(model.data(reporting, QuarterOptionModel::QuarterIdRole).toInt(), 202603);
-    EXPECT_EQ(model.data(reporting, QuarterOptionModel::LabelRole).toString(), u"Q4 FY26 \u00B7 Jan\u2013Mar 2026"_qs);
-    EXPECT_EQ(model.data(reporting, QuarterOptionModel::FiscalLabelRole).toString(), u"FY 2025-26"_qs);
+    EXPECT_EQ(model.data(reporting, QuarterOptionModel::LabelRole).toString(), u"Q4 FY26 \u00B7 Jan\u2013Mar 2026"_s);
+    EXPECT_EQ(model.data(reporting, QuarterOptionModel::FiscalLabelRole).toString(), u"FY 2025-26"_s);
 }

@@ -241,7 +241,7 @@ protected:
         dropModel();
         cache.reset();
         folder = std::make_unique<QTemporaryDir>();
-        cache = std::make_unique<DataCache>(folder->path(), clock);
+        cache = std::make_shared<DataCache>(folder->path(), clock);
     }
 
     CalendarViewModel &makeModel(CalendarViewModel::Dependencies tweak = {})
@@ -249,11 +249,9 @@ protected:
         CalendarViewModel::Dependencies dependencies = std::move(tweak);
         dependencies.nse = nse;
         dependencies.mcap = mcap;
-        dependencies.cache = cache.get();
+        dependencies.cache = cache;
         dependencies.clock = clock;
-        if (!dependencies.launchQuarter)
-            dependencies.launchQuarter = 0;
-        if (!dependencies.bundleIdentifier)
+        if (dependencies.bundleIdentifier.isEmpty())
             dependencies.bundleIdentifier = u"com.example.orvane"_s;
         dependencies.searchDelay = 5ms;
         dropModel();
@@ -313,7 +311,7 @@ protected:
     std::shared_ptr<Pauses> pauses = std::make_shared<Pauses>();
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(testNow());
     std::unique_ptr<QTemporaryDir> folder;
-    std::unique_ptr<DataCache> cache;
+    std::shared_ptr<DataCache> cache;
     std::shared_ptr<NSEService> nse;
     std::shared_ptr<MarketCapService> mcap;
     std::unique_ptr<CalendarViewModel> model;
@@ -597,7 +595,7 @@ TEST_F(CalendarViewModelTest, LaunchQuarterSelectsOnlyAnOfferedQuarter)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.launch);
         CalendarViewModel::Dependencies dependencies;
-        dependencies.launchQuarter = row.launch;
+        dependencies.launchQuarter = [launch = row.launch] { return launch; };
         makeModel(dependencies);
         EXPECT_EQ(model->selectedQuarter().id(), row.selected);
         EXPECT_EQ(model->quarterOptions().size(), 4);

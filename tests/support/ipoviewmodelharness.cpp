@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 Date IPOViewModelHarness::defaultNow()
 {
     return india(2026, 6, 15, 10, 30);
@@ -20,7 +22,9 @@ Date IPOViewModelHarness::india(int year, int month, int day, int hour, int minu
 }
 
 IPOViewModelHarness::IPOViewModelHarness(Date now)
-    : clock(std::make_shared<FixedClock>(now)), cache(std::make_shared<DataCache>(folder.path(), clock))
+    : clock(std::make_shared<FixedClock>(now))
+    , cache(std::make_shared<DataCache>(folder.path(), clock))
+    , bundleIdentifier(u"com.example.orvane"_s)
 {
 }
 
@@ -93,7 +97,7 @@ IPOSummary ipo(qint64 id, const QString &name, IPOBoard board, IPOLifecycle stat
     item.name = name;
     item.slug = name.toLower().replace(u' ', u'-');
     item.board = board;
-    item.priceText = QStringLiteral("₹100 – ₹110");
+    item.priceText = u"₹100 – ₹110"_s;
     item.status = status;
     item.deriveSearchKeys();
     return item;
@@ -104,7 +108,7 @@ IPODetail ipoDetail(qint64 id, const QString &name)
     IPODetail record;
     record.id = id;
     record.name = name;
-    record.companyBrief = name + QStringLiteral(" makes things.");
+    record.companyBrief = name + u" makes things."_s;
     return record;
 }
 

@@ -53,7 +53,7 @@ public:
     // What the launch option "OrvaneOpenIPO" holds, and how often it was read.
     qint64 launchIPO = 0;
     int launchReads = 0;
-    QString bundleIdentifier = QStringLiteral("com.example.orvane");
+    QString bundleIdentifier; // "com.example.orvane" unless a test changes it
     std::unique_ptr<IPOViewModel> vm;
 };
 

@@ -14,7 +14,9 @@ class OpenSslKey
 {
 public:
     // A fresh private key on the named curve, or nothing when openssl fails.
-    static std::optional<OpenSslKey> generate(const QString &curve = QStringLiteral("prime256v1"));
+    static std::optional<OpenSslKey> generate(const QString &curve);
+    // A P-256 ("prime256v1") key.
+    static std::optional<OpenSslKey> generate();
 
     // The public half as DER SubjectPublicKeyInfo.
     QByteArray publicKeyDER() const;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A bundle folder whose Info.plist holds the given string keys; a value
@@ -15,10 +17,10 @@ namespace {
 class TestBundle
 {
 public:
-    explicit TestBundle(const QList<std::pair<QString, QString>> &keys, const QString &folder = u"Orvane.app"_qs)
+    explicit TestBundle(const QList<std::pair<QString, QString>> &keys, const QString &folder = u"Orvane.app"_s)
     {
         m_path = m_dir.filePath(folder);
-        QDir().mkpath(m_path + u"/Contents"_qs);
+        QDir().mkpath(m_path + u"/Contents"_s);
         QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
         for (const auto &[key, value] : keys) {
             xml += "<key>" + key.toUtf8() + "</key>";
@@ -26,7 +28,7 @@ public:
             xml += '\n';
         }
         xml += "</dict>\n</plist>\n";
-        QFile file(m_path + u"/Contents/Info.plist"_qs);
+        QFile file(m_path + u"/Contents/Info.plist"_s);
         file.open(QIODevice::WriteOnly);
         file.write(xml);
     }
@@ -48,10 +50,10 @@ QString keyText()
 
 QList<std::pair<QString, QString>> enabledKeys()
 {
-    return {{u"CFBundleIdentifier"_qs, u"com.example.orvane"_qs},
-            {u"CFBundleVersion"_qs, u"5"_qs},
-            {u"OrvaneUpdateManifestURL"_qs, u"https://updates.example.com/orvane/update.json"_qs},
-            {u"OrvaneUpdatePublicKey"_qs, keyText()}};
+    return {{u"CFBundleIdentifier"_s, u"com.example.orvane"_s},
+            {u"CFBundleVersion"_s, u"5"_s},
+            {u"OrvaneUpdateManifestURL"_s, u"https://updates.example.com/orvane/update.json"_s},
+            {u"OrvaneUpdatePublicKey"_s, keyText()}};
 }
 
 QList<std::pair<QString, QString>> replaced(QList<std::pair<QString, QString>> keys, const QString &key,
@@ -98,14 +100,14 @@ TEST(UpdateAddresses, HttpsAnywherePlainHttpOnlyToThisMachine)
 
 TEST(UpdateConfig, InfoKeysAreTrimmedTexts)
 {
-    const TestBundle bundle({{u"Text"_qs, u"  value \n"_qs},
-                             {u"Blank"_qs, u" \t\n"_qs},
-                             {u"Number"_qs, u"<integer>5</integer>"_qs}});
+    const TestBundle bundle({{u"Text"_s, u"  value \n"_s},
+                             {u"Blank"_s, u" \t\n"_s},
+                             {u"Number"_s, u"<integer>5</integer>"_s}});
     const BundleInfo info = bundle.info();
-    EXPECT_EQ(UpdateConfig::info(u"Text"_qs, info), std::optional(u"value"_qs));
-    EXPECT_EQ(UpdateConfig::info(u"Blank"_qs, info), std::nullopt);
-    EXPECT_EQ(UpdateConfig::info(u"Number"_qs, info), std::nullopt);
-    EXPECT_EQ(UpdateConfig::info(u"Missing"_qs, info), std::nullopt);
+    EXPECT_EQ(UpdateConfig::info(u"Text"_s, info), std::optional(u"value"_s));
+    EXPECT_EQ(UpdateConfig::info(u"Blank"_s, info), std::nullopt);
+    EXPECT_EQ(UpdateConfig::info(u"Number"_s, info), std::nullopt);
+    EXPECT_EQ(UpdateConfig::info(u"Missing"_s, info), std::nullopt);
 }
 
 TEST(UpdateConfig, BuildNumber)
@@ -116,13 +118,13 @@ TEST(UpdateConfig, BuildNumber)
         qint64 want;
     };
     const QList<Case> cases{
-        {u"42"_qs, 42}, {u" 42 "_qs, 42}, {u"+7"_qs, 7}, {u"-3"_qs, -3}, {u"1.2.3"_qs, 0},
-        {u""_qs, 0},    {std::nullopt, 0}, {u"<integer>9</integer>"_qs, 0}, {u"12abc"_qs, 0},
+        {u"42"_s, 42}, {u" 42 "_s, 42}, {u"+7"_s, 7}, {u"-3"_s, -3}, {u"1.2.3"_s, 0},
+        {u""_s, 0},    {std::nullopt, 0}, {u"<integer>9</integer>"_s, 0}, {u"12abc"_s, 0},
     };
     for (const Case &c : cases) {
-        const TestBundle bundle(c.text ? QList<std::pair<QString, QString>>{{u"CFBundleVersion"_qs, *c.text}}
+        const TestBundle bundle(c.text ? QList<std::pair<QString, QString>>{{u"CFBundleVersion"_s, *c.text}}
                                        : QList<std::pair<QString, QString>>{});
-        EXPECT_EQ(UpdateConfig::currentBuild(bundle.info()), c.want) << c.text.value_or(u"(none)"_qs).toStdString();
+        EXPECT_EQ(UpdateConfig::currentBuild(bundle.info()), c.want) << c.text.value_or(u"(none)"_s).toStdString();
     }
 }
 
@@ -143,7 +145,7 @@ TEST(UpdateConfig, ManifestAddressMustBeAllowed)
         {"", false},
     };
     for (const Case &c : cases) {
-        const TestBundle bundle({{u"OrvaneUpdateManifestURL"_qs, QString::fromUtf8(c.text)}});
+        const TestBundle bundle({{u"OrvaneUpdateManifestURL"_s, QString::fromUtf8(c.text)}});
         EXPECT_EQ(UpdateConfig::manifestURL(bundle.info()).has_value(), c.present) << c.text;
     }
 }
@@ -151,7 +153,7 @@ TEST(UpdateConfig, ManifestAddressMustBeAllowed)
 TEST(UpdateConfig, EnabledOnlyWhenEverythingIsInPlace)
 {
     ASSERT_FALSE(keyText().isEmpty());
-    const auto p384 = OpenSslKey::generate(u"secp384r1"_qs);
+    const auto p384 = OpenSslKey::generate(u"secp384r1"_s);
     ASSERT_TRUE(p384);
     struct Case
     {
@@ -160,21 +162,21 @@ TEST(UpdateConfig, EnabledOnlyWhenEverythingIsInPlace)
         QString folder;
         bool want;
     };
-    const QString app = u"Orvane.app"_qs;
+    const QString app = u"Orvane.app"_s;
     const QList<Case> cases{
         {"everything set", enabledKeys(), app, true},
-        {"key with line breaks around it", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_qs, u"\n"_qs + keyText() + u"\n"_qs), app, true},
-        {"not an app folder", enabledKeys(), u"Orvane.bundle"_qs, false},
-        {"build 0", replaced(enabledKeys(), u"CFBundleVersion"_qs, u"0"_qs), app, false},
-        {"dotted build", replaced(enabledKeys(), u"CFBundleVersion"_qs, u"1.0"_qs), app, false},
-        {"no identifier", replaced(enabledKeys(), u"CFBundleIdentifier"_qs, std::nullopt), app, false},
-        {"empty identifier", replaced(enabledKeys(), u"CFBundleIdentifier"_qs, u""_qs), app, false},
-        {"no list address", replaced(enabledKeys(), u"OrvaneUpdateManifestURL"_qs, std::nullopt), app, false},
-        {"plain http list address", replaced(enabledKeys(), u"OrvaneUpdateManifestURL"_qs, u"http://example.com/u"_qs), app, false},
-        {"no key", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_qs, std::nullopt), app, false},
-        {"empty key", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_qs, u""_qs), app, false},
-        {"key not base64", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_qs, u"not-a-key"_qs), app, false},
-        {"key on another curve", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_qs, QString::fromLatin1(p384->publicKeyDER().toBase64())), app, false},
+        {"key with line breaks around it", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, u"\n"_s + keyText() + u"\n"_s), app, true},
+        {"not an app folder", enabledKeys(), u"Orvane.bundle"_s, false},
+        {"build 0", replaced(enabledKeys(), u"CFBundleVersion"_s, u"0"_s), app, false},
+        {"dotted build", replaced(enabledKeys(), u"CFBundleVersion"_s, u"1.0"_s), app, false},
+        {"no identifier", replaced(enabledKeys(), u"CFBundleIdentifier"_s, std::nullopt), app, false},
+        {"empty identifier", replaced(enabledKeys(), u"CFBundleIdentifier"_s, u""_s), app, false},
+        {"no list address", replaced(enabledKeys(), u"OrvaneUpdateManifestURL"_s, std::nullopt), app, false},
+        {"plain http list address", replaced(enabledKeys(), u"OrvaneUpdateManifestURL"_s, u"http://example.com/u"_s), app, false},
+        {"no key", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, std::nullopt), app, false},
+        {"empty key", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, u""_s), app, false},
+        {"key not base64", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, u"not-a-key"_s), app, false},
+        {"key on another curve", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, QString::fromLatin1(p384->publicKeyDER().toBase64())), app, false},
     };
     for (const Case &c : cases) {
         const TestBundle bundle(c.keys, c.folder);
@@ -193,8 +195,8 @@ TEST(UpdateConfig, BuiltProgramHasUpdatesOffByDefault)
 TEST(UpdateConfig, SupportFolderIsNamedAfterTheIdentifier)
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const TestBundle named({{u"CFBundleIdentifier"_qs, u"com.example.orvane"_qs}});
+    const TestBundle named({{u"CFBundleIdentifier"_s, u"com.example.orvane"_s}});
     const TestBundle unnamed({});
-    EXPECT_EQ(UpdateConfig::supportDirectory(named.info()), base + u"/com.example.orvane/Updates"_qs);
-    EXPECT_EQ(UpdateConfig::supportDirectory(unnamed.info()), base + u"/Orvane/Updates"_qs);
+    EXPECT_EQ(UpdateConfig::supportDirectory(named.info()), base + u"/com.example.orvane/Updates"_s);
+    EXPECT_EQ(UpdateConfig::supportDirectory(unnamed.info()), base + u"/Orvane/Updates"_s);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QByteArray checksum = QByteArray("ab").repeated(32);
@@ -77,8 +79,8 @@ TEST_F(UpdateVerification, GoodListGivesItsEntry)
     const QByteArray list = goodList();
     const auto entry = UpdateService::verifiedEntry(list, signed64(list), *key);
     ASSERT_TRUE(entry);
-    UpdateManifest::Entry want{7, u"1.2.0"_qs, u"Orvane-mac-7.zip"_qs, QString::fromLatin1(checksum), 123,
-                               u"14.0"_qs, u"n"_qs};
+    UpdateManifest::Entry want{7, u"1.2.0"_s, u"Orvane-mac-7.zip"_s, QString::fromLatin1(checksum), 123,
+                               u"14.0"_s, u"n"_s};
     EXPECT_EQ(*entry, want);
 }
 
@@ -156,7 +158,7 @@ TEST_F(UpdateVerification, GenuineListsAreReadByTheFormat)
 TEST(P256Keys, OnlyWholeP256PublicKeysAreRead)
 {
     const auto p256 = OpenSslKey::generate();
-    const auto p384 = OpenSslKey::generate(u"secp384r1"_qs);
+    const auto p384 = OpenSslKey::generate(u"secp384r1"_s);
     ASSERT_TRUE(p256 && p384);
     const QByteArray der = p256->publicKeyDER();
     EXPECT_TRUE(P256::PublicKey::fromDER(der));
@@ -175,15 +177,15 @@ TEST(P256Keys, OwnSignaturesVerifyWithTheOpenSslTool)
     ASSERT_TRUE(key);
     const QByteArray data = "update list bytes";
     QTemporaryDir dir;
-    const QString pub = dir.filePath(u"pub.der"_qs), sig = dir.filePath(u"sig.der"_qs), msg = dir.filePath(u"msg"_qs);
+    const QString pub = dir.filePath(u"pub.der"_s), sig = dir.filePath(u"sig.der"_s), msg = dir.filePath(u"msg"_s);
     for (const auto &[path, bytes] : {std::pair{pub, key->publicKey().derRepresentation()},
                                       std::pair{sig, key->signature(data)}, std::pair{msg, data}}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    const auto verdict = runOpenSsl({u"dgst"_qs, u"-sha256"_qs, u"-verify"_qs, pub, u"-keyform"_qs, u"DER"_qs,
-                                     u"-signature"_qs, sig, msg});
+    const auto verdict = runOpenSsl({u"dgst"_s, u"-sha256"_s, u"-verify"_s, pub, u"-keyform"_s, u"DER"_s,
+                                     u"-signature"_s, sig, msg});
     ASSERT_TRUE(verdict);
     EXPECT_EQ(verdict->trimmed(), QByteArray("Verified OK"));
 }
@@ -278,12 +280,12 @@ TEST(MinimumSystem, RunningSystemMeetsItsOwnVersion)
 TEST(UpdateErrorTexts, EachCaseHasItsUserText)
 {
     const QList<std::pair<UpdateError, QString>> cases{
-        {UpdateError::badManifest(u"format"_qs), u"The update list could not be read (format)."_qs},
-        {UpdateError::download(u"size"_qs), u"The update could not be downloaded (size)."_qs},
-        {UpdateError::verify(u"checksum"_qs), u"The downloaded update failed a check (checksum)."_qs},
-        {UpdateError::install(u"swap"_qs), u"The update could not be installed (swap)."_qs},
-        {UpdateError::notConfigured(), u"Updates are not set up in this build."_qs},
-        {UpdateError::badSignature(), u"The update list failed its signature check."_qs},
+        {UpdateError::badManifest(u"format"_s), u"The update list could not be read (format)."_s},
+        {UpdateError::download(u"size"_s), u"The update could not be downloaded (size)."_s},
+        {UpdateError::verify(u"checksum"_s), u"The downloaded update failed a check (checksum)."_s},
+        {UpdateError::install(u"swap"_s), u"The update could not be installed (swap)."_s},
+        {UpdateError::notConfigured(), u"Updates are not set up in this build."_s},
+        {UpdateError::badSignature(), u"The update list failed its signature check."_s},
     };
     for (const auto &[error, text] : cases) {
         EXPECT_EQ(error.errorDescription(), text);

@@ -1,0 +1,3 @@
+#include "ipo/ipolog.h"
+
+Q_LOGGING_CATEGORY(lcIpo, "orvane.ipo", QtInfoMsg)

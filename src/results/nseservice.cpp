@@ -371,8 +371,9 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
     BoardMeetingRules::Notice notice;
     qsizetype noticeOf = -1;
     std::vector<Reading> readings;
+    // The tables grow from small, so that one of few texts stays small.
     TextIndex readingOf;
-    readingOf.reset(rows.size());
+    readingOf.reset(64);
     // Many notices share a day: each date text is read once.
     struct Meeting
     {
@@ -380,7 +381,7 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
         Calendar::Day ymd;
     };
     std::vector<std::optional<Meeting>> meetings;
-    TextIndex meetingOf; // grows from small: a reply spans some months of days
+    TextIndex meetingOf;
     meetingOf.reset(64);
     // A company's texts in lower case, made once for all its notices (which
     // then share them), and its latest event; each event leads to the
@@ -397,7 +398,7 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
     std::vector<Company> companies;
     companies.reserve(size_t(rows.size()));
     TextIndex companyOf;
-    companyOf.reset(rows.size());
+    companyOf.reset(64);
     std::vector<qsizetype> before; // by event: the company's event before it, or -1
     before.reserve(size_t(rows.size()));
 

@@ -47,25 +47,41 @@ QStringView trimWith(QStringView text, Pred pred)
     return text.sliced(begin, end - begin);
 }
 
+#if defined(__SSE2__)
+// Eight units at once: whether all are ASCII, and which of them are capitals.
+struct AsciiBlock
+{
+    __m128i units;
+    __m128i capitals;
+    bool ascii;
+};
+
+AsciiBlock asciiBlock(const char16_t *at)
+{
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+    const bool ascii =
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128()))
+        == 0xFFFF;
+    // Signed comparisons: they hold for ASCII units, the only ones that count.
+    const __m128i capitals = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(u'A' - 1)),
+                                           _mm_cmplt_epi16(units, _mm_set1_epi16(u'Z' + 1)));
+    return AsciiBlock{units, capitals, ascii};
+}
+#endif
+
 // Lower-cases plain ASCII into `to`, eight units at a time where it can;
 // false (with `to` partly written) at the first unit outside ASCII.
 bool lowerAscii(const char16_t *from, qsizetype n, char16_t *to)
 {
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i outside = _mm_set1_epi16(short(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i belowA = _mm_set1_epi16(u'A' - 1);
-    const __m128i aboveZ = _mm_set1_epi16(u'Z' + 1);
-    const __m128i toLower = _mm_set1_epi16(u'a' - u'A');
     for (; i + 8 <= n; i += 8) {
-        __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, outside), zero)) != 0xFFFF)
+        const AsciiBlock block = asciiBlock(from + i);
+        if (!block.ascii)
             return false;
-        // Every unit is below 0x80 here, so the signed comparisons hold.
-        const __m128i capitals = _mm_and_si128(_mm_cmpgt_epi16(units, belowA), _mm_cmplt_epi16(units, aboveZ));
-        units = _mm_add_epi16(units, _mm_and_si128(capitals, toLower));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), units);
+        const __m128i lowered =
+            _mm_add_epi16(block.units, _mm_and_si128(block.capitals, _mm_set1_epi16(u'a' - u'A')));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), lowered);
     }
 #endif
     for (; i < n; ++i) {
@@ -84,15 +100,9 @@ bool isLowerAscii(QStringView text)
     const qsizetype n = text.size();
     qsizetype i = 0;
 #if defined(__SSE2__)
-    const __m128i outside = _mm_set1_epi16(short(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i belowA = _mm_set1_epi16(u'A' - 1);
-    const __m128i aboveZ = _mm_set1_epi16(u'Z' + 1);
     for (; i + 8 <= n; i += 8) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(units + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(block, outside), zero)) != 0xFFFF)
-            return false;
-        if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi16(block, belowA), _mm_cmplt_epi16(block, aboveZ))))
+        const AsciiBlock block = asciiBlock(units + i);
+        if (!block.ascii || _mm_movemask_epi8(block.capitals))
             return false;
     }
 #endif

@@ -16,8 +16,10 @@ class Calendar;
 // The rules that turn loaded result events into what the Results tab draws:
 // the visible list and its day index, the month grid, the quarter figures,
 // the company search and the order of a day's companies. Pure functions of
-// their arguments; the calendar view model calls them and publishes the
-// results. Every day below is a day of the given calendar.
+// their arguments (each thread keeps some working room between calls, and
+// the indexes of the last caps, moved keys and listed symbols it was given);
+// the calendar view model calls them and publishes the results. Every day
+// below is a day of the given calendar.
 namespace CalendarLayout {
 
 // Where one day's events sit in a list ordered by day: they are always
@@ -99,8 +101,8 @@ int compareScalars(QStringView a, QStringView b);
 
 // A text's place in that order, for sorting many texts: its first eight
 // units are held as two numbers and compared first; the texts themselves
-// are read only when those are equal and one of them is longer. The text
-// must outlive the key.
+// are read only when those are equal and both are longer. The text must
+// outlive the key.
 struct ScalarKey
 {
     quint64 head[2] = {0, 0};

@@ -1,6 +1,5 @@
 #include "results/companylistmodel.h"
 
-
 CompanyListModel::CompanyListModel(QObject *parent)
     : QAbstractListModel(parent)
 {

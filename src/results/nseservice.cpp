@@ -384,23 +384,22 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
     TextIndex meetingOf;
     meetingOf.reset(64);
     // A company's texts in lower case, made once for all its notices (which
-    // then share them), and its latest event; each event leads to the
-    // company's one before it, so a second notice for a day is found
-    // without an id to look up.
+    // then share them).
     struct Company
     {
         QString symbol;
         QString name;
         QString nameLower;
         QString symbolLower;
-        qsizetype latest = -1;
     };
     std::vector<Company> companies;
     companies.reserve(size_t(rows.size()));
     TextIndex companyOf;
     companyOf.reset(64);
-    std::vector<qsizetype> before; // by event: the company's event before it, or -1
-    before.reserve(size_t(rows.size()));
+    // Where each event is, by company and day (which its id is made of), so
+    // that a second notice for it is found without making an id.
+    QHash<std::pair<qsizetype, double>, qsizetype> events;
+    events.reserve(rows.size());
 
     for (const NSEEventDTO &row : rows) {
         if (!row.symbol)
@@ -462,13 +461,9 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
             companies.push_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol)});
         Company &company = companies[size_t(companyAt)];
 
-        // The id is the symbol and the day: an event of the company on the
-        // same day is the one with this id.
-        qsizetype same = company.latest;
-        while (same >= 0 && results[same].resultDate != meeting->day)
-            same = before[size_t(same)];
-        if (same >= 0) {
-            CompanyResult &earlier = results[same];
+        const std::pair<qsizetype, double> place{companyAt, meeting->day.seconds};
+        if (const auto at = events.constFind(place); at != events.cend()) {
+            CompanyResult &earlier = results[*at];
             if (key != earlier.periodKey) {
                 if (!earlier.otherPeriodKeys)
                     earlier.otherPeriodKeys = QList<qint64>{key};
@@ -485,8 +480,7 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
             company.name = name;
             company.nameLower = UnicodeText::lowercased(name);
         }
-        before.push_back(company.latest);
-        company.latest = results.size();
+        events.insert(place, results.size());
         CompanyResult result;
         result.id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
         result.symbol = company.symbol;

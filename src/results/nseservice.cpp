@@ -393,7 +393,6 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
         QString symbolLower;
     };
     std::vector<Company> companies;
-    companies.reserve(size_t(rows.size()));
     TextIndex companyOf;
     companyOf.reset(64);
     // Where each event is, by company and day (which its id is made of), so
@@ -494,23 +493,26 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
         results.append(std::move(result));
     }
 
-    // Sorted as small keys, then the events are moved once into their places.
+    // Sorted as small keys; then each event is swapped into its place, in
+    // the list itself.
     std::vector<Place> places;
     places.reserve(size_t(results.size()));
     for (qsizetype i = 0; i < results.size(); ++i)
         places.push_back(Place{results[i].resultDate.seconds, CalendarLayout::ScalarKey::of(results[i].symbol), i});
-
-    ResultsBatch batch;
-    batch.movedKeys = std::move(movedKeys);
-    if (std::is_sorted(places.begin(), places.end())) {
-        batch.results = std::move(results);
-        return batch;
+    if (!std::is_sorted(places.begin(), places.end())) {
+        std::sort(places.begin(), places.end());
+        std::vector<qsizetype> destination(places.size());
+        for (size_t to = 0; to < places.size(); ++to)
+            destination[size_t(places[to].index)] = qsizetype(to);
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            while (destination[size_t(i)] != i) {
+                const qsizetype to = destination[size_t(i)];
+                std::swap(results[i], results[to]);
+                std::swap(destination[size_t(i)], destination[size_t(to)]);
+            }
+        }
     }
-    std::sort(places.begin(), places.end());
-    batch.results.reserve(results.size());
-    for (const Place &place : places)
-        batch.results.append(std::move(results[place.index]));
-    return batch;
+    return ResultsBatch{std::move(results), std::move(movedKeys)};
 }
 
 QSet<QString> NSEService::parseEquityList(QStringView text)

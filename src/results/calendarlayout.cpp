@@ -48,7 +48,7 @@ ScalarKey ScalarKey::of(const QString &text)
         return u;
     };
     ScalarKey key;
-    const qsizetype n = std::min<qsizetype>(text.size(), 8);
+    const qsizetype n = std::min(text.size(), headUnits);
     for (qsizetype i = 0; i < n; ++i)
         key.head[i / 4] |= rank(text.at(i).unicode()) << (48 - 16 * (i % 4));
     key.text = &text;
@@ -58,13 +58,14 @@ ScalarKey ScalarKey::of(const QString &text)
 
 int compare(const ScalarKey &a, const ScalarKey &b)
 {
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         if (a.head[i] != b.head[i])
             return a.head[i] < b.head[i] ? -1 : 1;
     const qsizetype x = a.size;
     const qsizetype y = b.size;
-    if (x > 8 && y > 8)
-        return compareScalars(QStringView(*a.text).sliced(8), QStringView(*b.text).sliced(8));
+    constexpr qsizetype h = ScalarKey::headUnits;
+    if (x > h && y > h)
+        return compareScalars(QStringView(*a.text).sliced(h), QStringView(*b.text).sliced(h));
     return x == y ? 0 : (x < y ? -1 : 1);
 }
 
@@ -129,10 +130,9 @@ struct Hit
         if (a.cap != b.cap)
             return a.cap < b.cap;
         // The symbols' heads first, here where they inline.
-        if (a.symbol.head[0] != b.symbol.head[0])
-            return a.symbol.head[0] < b.symbol.head[0];
-        if (a.symbol.head[1] != b.symbol.head[1])
-            return a.symbol.head[1] < b.symbol.head[1];
+        for (int i = 0; i < 3; ++i)
+            if (a.symbol.head[i] != b.symbol.head[i])
+                return a.symbol.head[i] < b.symbol.head[i];
         if (const int symbols = compare(a.symbol, b.symbol))
             return symbols < 0;
         if (a.date != b.date)

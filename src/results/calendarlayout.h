@@ -99,13 +99,14 @@ bool sameEvents(const QList<CompanyResult> &a, const QList<CompanyResult> &b);
 // for characters above U+FFFF against U+E000…U+FFFF).
 int compareScalars(QStringView a, QStringView b);
 
-// A text's place in that order, for sorting many texts: its first eight
-// units are held as two numbers and compared first; the texts themselves
-// are read only when those are equal and both are longer. The text must
-// outlive the key.
+// A text's place in that order, for sorting many texts: its first twelve
+// units (all of nearly every symbol) are held as three numbers and compared
+// first; the texts themselves are read only when those are equal and both
+// are longer. The text must outlive the key.
 struct ScalarKey
 {
-    quint64 head[2] = {0, 0};
+    static constexpr qsizetype headUnits = 12;
+    quint64 head[3] = {0, 0, 0};
     const QString *text = nullptr;
     qsizetype size = 0;
 

@@ -393,13 +393,14 @@ TEST(CalendarLayoutEventList, RoomIsUsedAgainOnlyWhenNothingHoldsIt)
 }
 
 // The hits are ranked by keys made once per hit; on many made-up events
-// (symbols that share their first eight units, caps that tie, a company
+// (symbols that share their first twelve units, caps that tie, a company
 // on several days) the order is the one the ranking rules give.
 TEST(CalendarLayoutSearch, RankingByKeysAgreesWithTheRules)
 {
     std::mt19937 random(20261220);
-    const QString heads[] = {u"AB"_s, u"ABCDEFGH"_s, u"ABCDEFGHI"_s, u"ABCDEFGHJ"_s, u"ABCDEFGHIJ"_s,
-                             u"ABD"_s, u"\U0001F600AB"_s, u"\uFF21AB"_s, u"XAB"_s};
+    const QString heads[] = {u"AB"_s,           u"ABCDEFGH"_s,  u"ABCDEFGHI"_s, u"ABCDEFGHJ"_s,
+                             u"ABCDEFGHIJKL"_s, u"ABCDEFGHIJK"_s, u"ABD"_s,     u"\U0001F600AB"_s,
+                             u"\uFF21AB"_s,     u"XAB"_s};
     const std::optional<double> capsOf[] = {std::nullopt, 0.0, -0.0, 5.0, 5.0, 7e12, -1.0};
     QHash<QString, std::optional<double>> capOfSymbol;
     QList<CompanyResult> events;
@@ -447,7 +448,9 @@ TEST(CalendarLayoutText, ScalarKeysOrderAsTheTextsDo)
     const QString texts[] = {u""_s,           u"A"_s,          u"A\u0000"_s,     u"AB"_s,
                              u"ABCDEFGH"_s,   u"ABCDEFGH\u0000"_s, u"ABCDEFGHA"_s, u"ABCDEFGHB"_s,
                              u"ABCDEFGHAB"_s, u"ABCDEFGI"_s,   u"\uE000"_s,      u"\U0001F600"_s,
-                             u"\uFFFF"_s,     u"\uFF21"_s,     u"a"_s,           u"ABCDEFG\U0001F600"_s};
+                             u"\uFFFF"_s,     u"\uFF21"_s,     u"a"_s,           u"ABCDEFG\U0001F600"_s,
+                             u"ABCDEFGHIJKL"_s, u"ABCDEFGHIJKL\u0000"_s, u"ABCDEFGHIJKLA"_s, u"ABCDEFGHIJKLB"_s,
+                             u"ABCDEFGHIJKLAB"_s, u"ABCDEFGHIJK\U0001F600"_s};
     for (const QString &a : texts) {
         for (const QString &b : texts) {
             const int expected = compareScalars(a, b);

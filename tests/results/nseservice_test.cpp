@@ -519,14 +519,14 @@ TEST(NSEServiceBatch, SortedByDayThenSymbol)
     EXPECT_EQ(ids, (QStringList{u"MID|2026-05-14"_s, u"ABC|2026-05-15"_s, u"ABD|2026-05-15"_s, u"ZED|2026-05-15"_s}));
 }
 
-// The order is kept by keys that hold a symbol's first eight units; symbols
+// The order is kept by keys that hold a symbol's first twelve units; symbols
 // that differ only after those, or in length, or above U+FFFF, still sort by
 // scalar value.
 TEST(NSEServiceBatch, SymbolsThatShareALongHeadSortByScalarValue)
 {
     const QStringList symbols{
         u"ABCDEFGHZ"_s, u"ABCDEFGH"_s, u"ABCDEFGHA"_s, u"ABCDEFGHAB"_s, u"ABCD"_s, u"ABCDEFGI"_s,
-        u"😀X"_s, u"ＡX"_s, u"AÉ"_s, u"AZ"_s,
+        u"😀X"_s, u"ＡX"_s, u"AÉ"_s, u"AZ"_s, u"ABCDEFGHIJKLZ"_s, u"ABCDEFGHIJKLA"_s, u"ABCDEFGHIJKL"_s,
     };
     QList<NSEEventDTO> rows;
     for (const QString &symbol : symbols)

@@ -1,8 +1,10 @@
 #include "firstcall.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 
 #include <benchmark/benchmark.h>
 
@@ -77,7 +79,7 @@ int runIfAsked(int argc, char **argv)
     if (!name)
         return -1;
     int count = 1;
-    QCoreApplication app(count, argv);
+    QGuiApplication app(count, argv);
     const auto entry = registry().find(name);
     if (entry == registry().end()) {
         std::fprintf(stderr, "no first-call benchmark named %s\n", name);
@@ -97,14 +99,20 @@ int runIfAsked(int argc, char **argv)
 
 } // namespace FirstCall
 
+// A GUI application, so the view benchmarks can draw; offscreen with the
+// software renderer unless a platform is asked for, as in the view tests.
+// A first call runs in the same kind of application.
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     if (const int status = FirstCall::runIfAsked(argc, argv); status >= 0)
         return status;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -3,10 +3,10 @@
 // Goal: within 3 ms for 5,000 events and 30 ms for 50,000 (it grows with
 // the events, no faster). Measured for 1,000, 5,000 and 50,000 events.
 
+#include "benchdata.h"
 #include "firstcall.h"
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
-#include "foundation/unicodetext.h"
 #include "net/sourceaddress.h"
 #include "platform/datacache.h"
 #include "records/companyresult.h"
@@ -23,94 +23,28 @@
 
 #include <map>
 #include <memory>
-#include <random>
 #include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const Calendar &ist()
-{
-    return Calendar::india();
-}
+using BenchData::ist;
+using BenchData::movedKeysOf;
 
 Date benchNow()
 {
-    return ist().date(2026, 5, 10)->adding(11 * 3600.0);
+    return BenchData::now();
 }
 
-// `count` events of count / 2 companies spread over the days a load keeps,
-// as the exchange client builds them and a load holds them (by day, then
-// symbol); each seed gives its own fixed set.
-QList<CompanyResult> makeEvents(int eventCount, unsigned seed = 20260510)
-{
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> company(0, eventCount / 2 - 1);
-    std::uniform_int_distribution<int> offset(-430, 75);
-    static const QString syllables[] = {u"IN"_s, u"TA"_s, u"RE"_s, u"BA"_s, u"HD"_s, u"SU"_s, u"MA"_s, u"KO"_s};
-    const Date today = ist().startOfDay(benchNow());
-    QSet<QString> ids;
-    QList<CompanyResult> events;
-    while (events.size() < eventCount) {
-        const int n = company(random);
-        const QString symbol = syllables[n % 8] + syllables[(n / 8) % 8] + QString::number(n);
-        const QString name = symbol + u" Industries Limited"_s;
-        const Date day = ist().addingDays(today, offset(random));
-        const Calendar::Day d = ist().day(day);
-        const QString id = symbol + QString::asprintf("|%04d-%02d-%02d", d.year, d.month, d.day);
-        if (ids.contains(id))
-            continue;
-        ids.insert(id);
-        CompanyResult event{id, symbol, name, day, u"Financial Results"_s, QString(), std::nullopt,
-                            qint64(d.month <= 3 ? (d.year - 1) * 100 + 12 : d.year * 100 + 3), std::nullopt,
-                            UnicodeText::lowercased(symbol), UnicodeText::lowercased(name)};
-        if (n % 7 == 0)
-            event.otherPeriodKeys = QList<qint64>{202512};
-        events.append(event);
-    }
-    std::sort(events.begin(), events.end(), [](const CompanyResult &a, const CompanyResult &b) {
-        return a.resultDate != b.resultDate ? a.resultDate < b.resultDate : a.symbol < b.symbol;
-    });
-    // Laid out in memory as the program holds them, read from the cache
-    // file or built from a reply: each event's texts made in list order.
-    return *Json::decode<QList<CompanyResult>>(*Json::encode(events));
-}
-
+// Each set made once per process.
 const QList<CompanyResult> &events(int count, unsigned seed = 20260510)
 {
     static std::map<std::pair<int, unsigned>, QList<CompanyResult>> made;
     auto it = made.find({count, seed});
     if (it == made.end())
-        it = made.emplace(std::pair{count, seed}, makeEvents(count, seed)).first;
+        it = made.emplace(std::pair{count, seed}, BenchData::events(count, seed)).first;
     return it->second;
-}
-
-// Every hundredth meeting of a set counts as moved away.
-QSet<QString> movedKeysOf(const QList<CompanyResult> &events)
-{
-    QSet<QString> keys;
-    for (qsizetype i = 0; i < events.size(); i += 100)
-        keys.insert(events[i].id);
-    return keys;
-}
-
-QCoro::Task<> seed(DataCache *cache, QList<CompanyResult> events)
-{
-    QMap<QString, double> caps;
-    QSet<QString> mainboard;
-    for (const CompanyResult &event : events) {
-        mainboard.insert(event.symbol);
-        if (event.symbol.size() % 3)
-            caps.insert(event.symbol, 1e9 * double(event.symbol.size() * 37 % 1000 + 1));
-    }
-    // A list as long as the exchange's, also for the smaller sets.
-    for (int i = 0; mainboard.size() < 2300; ++i)
-        mainboard.insert(u"LISTED"_s + QString::number(i));
-    const Date loadedFrom = ist().addingDays(ist().startOfDay(benchNow()), -431);
-    co_await cache->saveEvents(events, movedKeysOf(events), loadedFrom, benchNow());
-    co_await cache->saveCaps(caps, caps.size());
-    co_await cache->saveMainboard(mainboard);
 }
 
 // The search text of the rebuild: one that every event matches (each name
@@ -136,7 +70,7 @@ void BM_PublishResults(benchmark::State &state)
     QTemporaryDir folder;
     const auto clock = std::make_shared<FixedClock>(benchNow());
     const auto cache = std::make_shared<DataCache>(folder.path(), clock);
-    QCoro::waitFor(seed(cache.get(), sets[0]));
+    QCoro::waitFor(BenchData::seed(cache.get(), sets[0], moved[0]));
 
     // Nothing here may reach the network: the clients point at a closed port.
     const auto nowhere = *SourceAddress::from(u"http://127.0.0.1:9"_s);

@@ -2,13 +2,13 @@
 
 #include "app/selftest.h"
 #include "app/updatetool.h"
-#include "platform/bundleinfo.h"
+#include "platform/localfile.h"
 #include "platform/userdefaults.h"
+#include "shell/desktopshell.h"
 
 #include <QCoreApplication>
-#include <QDir>
-
-#include <cstdio>
+#include <QGuiApplication>
+#include <QQuickStyle>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,9 +22,8 @@ const QString verifySwitch = u"--verify-update"_s;
 int runSelfTest(int &argc, char **argv, const Decision &decision)
 {
     QCoreApplication app(argc, argv);
-    // A relative folder is taken from the folder the program was started in.
-    const QString folder = QDir::current().absoluteFilePath(decision.fixtures);
-    return SelfTest::run(folder, decision.extra) ? 0 : 1;
+    // A relative folder is opened against the folder the program was started in.
+    return SelfTest::run(decision.fixtures, decision.extra) ? 0 : 1;
 }
 
 int runVerifier(int &argc, char **argv, const Decision &decision)
@@ -33,15 +32,26 @@ int runVerifier(int &argc, char **argv, const Decision &decision)
     return UpdateTool::verify(decision.manifest, decision.signature, decision.publicKey) ? 0 : 1;
 }
 
-int runDesktop(const QStringList &arguments)
+// The installer's checks before any window: they may install a staged
+// build, roll back one that keeps failing, and start the new copy (true:
+// this process must end now). UpdateInstaller::launchChecks() goes here.
+bool runLaunchChecks()
+{
+    return false;
+}
+
+int runDesktop(int &argc, char **argv, const QStringList &arguments)
 {
     // "-Key value" pairs on the command line stand over the stored options
     // for this run only.
     UserDefaults::standard().setLaunchArguments(arguments);
-    const BundleInfo &bundle = BundleInfo::main();
-    std::fprintf(stderr, "Orvane %s (build %lld): the window is not built yet, so there is nothing to start.\n",
-                 qPrintable(bundle.shortVersion()), static_cast<long long>(bundle.buildNumber()));
-    return 1;
+    if (runLaunchChecks())
+        return 0;
+    QQuickStyle::setStyle(u"Basic"_s);
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(u"Orvane"_s);
+    QGuiApplication::setDesktopFileName(u"orvane"_s);
+    return DesktopShell::run(app);
 }
 
 } // namespace
@@ -84,7 +94,7 @@ QStringList arguments(int argc, char **argv)
     QStringList list;
     list.reserve(argc);
     for (int i = 0; i < argc; ++i)
-        list.append(QString::fromLocal8Bit(argv[i]));
+        list.append(LocalFile::decodeName(QByteArray(argv[i])));
     return list;
 }
 
@@ -100,7 +110,7 @@ int main(int argc, char **argv)
     case Decision::Mode::desktop:
         break;
     }
-    return runDesktop(given);
+    return runDesktop(argc, argv, given);
 }
 
 } // namespace Launcher

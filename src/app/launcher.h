@@ -31,7 +31,9 @@ struct Decision
 // desktop start.
 Decision decide(const QStringList &arguments);
 
-// The raw argument vector as texts, for decide().
+// The raw argument vector as texts, for decide(). Each argument is decoded
+// as a file name is (LocalFile::decodeName), so that a path whose bytes are
+// not UTF-8 still opens.
 QStringList arguments(int argc, char **argv);
 
 // Runs the process: the exit status of the command-line mode, or of the

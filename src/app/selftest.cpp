@@ -14,6 +14,7 @@
 #include "ipo/ipomerge.h"
 #include "ipo/ipoparser.h"
 #include "ipo/iposubscriptionparser.h"
+#include "platform/localfile.h"
 #include "records/dataserviceerror.h"
 #include "results/boardmeetingrules.h"
 #include "results/nseservice.h"
@@ -23,9 +24,6 @@
 #include "update/updateerror.h"
 #include "update/updateservice.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,9 +93,13 @@ void SelfTest::check(const QString &label, bool condition, const std::function<Q
 
 std::optional<QByteArray> SelfTest::data(const QString &folder, const QString &name)
 {
-    QFile file(QDir(folder).filePath(name));
-    if (file.open(QIODevice::ReadOnly))
-        return file.readAll();
+    // An empty folder text is a relative path too: the current folder.
+    QString path = folder.isEmpty() ? u"."_s : folder;
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    path += name;
+    if (auto bytes = LocalFile::readRegular(path, maxFileSize))
+        return bytes;
     ++m_failures;
     print(failPrefix + u"missing fixture "_s + name);
     return std::nullopt;
@@ -130,8 +132,9 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
         if (const auto listed = data("gmp_detail_1818_listed.json"))
             t.gmpHistory(*live, *listed, today);
 
+    // A relative path is opened against the current folder.
     for (const QString &path : extra)
-        t.explore(QDir::current().absoluteFilePath(path));
+        t.explore(path);
 
     t.print(QString::number(t.m_passes) + u" checks passed, "_s + QString::number(t.m_failures)
             + u" failed"_s);
@@ -262,8 +265,7 @@ void SelfTest::updates()
     };
     bool addressesRight = true;
     for (const auto &[text, allowed] : addresses) {
-        const QUrl url(text, QUrl::StrictMode);
-        if (UpdateConfig::isAllowed(url) != allowed) {
+        if (UpdateConfig::isAllowed(text) != allowed) {
             addressesRight = false;
             break;
         }
@@ -377,11 +379,11 @@ void SelfTest::boardMeetings(const QByteArray &cases)
         const QString purpose = textMember(c, u"purpose");
         const QString date = textMember(c, u"date");
 
-        QList<int> numbers;
+        // Whole numbers are 64-bit: a piece beyond 32 bits is still a number.
+        QList<qint64> numbers;
         for (QStringView piece : QStringView(date).split(u'-', Qt::SkipEmptyParts)) {
-            const auto number = NumberText::parseInteger(piece);
-            if (number && *number >= std::numeric_limits<int>::min() && *number <= std::numeric_limits<int>::max())
-                numbers.append(int(*number));
+            if (const auto number = NumberText::parseInteger(piece))
+                numbers.append(*number);
         }
         if (numbers.size() != 3)
             continue;
@@ -397,7 +399,7 @@ void SelfTest::boardMeetings(const QByteArray &cases)
         const bool agrees =
             isResult == (expectResult.isBool() && expectResult.toBool())
             && key == wholeMember(c, u"expect_period_key")
-            && qint64(BoardMeetingRules::fallbackKey(numbers[0], numbers[1], numbers[2]))
+            && BoardMeetingRules::fallbackKey(numbers[0], numbers[1], numbers[2])
                    == wholeMember(c, u"expect_fallback_key").value_or(-1)
             && movedText == (expectMoved.isString() ? std::optional(expectMoved.toString()) : std::nullopt);
         if (agrees)
@@ -467,11 +469,16 @@ void SelfTest::boardMeetings(const QByteArray &cases)
 
 void SelfTest::explore(const QString &path)
 {
-    const QString name = QFileInfo(path).fileName();
-    QFile file(path);
+    // The last path component, also of a path written with a trailing slash.
+    QStringView trimmed(path);
+    while (trimmed.size() > 1 && trimmed.endsWith(u'/'))
+        trimmed.chop(1);
+    const qsizetype slash = trimmed.size() > 1 ? trimmed.lastIndexOf(u'/') : -1;
+    const QString name = trimmed.sliced(slash + 1).toString();
+
     std::optional<QList<NSEEventDTO>> rows;
-    if (file.open(QIODevice::ReadOnly))
-        rows = NSEService::decodeEventRows(file.readAll());
+    if (const auto bytes = LocalFile::readRegular(path, maxFileSize))
+        rows = NSEService::decodeEventRows(*bytes);
     if (!rows) {
         print(u"could not read "_s + name);
         return;

@@ -27,6 +27,10 @@ public:
     static bool run(const QString &fixturesFolder, const QStringList &extra,
                     const Console::LineSink &out = Console::standardOutput());
 
+    // A fixture or an explored file is read only when it is a regular file of
+    // at most this size: anything else counts as unreadable.
+    static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+
     explicit SelfTest(Console::LineSink out);
 
     // A passed check prints nothing; a failed one prints "FAIL  " and the

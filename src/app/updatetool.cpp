@@ -1,11 +1,11 @@
 #include "app/updatetool.h"
 
+#include "platform/localfile.h"
 #include "update/base64.h"
 #include "update/p256.h"
 #include "update/updateerror.h"
 #include "update/updateservice.h"
 
-#include <QFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -13,12 +13,13 @@ namespace UpdateTool {
 
 namespace {
 
+// An update list and its signature are a few kilobytes; anything that is no
+// regular file, or is larger than any list could be, is unreadable.
+constexpr qint64 maxFileSize = 64 * 1024 * 1024;
+
 std::optional<QByteArray> readWhole(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
+    return LocalFile::readRegular(path, maxFileSize);
 }
 
 } // namespace

@@ -61,6 +61,13 @@ public:
 
     static int daysInMonth(int year, int month);
 
+    // From this year on, India time keeps one offset (its last change was in
+    // October 1945) and the date formatters' calendar is Gregorian (before
+    // 15 October 1582 it is Julian): a date read by hand and made with
+    // india().date() is exactly the day the formatters read. Readers that
+    // skip the formatters for speed do so only from this year on.
+    static constexpr int indiaSteadyFromYear = 1946;
+
 private:
     double toLocal(Date instant) const;
     Date fromLocal(double localSeconds) const;

@@ -14,6 +14,11 @@ struct Date
 
     double seconds = 0;
 
+    // Instants further than this from 2001 (some 950,000 years either way)
+    // are no day that the calendar, the date formatters and QDateTime can
+    // all hold: a stored date beyond it is damage, not data.
+    static constexpr double limit = 3e13;
+
     static constexpr Date fromUnixSeconds(double unix) { return Date{unix - unixEpochOffset}; }
     constexpr double unixSeconds() const { return seconds + unixEpochOffset; }
 
@@ -21,8 +26,14 @@ struct Date
     {
         return fromUnixSeconds(double(dt.toMSecsSinceEpoch()) / 1000.0);
     }
+    // Within ±limit (which also leaves out not-a-number).
+    constexpr bool isRepresentable() const { return seconds >= -limit && seconds <= limit; }
+
+    // An invalid QDateTime for an instant that is not representable.
     QDateTime toDateTime() const
     {
+        if (!isRepresentable())
+            return QDateTime();
         return QDateTime::fromMSecsSinceEpoch(qint64(unixSeconds() * 1000.0), Qt::UTC);
     }
 

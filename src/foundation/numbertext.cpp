@@ -71,12 +71,33 @@ QString shortest(double value)
     return fromChars(buffer.data(), result.ptr);
 }
 
+QString decimal(double value)
+{
+    if (std::isnan(value))
+        return u"nan"_s;
+    if (std::isinf(value))
+        return value < 0 ? u"-inf"_s : u"inf"_s;
+    const double magnitude = std::fabs(value);
+    const bool exponential = magnitude != 0 && (magnitude < 1e-4 || magnitude > 9007199254740992.0);
+    std::array<char, 400> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      exponential ? std::chars_format::scientific : std::chars_format::fixed);
+    if (result.ec != std::errc{})
+        return QString();
+    QString text = fromChars(buffer.data(), result.ptr);
+    if (!exponential && !text.contains(u'.'))
+        text += u".0"_s;
+    return text;
+}
+
 QString integer(qint64 value)
 {
     return QString::number(value);
 }
 
-std::optional<double> parseDouble(QStringView text)
+// `strict`: decimal only (no hexadecimal form), and a number beyond the
+// double range is refused instead of read as an infinity.
+static std::optional<double> readNumber(QStringView text, bool strict)
 {
     if (text.isEmpty() || text.size() > 4096)
         return std::nullopt;
@@ -103,14 +124,20 @@ std::optional<double> parseDouble(QStringView text)
     } else if (equalsIgnoringCase(s, "nan")) {
         value = std::numeric_limits<double>::quiet_NaN();
     } else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        if (strict)
+            return std::nullopt;
         s.remove_prefix(2);
         if (s.empty() || s.front() == '+' || s.front() == '-')
             return std::nullopt;
         const auto result = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::hex);
         if (result.ptr != s.data() + s.size())
             return std::nullopt;
-        if (result.ec == std::errc::result_out_of_range)
-            return outOfRange(latin);
+        if (result.ec == std::errc::result_out_of_range) {
+            const double edge = outOfRange(latin);
+            if (strict && std::isinf(edge))
+                return std::nullopt;
+            return edge;
+        }
         if (result.ec != std::errc{})
             return std::nullopt;
     } else {
@@ -119,13 +146,27 @@ std::optional<double> parseDouble(QStringView text)
         const auto result = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
         if (result.ptr != s.data() + s.size())
             return std::nullopt;
-        if (result.ec == std::errc::result_out_of_range)
-            return outOfRange(latin);
+        if (result.ec == std::errc::result_out_of_range) {
+            const double edge = outOfRange(latin);
+            if (strict && std::isinf(edge))
+                return std::nullopt;
+            return edge;
+        }
         if (result.ec != std::errc{}) {
             return std::nullopt;
         }
     }
     return negative ? -value : value;
+}
+
+std::optional<double> parseDouble(QStringView text)
+{
+    return readNumber(text, false);
+}
+
+std::optional<double> parseDecimal(QStringView text)
+{
+    return readNumber(text, true);
 }
 
 std::optional<int> digits(QStringView text)

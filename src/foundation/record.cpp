@@ -3,8 +3,6 @@
 #include "foundation/calendar.h"
 #include "foundation/numbertext.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -41,29 +39,7 @@ void renderText(QString &out, QStringView text, bool inner)
 
 void renderDouble(QString &out, double value)
 {
-    if (std::isnan(value)) {
-        out += u"nan"_s;
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? u"-inf"_s : u"inf"_s;
-        return;
-    }
-    const double magnitude = std::fabs(value);
-    const bool exponential = magnitude != 0 && (magnitude < 1e-4 || magnitude > 9007199254740992.0);
-    std::array<char, 64> buffer{};
-    if (exponential) {
-        auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                               std::chars_format::scientific);
-        // to_chars writes "1e+30" and "1.5e-05" already; keep two exponent digits at least.
-        out += QString::fromLatin1(buffer.data(), r.ptr - buffer.data());
-        return;
-    }
-    auto r = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed);
-    QString text = QString::fromLatin1(buffer.data(), r.ptr - buffer.data());
-    if (!text.contains(u'.'))
-        text += u".0"_s;
-    out += text;
+    out += NumberText::decimal(value);
 }
 
 void renderDate(QString &out, Date value)

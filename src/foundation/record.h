@@ -28,7 +28,8 @@
 //   kind, an integer with a fraction or beyond 64 bits, an enumeration text
 //   that matches no case exactly, an unreadable web address, or a null inside
 //   a list of non-optional values makes the whole record unreadable;
-// - dates are numbers of seconds since 2001-01-01 00:00:00 UTC;
+// - dates are numbers of seconds since 2001-01-01 00:00:00 UTC, within
+//   Date::limit of it;
 // - members the record does not know are ignored;
 // - a number that is not finite cannot be written: the whole write fails.
 
@@ -283,8 +284,12 @@ template <>
 struct Codec<Date>
 {
     static constexpr bool isOptional = false;
-    static bool read(const QJsonValue &v, Date &out) { return Codec<double>::read(v, out.seconds); }
-    static bool read(JsonReader &r, Date &out) { return Codec<double>::read(r, out.seconds); }
+    // A date no calendar can hold makes the record unreadable, like any bad member.
+    static bool read(const QJsonValue &v, Date &out)
+    {
+        return Codec<double>::read(v, out.seconds) && out.isRepresentable();
+    }
+    static bool read(JsonReader &r, Date &out) { return Codec<double>::read(r, out.seconds) && out.isRepresentable(); }
     static bool write(JsonWriter &w, Date v) { return w.number(v.seconds); }
     static void hash(size_t &seed, Date v) { Codec<double>::hash(seed, v.seconds); }
     static void render(QString &out, Date v, bool) { renderDate(out, v); }

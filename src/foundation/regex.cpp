@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -10,10 +12,19 @@
 
 namespace {
 
-// ICU counts the limit in its own steps, roughly a millisecond each: long
-// enough for any honest notice, short enough that a pathological text
-// cannot stall the caller.
-constexpr int32_t matchTimeLimit = 200;
+// ICU counts its time limit in ticks of 10,000 backtracking points. A search
+// gets 200 ticks, plus one for every 625 UTF-16 units it runs over (16
+// points a unit): an honest pattern, even a lazy ".*?" that saves a point
+// at every unit, runs over the whole of any text however long, while a
+// pattern that backtracks without end still stops, after a time that grows
+// only with the text's length.
+constexpr int64_t baseTicks = 200;
+constexpr int64_t unitsPerTick = 625;
+
+int32_t timeLimitFor(qsizetype units)
+{
+    return int32_t(std::min<int64_t>(baseTicks + int64_t(units) / unitsPerTick, INT32_MAX));
+}
 
 // Idle matchers kept per pattern: enough for the threads that share one.
 constexpr size_t poolLimit = 16;
@@ -101,13 +112,13 @@ public:
                 m_matcher.reset();
                 return;
             }
-            m_matcher->setTimeLimit(matchTimeLimit, status);
         }
         // reset() also restarts the time limit's count: each call gets the
-        // whole allowance.
+        // whole allowance for the range it searches.
         m_matcher->reset(m_input);
         const qsizetype end = to < 0 || to > text.size() ? text.size() : to;
         const qsizetype start = qBound<qsizetype>(0, from, end);
+        m_matcher->setTimeLimit(timeLimitFor(end - start), status);
         m_matcher->region(int64_t(start), int64_t(end), status);
         if (U_FAILURE(status))
             m_matcher.reset();

@@ -22,8 +22,10 @@ U_NAMESPACE_END
 //     static const Regex spaces(u"\\s+");
 //
 // A pattern that does not compile is a programming error and stops the
-// process. Every match runs under a time limit, so hostile text cannot hang
-// it: a match that runs out of time counts as no match.
+// process. Every match runs under a time limit that grows with the length of
+// the searched range, so hostile text cannot hang it while an honest search
+// always reaches the end of any text: a match that runs out of time counts
+// as no match.
 class Regex
 {
 public:

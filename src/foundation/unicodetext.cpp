@@ -1,5 +1,7 @@
 #include "foundation/unicodetext.h"
 
+#include <QTextBoundaryFinder>
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
@@ -160,6 +162,15 @@ QStringView trimmedView(QStringView text)
 QString trimmedSpaces(QStringView text)
 {
     return trimWith(text, isSpaceOrTab).toString();
+}
+
+qsizetype characterCount(QStringView text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
 }
 
 } // namespace UnicodeText

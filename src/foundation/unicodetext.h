@@ -25,4 +25,8 @@ QStringView trimmedView(QStringView text);
 // Trims Unicode space characters and tabs from both ends, but not line breaks.
 QString trimmedSpaces(QStringView text);
 
+// The number of user-perceived characters (extended grapheme clusters): "é"
+// written as "e" and a combining accent is one.
+qsizetype characterCount(QStringView text);
+
 } // namespace UnicodeText

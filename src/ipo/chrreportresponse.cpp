@@ -61,7 +61,7 @@ std::optional<double> CHRJSONValue::doubleValue() const
         s.remove(u',');
         s.remove(u'\u00D7');
         s.remove(QChar(u'x'), Qt::CaseInsensitive);
-        value = NumberText::parseDouble(UnicodeText::trimmedSpaces(s));
+        value = NumberText::parseDecimal(UnicodeText::trimmedSpaces(s));
     }
     // "inf" and "nan" read as numbers, but no feed figure can be one: such a
     // value could neither be shown nor saved, so it counts as absent.

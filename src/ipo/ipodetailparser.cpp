@@ -189,23 +189,24 @@ QString companyBrief(const DetailFields &fields)
     return brief.isEmpty() ? QString::fromUtf16(IPOParser::noCompanyBrief) : brief;
 }
 
-// Our own page about this IPO on the IPO data site, when it has a slug and an id.
-std::optional<WebURL> sitePage(const IPODetail &d, QStringView path)
+// Our own page about this IPO on the IPO data site (its configured web
+// host), when it has a slug and an id.
+std::optional<WebURL> sitePage(const IPODetail &d, QStringView path, const SourceAddress &ipoWeb)
 {
     if (d.slug.isEmpty() || d.id <= 0)
         return std::nullopt;
-    return WebURL::from(IPOSites::standard().ipoWeb.origin() + path + d.slug + u'/' + NumberText::integer(d.id) + u'/');
+    return WebURL::from(ipoWeb.origin() + path + d.slug + u'/' + NumberText::integer(d.id) + u'/');
 }
 
 // Only web pages (http or https with a host) from the reply; our own page on
 // the IPO data site when it gives none.
-std::optional<WebURL> allotmentURL(const IPODetail &d, const DetailFields &fields)
+std::optional<WebURL> allotmentURL(const IPODetail &d, const DetailFields &fields, const SourceAddress &ipoWeb)
 {
     if (auto url = HTMLText::webURL(fields.text(u"ipo_allotment_url")))
         return url;
     if (auto url = HTMLText::webURL(fields.text(u"reg_website")))
         return url;
-    return sitePage(d, u"/ipo_allotment_status/");
+    return sitePage(d, u"/ipo_allotment_status/", ipoWeb);
 }
 
 std::optional<QList<QString>> leadManagers(const DetailFields &fields)
@@ -248,7 +249,7 @@ std::optional<QString> ratiosAsOf(const DetailFields &fields)
     return day ? std::optional(IPOParser::dayMonthYearOut().format(*day)) : std::nullopt;
 }
 
-std::optional<QList<IPOLink>> links(const IPODetail &d, const DetailFields &fields)
+std::optional<QList<IPOLink>> links(const IPODetail &d, const DetailFields &fields, const SourceAddress &ipoWeb)
 {
     QList<IPOLink> links;
     const auto addLink = [&links](const QString &title, const std::optional<WebURL> &url) {
@@ -258,7 +259,7 @@ std::optional<QList<IPOLink>> links(const IPODetail &d, const DetailFields &fiel
     addLink(u"RHP"_s, HTMLText::webURL(fields.text(u"prospectus_rhp")));
     addLink(u"DRHP"_s, HTMLText::webURL(fields.text(u"prospectus_drhp")));
     addLink(u"Company site"_s, HTMLText::webURL(fields.text(u"website")));
-    addLink(u"Source page"_s, sitePage(d, u"/ipo/"));
+    addLink(u"Source page"_s, sitePage(d, u"/ipo/", ipoWeb));
     return links.isEmpty() ? std::nullopt : std::optional(links);
 }
 
@@ -266,7 +267,8 @@ std::optional<QList<IPOLink>> links(const IPODetail &d, const DetailFields &fiel
 
 namespace IPOParser {
 
-IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem, Date)
+IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem, Date,
+                      const SourceAddress &ipoWeb)
 {
     const DetailFields fields(firstRecord(data));
 
@@ -277,7 +279,7 @@ IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::option
     readIssue(d, fields, listItem);
     readLots(d, fields);
     d.companyBrief = companyBrief(fields);
-    d.allotmentURL = allotmentURL(d, fields);
+    d.allotmentURL = allotmentURL(d, fields, ipoWeb);
     d.registrarName = fields.text(u"registrar_name");
     d.leadManagers = leadManagers(fields);
     d.subscription = listItem ? listItem->subscription : std::nullopt;
@@ -289,7 +291,7 @@ IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::option
     d.peers = peerTable(peers);
     d.peersNote = peerNote(peers);
     d.proceeds = proceeds(fields.text(u"issue_objects"));
-    d.links = links(d, fields);
+    d.links = links(d, fields, ipoWeb);
     return d;
 }
 

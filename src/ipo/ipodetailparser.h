@@ -6,6 +6,7 @@
 
 #include "foundation/date.h"
 #include "ipo/ipogmphistoryparser.h"
+#include "ipo/iposites.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
 
@@ -28,8 +29,9 @@ inline constexpr qsizetype briefLimit = 320;
 // an object throws DataServiceError::decode("IPO detail"); no record in
 // "ipoData" throws DataServiceError::message("No details for this IPO yet").
 // Every field that is missing or unreadable falls back (list row, dash) on
-// its own. `today` does not change the result.
+// its own. `today` does not change the result. The links to the IPO data
+// site's own pages are made on its configured web host, `ipoWeb`.
 IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem,
-                      Date today);
+                      Date today, const SourceAddress &ipoWeb = IPOSites::standard().ipoWeb);
 
 } // namespace IPOParser

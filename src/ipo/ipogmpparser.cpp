@@ -13,10 +13,11 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The whole text as one finite number; "inf" or "nan" is no premium.
+// The whole text as one finite decimal number (the reply records' strict
+// reading: "0x10" is no number); "inf" or "nan" is no premium.
 std::optional<double> finiteNumber(QStringView text)
 {
-    const auto value = NumberText::parseDouble(text);
+    const auto value = NumberText::parseDecimal(text);
     if (value && std::isfinite(*value))
         return value;
     return std::nullopt;

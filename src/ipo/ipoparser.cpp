@@ -20,7 +20,8 @@ std::optional<double> finiteOnly(std::optional<double> value)
 }
 
 // "yyyy-MM-dd" in plain digits, the form nearly every reply uses, read
-// without the general formatter; anything else is left to it.
+// without the general formatter; anything else, and any year before
+// India's offset settled, is left to it.
 std::optional<Date> canonicalDay(QStringView text)
 {
     const auto digits = [&](qsizetype from, qsizetype count) {
@@ -29,7 +30,7 @@ std::optional<Date> canonicalDay(QStringView text)
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
         return std::nullopt;
     const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > Calendar::daysInMonth(year, month))
+    if (year < Calendar::indiaSteadyFromYear || month < 1 || month > 12 || day < 1 || day > Calendar::daysInMonth(year, month))
         return std::nullopt;
     return Calendar::india().date(year, month, day);
 }
@@ -191,7 +192,7 @@ QString numberText(double value)
 {
     if (std::isfinite(value) && std::abs(value) < wholeLimit && value == std::trunc(value))
         return NumberText::integer(qint64(value));
-    return NumberText::shortest(value);
+    return NumberText::decimal(value);
 }
 
 std::optional<qint64> whole(double value)

@@ -69,7 +69,8 @@ std::optional<QString> text(const QJsonValue &value);
 std::optional<QString> fieldText(const QJsonObject &fields, QStringView key);
 std::optional<double> fieldNumber(const QJsonObject &fields, QStringView key);
 // A number as the sites' texts write it: the digits of a whole number below
-// 1e15 in magnitude ("2290"), else the shortest form that reads back ("7.5").
+// 1e15 in magnitude ("2290"), else the shortest digits that read back, as
+// plain decimals ("7.5", "0.0001"; NumberText::decimal).
 QString numberText(double value);
 // The number cut towards zero, when finite and below 1e15 in magnitude.
 std::optional<qint64> whole(double value);

@@ -193,12 +193,15 @@ QCoro::Task<IPOService::ListResult> IPOService::fetchIPOSummaries(CancellationTo
     if (std::all_of(parsed.begin(), parsed.end(), [](const auto &list) { return list.isEmpty(); }))
         throw DataServiceError::empty();
 
+    // Figures are missing when a reply of a required year is: last year's
+    // in January and February too, whose IPOs are still on the list. Next
+    // year's, in December, may not exist yet.
     IPOParser::SubscriptionIndex figures;
     bool subscriptionsLoaded = true;
     for (const auto &[year, index] : *subscriptions) {
         if (index)
             figures.merge(*index);
-        else if (year == currentYear)
+        else if (year <= currentYear)
             subscriptionsLoaded = false;
     }
 
@@ -263,7 +266,7 @@ QCoro::Task<IPODetail> IPOService::fetchDetail(std::optional<IPOSummary> item, q
         std::rethrow_exception(failure);
 
     try {
-        co_return IPOParser::parseDetail(body, live, item, now);
+        co_return IPOParser::parseDetail(body, live, item, now, m_hosts.ipoWeb);
     } catch (const DataServiceError &) {
         throw;
     } catch (...) {

@@ -45,7 +45,7 @@ public:
     {
         QList<IPOSummary> items;     // merged, in the merge's order
         bool gmpLoaded = false;      // the premium report was read and had quotes
-        bool subscriptionsLoaded = false; // no subscription reply of this year is missing
+        bool subscriptionsLoaded = false; // no subscription reply of a required year is missing
     };
 
     explicit IPOService(Hosts hosts = Hosts::standard(), std::shared_ptr<const Clock> clock = Clock::system(),

@@ -163,10 +163,11 @@ QNetworkReply *HttpClient::start(const HttpRequest &request)
         req.setRawHeader(name, value);
     req.setTransferTimeout(0);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    if (m_options.reloadIgnoringCache) {
-        req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    // Such a client has no cache to load from (none is made for it). Qt's
+    // AlwaysNetwork would not change that, but would add "Cache-Control" and
+    // "Pragma" to the request, which must carry exactly its own headers.
+    if (m_options.reloadIgnoringCache)
         req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    }
     if (request.method == "GET")
         return m_manager->get(req);
     if (request.method == "POST")

@@ -1,18 +1,23 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
-#include <QSaveFile>
 #include <QString>
+#include <QStringView>
 
 // Replaces a file so that a reader sees the old bytes or the new ones, never a
 // part: the bytes go to a temporary file beside the target, which is renamed
 // over it only once everything is written. A write that is dropped before
 // commit() (an error, or the program stopping) removes its temporary file and
 // leaves the target as it was.
+//
+// It is the name that is replaced: a symbolic link in the target's place is
+// replaced by the file, and whatever the link pointed at is never written.
 class AtomicFile
 {
 public:
     explicit AtomicFile(const QString &path);
+    ~AtomicFile();
     AtomicFile(const AtomicFile &) = delete;
     AtomicFile &operator=(const AtomicFile &) = delete;
 
@@ -25,8 +30,14 @@ public:
     // stage() and commit() in one go.
     static bool write(const QString &path, QByteArrayView bytes);
 
+    // Whether `name` is a temporary file name that a write of the file named
+    // `target` makes: the target's name, a dot and six letters or digits. A
+    // program stopped between the two steps leaves one behind.
+    static bool isTemporaryOf(QStringView name, QStringView target);
+
 private:
-    QString m_path;
-    QSaveFile m_file;
-    bool m_staged = false;
+    void discard();
+
+    QByteArray m_native;
+    QByteArray m_temporary; // native name of the staged file, empty when none
 };

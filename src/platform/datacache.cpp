@@ -3,6 +3,7 @@
 #include "platform/atomicfile.h"
 #include "platform/bundleinfo.h"
 #include "platform/cachelog.h"
+#include "platform/localfile.h"
 
 #include <QCoroFuture>
 #include <QDir>
@@ -50,35 +51,13 @@ std::optional<T> readFile(const QString &folder, QStringView name)
         return std::nullopt;
     const QString path = pathIn(folder, name);
     // Only a plain file: a directory cannot be read and a pipe would block.
-    const QFileInfo info(path);
-    if (!info.exists())
-        return std::nullopt;
-    if (!info.isFile() || info.size() > DataCache::maxFileSize) {
-        qCDebug(lcCache) << name << "not read: not a plain file, or too large";
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCDebug(lcCache) << name << "could not be opened:" << file.errorString();
+    const auto bytes = LocalFile::readRegular(path, DataCache::maxFileSize);
+    if (!bytes) {
+        if (QFileInfo::exists(path))
+            qCDebug(lcCache) << name << "not read: not a plain file, too large, or not readable";
         return std::nullopt;
     }
-    // One more byte than the file had when looked at: a file that grew
-    // meanwhile is caught by the check below without reading all of it.
-    // The buffer is made to that size (QIODevice::read(qint64) would round
-    // it up to the next power of two).
-    const qint64 limit = std::min(file.size(), DataCache::maxFileSize) + 1;
-    QByteArray bytes(limit, Qt::Uninitialized);
-    const qint64 got = file.read(bytes.data(), limit);
-    if (got < 0) {
-        qCDebug(lcCache) << name << "could not be read:" << file.errorString();
-        return std::nullopt;
-    }
-    if (got > DataCache::maxFileSize) {
-        qCDebug(lcCache) << name << "not read: it grew too large";
-        return std::nullopt;
-    }
-    bytes.truncate(got);
-    std::optional<T> value = Json::decode<T>(bytes);
+    std::optional<T> value = Json::decode<T>(*bytes);
     if (!value)
         qCDebug(lcCache) << name << "is unreadable; it counts as no cache until the next save replaces it";
     return value;
@@ -96,6 +75,36 @@ void writeFile(const QString &folder, QStringView name, const T &envelope)
     }
     if (!AtomicFile::write(pathIn(folder, name), *bytes))
         qCDebug(lcCache) << name << "could not be written";
+}
+
+// The name of a file this cache writes or once wrote.
+bool isCacheName(QStringView name)
+{
+    using File = DataCache::File;
+    for (QStringView known : {File::events, File::caps, File::mainboard, File::ipos})
+        if (name == known)
+            return true;
+    if (std::find(File::retired.begin(), File::retired.end(), name) != File::retired.end())
+        return true;
+    QList<QStringView> detailPrefixes{File::detailPrefix};
+    detailPrefixes.append(QList<QStringView>(File::retiredPrefixes.begin(), File::retiredPrefixes.end()));
+    for (QStringView prefix : std::as_const(detailPrefixes)) {
+        if (!name.startsWith(prefix) || !name.endsWith(u".json"))
+            continue;
+        QStringView id = name.sliced(prefix.size(), name.size() - prefix.size() - 5);
+        if (id.startsWith(u'-'))
+            id = id.sliced(1);
+        if (!id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return true;
+    }
+    return false;
+}
+
+// A temporary file that a save of one of the cache's files made.
+bool isLeftoverOfSave(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && isCacheName(name.first(dot)) && AtomicFile::isTemporaryOf(name, name.first(dot));
 }
 
 QList<QString> sorted(const QSet<QString> &set)
@@ -260,7 +269,10 @@ QCoro::Task<> DataCache::tidy(qint64 detailDays)
         for (const QString &name : names) {
             const bool retired = std::any_of(File::retiredPrefixes.begin(), File::retiredPrefixes.end(),
                                              [&](QStringView prefix) { return name.startsWith(prefix); });
-            if (retired) {
+            // A save stopped between its write and its rename leaves a full
+            // copy under a temporary name. None of this cache's saves is
+            // half done now: they run on this same worker, one at a time.
+            if (retired || isLeftoverOfSave(name)) {
                 QFile::remove(pathIn(folder, name));
                 continue;
             }

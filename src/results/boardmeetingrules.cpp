@@ -715,20 +715,21 @@ std::optional<int> Notice::periodKey()
     return std::nullopt;
 }
 
-int fallbackKey(int year, int month, int day)
+qint64 fallbackKey(qint64 year, qint64 month, qint64 day)
 {
     struct QuarterEnd
     {
-        int month;
-        int day;
+        qint64 month;
+        qint64 day;
     };
     static constexpr std::array<QuarterEnd, 4> ends{{{12, 31}, {9, 30}, {6, 30}, {3, 31}}};
-    // Wide arithmetic: the arguments are not validated, and a wild year must
-    // not overflow.
+    // Modular arithmetic: the arguments are not validated, and a wild year
+    // must not overflow.
+    const auto key = [](qint64 y, qint64 m) { return qint64(quint64(y) * 100u + quint64(m)); };
     for (const QuarterEnd &end : ends)
         if (end.month < month || (end.month == month && end.day < day))
-            return int(qint64(year) * 100 + end.month);
-    return int((qint64(year) - 1) * 100 + 12);
+            return key(year, end.month);
+    return key(qint64(quint64(year) - 1u), 12);
 }
 
 int compilePatterns()

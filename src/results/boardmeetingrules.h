@@ -24,7 +24,9 @@ bool isResult(QStringView purpose, QStringView description);
 // The period key (year × 100 + month) of the period end named in the description.
 std::optional<int> periodKey(QStringView description);
 // The period key of the last calendar-quarter end strictly before the day.
-int fallbackKey(int year, int month, int day);
+// The arguments are not checked; a year so large that the key does not fit
+// 64 bits gives a key that names no quarter, never undefined arithmetic.
+qint64 fallbackKey(qint64 year, qint64 month, qint64 day);
 
 // Compiles every pattern now instead of on first use and returns how many
 // there are; a pattern that does not compile stops the process.

@@ -1,5 +1,7 @@
 #include "results/calendarcellmodel.h"
 
+#include "results/resultstext.h"
+
 CalendarCellModel::CalendarCellModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -27,6 +29,14 @@ QVariant CalendarCellModel::data(const QModelIndex &index, int role) const
         return cell.inCurrentMonth;
     case IsTodayRole:
         return cell.isToday;
+    case DayTextRole:
+        return QString::number(cell.dayNumber);
+    case CountTextRole:
+        return QString::number(cell.count);
+    case CountUnitRole:
+        return ResultsText::countUnit(cell.count);
+    case TooltipRole:
+        return ResultsText::cellTooltip(cell.count);
     default:
         return {};
     }
@@ -40,6 +50,10 @@ QHash<int, QByteArray> CalendarCellModel::roleNames() const
         {CountRole, "count"},
         {InCurrentMonthRole, "inCurrentMonth"},
         {IsTodayRole, "isToday"},
+        {DayTextRole, "dayText"},
+        {CountTextRole, "countText"},
+        {CountUnitRole, "countUnit"},
+        {TooltipRole, "tooltip"},
     };
 }
 

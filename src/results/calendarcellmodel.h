@@ -19,6 +19,10 @@ public:
         CountRole,                   // events on that day
         InCurrentMonthRole,
         IsTodayRole,
+        DayTextRole,                 // the day of the month as digits
+        CountTextRole,               // the count as digits
+        CountUnitRole,               // "company" / "companies"
+        TooltipRole,                 // the cell's help text
     };
     Q_ENUM(Role)
 

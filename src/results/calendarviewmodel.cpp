@@ -16,6 +16,7 @@
 #include "results/nseservice.h"
 #include "results/quarteroptionmodel.h"
 #include "results/resultslog.h"
+#include "results/resultstext.h"
 
 #include <QPointer>
 
@@ -66,6 +67,7 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
     , m_monthCellsModel(new CalendarCellModel(this))
     , m_quarterOptionsModel(new QuarterOptionModel(this))
     , m_searchMatchesModel(new CompanyListModel(this))
+    , m_searchListedModel(new CompanyListModel(this))
     , m_selectedDayModel(new DayBucketModel(this))
 {
     Q_ASSERT(m_nse && m_mcap && m_cache && m_clock);
@@ -268,7 +270,6 @@ void CalendarViewModel::takeWindow(const ResultsBatch &batch, Date windowStart, 
 QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, CancellationToken token)
 {
     QPointer self(this);
-    const auto stopped = [&] { return !self || token.isCancelled(); };
     const std::shared_ptr<NSEService> nse = m_nse;
     const std::shared_ptr<MarketCapService> mcap = m_mcap;
     const std::shared_ptr<DataCache> cache = m_cache;
@@ -282,9 +283,13 @@ QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, Can
         mainboardTask.emplace(outcomeOf(nse->fetchMainboardSymbols(token)));
     QCoro::Task<Outcome<MarketCaps>> capsTask = outcomeOf(mcap->fetchNSEMarketCaps(token));
 
+    // What arrived is taken in and saved even when a newer load replaced this
+    // one meanwhile (a cancelled request arrives as a failure); only then
+    // does a replaced load stop (the caller checks), leaving notes and flags
+    // to the newer one.
     if (mainboardTask) {
         const Outcome<QSet<QString>> mainboard = co_await *mainboardTask;
-        if (stopped())
+        if (!self)
             co_return notes;
         if (mainboard.error) {
             qCDebug(lcResults) << "mainboard list not refreshed:" << describeError(mainboard.error);
@@ -293,14 +298,14 @@ QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, Can
         } else {
             setMainboard(*mainboard.value, now());
             recomputeQuarterStats();
-            co_await cache->saveMainboard(m_mainboard);
-            if (stopped())
+            co_await cache->saveMainboard(*mainboard.value);
+            if (!self)
                 co_return notes;
         }
     }
 
     const Outcome<MarketCaps> caps = co_await capsTask;
-    if (stopped())
+    if (!self)
         co_return notes;
     // A reply without one usable row is no better than a failure: it must
     // neither wipe the held caps nor overwrite the good cache file.
@@ -312,7 +317,7 @@ QCoro::Task<QStringList> CalendarViewModel::loadSecondaryFeeds(Date loadNow, Can
     } else {
         setCaps(caps.value->caps);
         co_await cache->saveCaps(caps.value->caps, caps.value->listedCount);
-        if (stopped())
+        if (!self)
             co_return notes;
         publishResults(false);
     }
@@ -567,6 +572,34 @@ void CalendarViewModel::clearSearchMatches()
     setSearchMatches({});
 }
 
+void CalendarViewModel::clearSearch()
+{
+    setSearchQuery(QString());
+    setSearchMatches({});
+}
+
+bool CalendarViewModel::chooseFirstMatch()
+{
+    if (!m_searchTask.current().isFinished()) {
+        m_searchTask.cancel();
+        updateSearchMatches(m_searchQuery);
+    }
+    if (m_searchMatches.isEmpty())
+        return false;
+    selectSearchResult(m_searchMatches.first());
+    return true;
+}
+
+QString CalendarViewModel::searchFooterText() const
+{
+    return ResultsText::searchFooter(m_searchMatches.size()).value_or(QString());
+}
+
+QString CalendarViewModel::noMatchText() const
+{
+    return ResultsText::noMatchText(m_searchQuery);
+}
+
 QList<CompanyResult> CalendarViewModel::sortCompanies(const QList<CompanyResult> &companies) const
 {
     return CalendarLayout::sortCompanies(companies, m_marketCapSort);
@@ -589,8 +622,10 @@ void CalendarViewModel::flush()
         m_resultsModel->setEvents(m_results);
     if (pending & PublishedMonthCells)
         m_monthCellsModel->setCells(m_monthCells);
-    if (pending & PublishedSearchMatches)
+    if (pending & PublishedSearchMatches) {
         m_searchMatchesModel->setEvents(m_searchMatches);
+        m_searchListedModel->setEvents(m_searchMatches.mid(0, ResultsText::searchListLimit));
+    }
     if (pending & PublishedSelectedDay)
         syncSelectedDayModel();
 
@@ -796,21 +831,6 @@ void CalendarViewModel::setMainboard(const QSet<QString> &symbols, Date savedAt)
 }
 
 // The view side's forms -----------------------------------------------------------
-
-QVariantMap CalendarViewModel::resultsByDayMap() const
-{
-    // "yyyy-MM-dd" (India time) → the ids of that day's events, in order.
-    static const DateFormat dayKey(u"yyyy-MM-dd");
-    QVariantMap map;
-    for (auto it = m_resultsByDay.cbegin(); it != m_resultsByDay.cend(); ++it) {
-        QStringList ids;
-        ids.reserve(it->count);
-        for (qsizetype i = it->first; i < it->first + it->count; ++i)
-            ids.append(m_results.event(i).id);
-        map.insert(dayKey.format(Date{it.key()}), ids);
-    }
-    return map;
-}
 
 QDateTime CalendarViewModel::lastUpdatedDateTime() const
 {

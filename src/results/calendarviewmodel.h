@@ -19,7 +19,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <QCoroTask>
 
@@ -58,7 +57,6 @@ class CalendarViewModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(CompanyListModel *results READ resultsModel NOTIFY resultsChanged)
-    Q_PROPERTY(QVariantMap resultsByDay READ resultsByDayMap NOTIFY resultsByDayChanged)
     Q_PROPERTY(CalendarCellModel *monthCells READ monthCellsModel NOTIFY monthCellsChanged)
     Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY monthTitleChanged)
     Q_PROPERTY(QuarterProgress progress READ progress NOTIFY progressChanged)
@@ -81,6 +79,12 @@ class CalendarViewModel : public QObject
     Q_PROPERTY(bool hasMainboard READ hasMainboard NOTIFY mainboardChanged)
     Q_PROPERTY(QString lastUpdatedText READ lastUpdatedTextOrEmpty NOTIFY lastUpdatedTextChanged)
     Q_PROPERTY(bool showSearchResults READ showSearchResults NOTIFY searchQueryChanged)
+    // The dropdown's rows (the first 12 matches), its footer line ("" below
+    // 13 matches) and the text shown when nothing matches.
+    Q_PROPERTY(CompanyListModel *searchListed READ searchListedModel CONSTANT)
+    Q_PROPERTY(int searchMatchCount READ searchMatchCount NOTIFY searchMatchesChanged)
+    Q_PROPERTY(QString searchFooter READ searchFooterText NOTIFY searchMatchesChanged)
+    Q_PROPERTY(QString noMatchText READ noMatchText NOTIFY searchQueryChanged)
 
 public:
     // Fixed settings.
@@ -210,11 +214,17 @@ public:
     void selectSearchResult(const CompanyResult &result);
     Q_INVOKABLE void selectSearchMatch(int index);
     Q_INVOKABLE void clearSearchMatches();
+    // The clear button: an empty search text, and no matches at once.
+    Q_INVOKABLE void clearSearch();
+    // Return in the search field: the search for the text as it stands runs
+    // first when it is still pending (so a quick "INFY⏎" never picks a match
+    // of the text before), then the first match is chosen. False when there
+    // is none.
+    Q_INVOKABLE bool chooseFirstMatch();
     QList<CompanyResult> sortCompanies(const QList<CompanyResult> &companies) const;
 
     // The view side's forms of the state above.
     CompanyListModel *resultsModel() const { return m_resultsModel; }
-    QVariantMap resultsByDayMap() const;
     CalendarCellModel *monthCellsModel() const { return m_monthCellsModel; }
     QString lastErrorText() const { return m_lastError.value_or(QString()); }
     Q_INVOKABLE void clearLastError() { setLastError(std::nullopt); }
@@ -230,6 +240,10 @@ public:
     QString selectedQuarterFiscalLabel() const { return m_selectedQuarter.fiscalLabel(); }
     QuarterOptionModel *quarterOptionsModel() const { return m_quarterOptionsModel; }
     CompanyListModel *searchMatchesModel() const { return m_searchMatchesModel; }
+    CompanyListModel *searchListedModel() const { return m_searchListedModel; }
+    int searchMatchCount() const { return int(m_searchMatches.size()); }
+    QString searchFooterText() const;
+    QString noMatchText() const;
     QString highlightedSymbolText() const { return m_highlightedSymbol.value_or(QString()); }
     QDateTime displayedMonthDateTime() const { return m_displayedMonth.toDateTime(); }
     void setDisplayedMonthDateTime(const QDateTime &month);
@@ -365,5 +379,6 @@ private:
     CalendarCellModel *m_monthCellsModel;
     QuarterOptionModel *m_quarterOptionsModel;
     CompanyListModel *m_searchMatchesModel;
+    CompanyListModel *m_searchListedModel;
     DayBucketModel *m_selectedDayModel;
 };

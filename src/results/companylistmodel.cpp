@@ -1,5 +1,7 @@
 #include "results/companylistmodel.h"
 
+#include "results/resultstext.h"
+
 CompanyListModel::CompanyListModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -15,6 +17,8 @@ QVariant CompanyListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const CompanyResult &company = m_events.event(index.row());
+    // The cap shown for the row, which the stored event need not carry.
+    const std::optional<double> cap = m_events.marketCap(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
@@ -25,14 +29,20 @@ QVariant CompanyListModel::data(const QModelIndex &index, int role) const
         return company.symbol;
     case ResultDateRole:
         return company.resultDate.toDateTime();
-    case MarketCapRole: {
-        const std::optional<double> cap = m_events.marketCap(index.row());
+    case MarketCapRole:
         return cap ? QVariant(*cap) : QVariant::fromValue(nullptr);
-    }
     case PeriodKeyRole:
         return company.periodKey;
     case HighlightedRole:
         return isHighlighted(company);
+    case MCapLabelRole:
+        return ResultsText::mcapLabel(cap);
+    case MCapTextRole:
+        return ResultsText::formatMCap(cap);
+    case DateTextRole:
+        return ResultsText::searchDate(company.resultDate);
+    case RankRole:
+        return QString::number(index.row() + 1);
     default:
         return {};
     }
@@ -43,7 +53,8 @@ QHash<int, QByteArray> CompanyListModel::roleNames() const
     return {
         {CompanyIdRole, "companyId"}, {SymbolRole, "symbol"},       {NameRole, "name"},
         {ResultDateRole, "resultDate"}, {MarketCapRole, "marketCap"}, {PeriodKeyRole, "periodKey"},
-        {HighlightedRole, "highlighted"},
+        {HighlightedRole, "highlighted"}, {MCapLabelRole, "mcapLabel"}, {MCapTextRole, "mcapText"},
+        {DateTextRole, "dateText"},     {RankRole, "rank"},
     };
 }
 

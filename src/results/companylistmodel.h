@@ -24,6 +24,10 @@ public:
         MarketCapRole,    // rupees, or null when unknown
         PeriodKeyRole,
         HighlightedRole,  // the symbol equals the highlighted symbol, ignoring case
+        MCapLabelRole,    // the search row's market cap text
+        MCapTextRole,     // the day sheet's market cap text
+        DateTextRole,     // "Fri, 7 Nov 2025"
+        RankRole,         // "1" for the first row
     };
     Q_ENUM(Role)
 

@@ -10,11 +10,16 @@ class DayBucketModel : public CompanyListModel
 {
     Q_OBJECT
     Q_PROPERTY(QDateTime date READ date NOTIFY dateChanged)
+    // "Thursday, 14 August 2025" and "14 companies declaring results".
+    Q_PROPERTY(QString title READ title NOTIFY dateChanged)
+    Q_PROPERTY(QString countLine READ countLine NOTIFY countChanged)
 public:
     explicit DayBucketModel(QObject *parent = nullptr);
 
     QDateTime date() const { return m_date; }
     void setDate(const QDateTime &date);
+    QString title() const;
+    QString countLine() const;
 
 signals:
     void dateChanged();

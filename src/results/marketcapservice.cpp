@@ -16,14 +16,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The shortest text that reads back as the number; a whole number keeps a
-// point and a zero (42 gives "42.0").
+// The shortest text that reads back as the number, as decimals with a
+// point; a whole number keeps a point and a zero (42 gives "42.0").
 QString numberKey(double value)
 {
-    QString text = NumberText::shortest(value);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n'))
-        text += u".0"_s;
-    return text;
+    return NumberText::decimal(value);
 }
 
 } // namespace
@@ -101,6 +98,10 @@ MarketCaps MarketCapService::readReply(QByteArrayView body)
         throw JsonDecodeError(u"the scanner's reply is not in the expected form"_s);
 
     MarketCaps result;
+    // The scanner writes "&" as "_" too (M&M is "NSE:M_M"), and the exchange
+    // lists such companies with their "&". Those copies are added last and are
+    // no listed stocks of their own, so they do not count.
+    QMap<QString, double> ampersandCopies;
     for (const TVScanRow &row : reply.data.value_or(QList<TVScanRow>())) {
         QString key;
         const qsizetype colon = row.s ? row.s->indexOf(u':') : -1;
@@ -140,9 +141,14 @@ MarketCaps MarketCapService::readReply(QByteArrayView body)
             continue;
 
         result.caps.insert(key, value);
-        if (key.contains(u'_'))
+        if (key.contains(u'_')) {
             result.caps.insert(QString(key).replace(u'_', u'-'), value);
+            ampersandCopies.insert(QString(key).replace(u'_', u'&'), value);
+        }
     }
     result.listedCount = reply.totalCount.value_or(result.caps.size());
+    // A key the scanner gave itself keeps its own value.
+    for (auto it = ampersandCopies.cbegin(); it != ampersandCopies.cend(); ++it)
+        result.caps.insert(it.key(), result.caps.value(it.key(), it.value()));
     return result;
 }

@@ -95,8 +95,8 @@ QCoro::Task<bool> defaultPause(std::chrono::milliseconds duration, CancellationT
 
 // The usual shapes of an event date, read without ICU: "15-Oct-2026",
 // "15-10-2026" and "2026-10-15" with a real day. Anything else (and any
-// year outside 1900…2999) is left to the formatters, which read the same
-// texts the same way.
+// year outside 1946…2999, where the formatters read days this cannot) is
+// left to the formatters, which read the same texts the same way.
 std::optional<Date> commonEventDate(QStringView t)
 {
     auto number = [t](qsizetype at, qsizetype n) { return NumberText::digits(t.sliced(at, n)).value_or(-1); };
@@ -135,7 +135,7 @@ std::optional<Date> commonEventDate(QStringView t)
     } else {
         return std::nullopt;
     }
-    if (year < 1900 || year > 2999 || month < 1 || month > 12 || day < 1
+    if (year < Calendar::indiaSteadyFromYear || year > 2999 || month < 1 || month > 12 || day < 1
         || day > Calendar::daysInMonth(year, month))
         return std::nullopt;
     return Calendar::india().date(year, month, day);

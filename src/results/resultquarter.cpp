@@ -66,8 +66,8 @@ std::optional<Date> ResultQuarter::reportingStart(const Calendar &calendar) cons
 ResultQuarter ResultQuarter::reporting(Date on, const Calendar &calendar)
 {
     const Calendar::Day d = calendar.day(on);
-    const int key = BoardMeetingRules::fallbackKey(d.year, d.month, d.day);
-    return ResultQuarter{key / 100, key % 100};
+    const qint64 key = BoardMeetingRules::fallbackKey(d.year, d.month, d.day);
+    return ResultQuarter{int(key / 100), int(key % 100)};
 }
 
 std::array<ResultQuarter, 4> ResultQuarter::options(Date on, const Calendar &calendar)

@@ -9,6 +9,18 @@ bool isAlphabet(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
+// The six bits a character of the alphabet stands for.
+int valueOf(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    return c == '+' ? 62 : 63;
+}
+
 } // namespace
 
 std::optional<QByteArray> decodeStrict(QByteArrayView text)
@@ -22,6 +34,13 @@ std::optional<QByteArray> decodeStrict(QByteArrayView text)
     for (qsizetype i = 0; i < n - padding; ++i)
         if (!isAlphabet(text[i]))
             return std::nullopt;
+    // The canonical text only: the bits of the last character that padding
+    // leaves unused must be zero ("QQ==", never "QR==").
+    if (padding > 0 && n > padding) {
+        const int unused = padding == 2 ? 0x0F : 0x03;
+        if ((valueOf(text[n - padding - 1]) & unused) != 0)
+            return std::nullopt;
+    }
     auto result = QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
     if (result.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
         return std::nullopt;

@@ -30,8 +30,38 @@ qint64 currentBuild(const BundleInfo &bundle)
     return NumberText::parseInteger(*text).value_or(0);
 }
 
-bool isAllowed(const QUrl &url)
+namespace {
+
+// The host of an address as it is written, before QUrl reads it: QUrl turns
+// "127.1", "2130706433" and "0x7f.0.0.1" into "127.0.0.1". Empty when the
+// address has no "//" authority.
+QStringView writtenHost(QStringView address)
 {
+    const qsizetype colon = address.indexOf(u':');
+    if (colon < 0 || !address.sliced(colon + 1).startsWith(u"//"))
+        return {};
+    QStringView authority = address.sliced(colon + 3);
+    for (qsizetype i = 0; i < authority.size(); ++i) {
+        if (authority[i] == u'/' || authority[i] == u'?' || authority[i] == u'#') {
+            authority.truncate(i);
+            break;
+        }
+    }
+    if (const qsizetype at = authority.lastIndexOf(u'@'); at >= 0)
+        authority = authority.sliced(at + 1);
+    if (authority.startsWith(u'[')) {
+        const qsizetype close = authority.indexOf(u']');
+        return close < 0 ? authority : authority.first(close + 1);
+    }
+    const qsizetype port = authority.indexOf(u':');
+    return port < 0 ? authority : authority.first(port);
+}
+
+} // namespace
+
+bool isAllowed(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
@@ -40,8 +70,11 @@ bool isAllowed(const QUrl &url)
         return false;
     if (scheme == u"https")
         return true;
-    if (scheme == u"http")
-        return host == u"127.0.0.1" || host == u"localhost";
+    if (scheme == u"http") {
+        // Judged as written: any other spelling of this machine is refused.
+        const QString written = writtenHost(address).toString().toLower();
+        return written == u"127.0.0.1" || written == u"localhost";
+    }
     return false;
 }
 
@@ -50,10 +83,9 @@ std::optional<QUrl> manifestURL(const BundleInfo &bundle)
     const auto text = info(u"OrvaneUpdateManifestURL"_s, bundle);
     if (!text)
         return std::nullopt;
-    const QUrl url(*text, QUrl::StrictMode);
-    if (!url.isValid() || !isAllowed(url))
+    if (!isAllowed(*text))
         return std::nullopt;
-    return url;
+    return QUrl(*text, QUrl::StrictMode);
 }
 
 bool isEnabled(const BundleInfo &bundle)

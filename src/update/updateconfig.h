@@ -26,8 +26,11 @@ qint64 currentBuild(const BundleInfo &bundle = BundleInfo::main());
 std::optional<QUrl> manifestURL(const BundleInfo &bundle = BundleInfo::main());
 
 // The address rule for the list and every archive: https to any host, plain
-// http only to this machine (127.0.0.1 or localhost, any port).
-bool isAllowed(const QUrl &url);
+// http only to this machine, its host written exactly "127.0.0.1" or
+// "localhost" (any letter case, any port). It takes the address as text
+// because the host is judged as written: QUrl would read "http://127.1/"
+// or "http://2130706433/" as 127.0.0.1.
+bool isAllowed(const QString &address);
 
 // Whether this copy may update itself: it runs from an application bundle
 // with a build above 0 and an identifier, and has an allowed list address

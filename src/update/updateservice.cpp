@@ -1,6 +1,7 @@
 #include "update/updateservice.h"
 
 #include "foundation/numbertext.h"
+#include "foundation/unicodetext.h"
 #include "update/base64.h"
 #include "update/updateerror.h"
 #include "update/updatelog.h"
@@ -13,9 +14,10 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
                                                                   const P256::PublicKey &key)
 {
     // Bytes that are not UTF-8 read as empty text, which then fails below.
+    // White space is Unicode's, as for the key: a no-break space counts.
     QByteArray signatureText;
     if (QByteArrayView(signature).isValidUtf8())
-        signatureText = signature.toByteArray().trimmed();
+        signatureText = UnicodeText::trimmed(QString::fromUtf8(signature)).toUtf8();
     const auto signatureDER = Base64::decodeStrict(signatureText);
     if (!signatureDER || !P256::isSignatureDER(*signatureDER) || !key.isValidSignature(*signatureDER, manifest)) {
         qCDebug(lcUpdate) << "update list refused: its signature does not verify";
@@ -34,7 +36,8 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
         return std::nullopt;
     }
     const UpdateManifest::Entry &entry = *list->mac;
-    if (entry.build < 1 || entry.sha256.size() != 64) {
+    // The digest's length in characters as a reader counts them.
+    if (entry.build < 1 || UnicodeText::characterCount(entry.sha256) != 64) {
         qCDebug(lcUpdate) << "update list refused: its entry is not usable";
         throw UpdateError::badManifest(u"entry"_s);
     }

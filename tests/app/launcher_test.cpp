@@ -1,9 +1,16 @@
 #include "app/launcher.h"
+#include "foundation/clock.h"
+#include "platform/datacache.h"
 #include "support/appprocess.h"
+#include "support/loopbackserver.h"
+#include "support/resultsworld.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
                      args({"--verify-update", "--verify-update", "l", "s", "k"}),
                      verifier(u"--verify-update"_s, u"l"_s, u"s"_s)},
         DispatchCase{"ShortFirstVerifierHidesALaterOne", args({"x", "--verify-update", "a", "b"}), desktop()},
+        // "Three arguments after it" counts every later argument: a first
+        // switch with two of its own, then a second with three, has five
+        // after it, so the verifier runs with the second switch as its key.
+        DispatchCase{"FirstVerifierCountsTheArgumentsOfALaterOne",
+                     args({"--verify-update", "a", "b", "--verify-update", "l", "s", "k"}),
+                     verifier(u"a"_s, u"b"_s, u"--verify-update"_s)},
         DispatchCase{"UpperCaseIsNoSwitch", args({"--SELFTEST", "x"}), desktop()},
         DispatchCase{"GluedValueIsNoSwitch", args({"--selftest=fixtures"}), desktop()},
         DispatchCase{"SingleDashIsNoSwitch", args({"-selftest", "x", "-verify-update", "l", "s", "k"}), desktop()},
@@ -153,11 +166,68 @@ TEST(LauncherProcess, CommandLineModesWriteNothing)
     EXPECT_EQ(filesUnder(work.path()), QStringList());
 }
 
-TEST(LauncherProcess, DesktopStartSaysTheWindowIsNotBuiltYet)
+struct DesktopCase
 {
-    const AppRun run = runApp({u"--verify-update"_s, u"only"_s, u"two"_s});
-    ASSERT_TRUE(run.started);
-    EXPECT_NE(run.exitCode, 0);
-    EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_TRUE(run.err.contains("the window is not built yet")) << run.err.constData();
+    const char *name;
+    QStringList arguments;
+    const char *shownTab;
+    int quitSignal = SIGTERM;
+    friend void PrintTo(const DesktopCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class DesktopStart : public ::testing::TestWithParam<DesktopCase>
+{
+};
+
+// The real program in a window (offscreen) on a warm cache, so it fetches
+// nothing: the window's title, size and first tab, then a clean quit by
+// SIGTERM or SIGINT that runs the quit hook.
+TEST_P(DesktopStart, OpensTheWindowAndQuitsCleanlyOnASignal)
+{
+    QTemporaryDir home;
+    ResultsWorld world;
+    world.addCompanies(30);
+    {
+        DataCache warm(QDir(home.path()).filePath(u"cache/Tallyport"_s), Clock::system());
+        world.writeWarmCache(warm, Clock::system()->now());
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"HOME"_s, home.path());
+    env.insert(u"XDG_CACHE_HOME"_s, QDir(home.path()).filePath(u"cache"_s));
+    env.insert(u"XDG_CONFIG_HOME"_s, QDir(home.path()).filePath(u"config"_s));
+    env.insert(u"XDG_DATA_HOME"_s, QDir(home.path()).filePath(u"data"_s));
+    env.insert(u"QT_LOGGING_RULES"_s, u"orvane.shell.debug=true"_s);
+    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(appExecutable(), GetParam().arguments);
+    ASSERT_TRUE(app.waitForStarted(10000));
+    QByteArray err;
+    const bool shown = LoopbackServer::waitUntil(
+        [&] {
+            err += app.readAllStandardError();
+            return err.contains("window shown") || app.state() == QProcess::NotRunning;
+        },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(shown && err.contains("window shown")) << err.constData();
+    const QByteArray expected = QByteArray("window shown: \"Orvane\" 1100x800, at least 960x720, on ") + GetParam().shownTab;
+    EXPECT_TRUE(err.contains(expected)) << err.constData();
+
+    ::kill(pid_t(app.processId()), GetParam().quitSignal);
+    ASSERT_TRUE(app.waitForFinished(30000));
+    err += app.readAllStandardError();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(err.contains("finishing at quit")) << err.constData();
+    EXPECT_FALSE(err.contains("qrc:/")) << "QML warnings: " << err.constData();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Launch, DesktopStart,
+    ::testing::Values(DesktopCase{"OnIPOsByDefault", {}, "IPOs"},
+                      DesktopCase{"OnResultsByOption", {u"-OrvaneOpenTab"_s, u"results"_s}, "Results"},
+                      DesktopCase{"ShortVerifierStartsTheWindow", {u"--verify-update"_s, u"only"_s, u"two"_s}, "IPOs"},
+                      DesktopCase{"QuitsOnSigint", {}, "IPOs", SIGINT}),
+    [](const auto &info) { return std::string(info.param.name); });

@@ -1,4 +1,5 @@
 #include "app/selftest.h"
+#include "platform/localfile.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
 #include "support/appprocess.h"
@@ -15,7 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <limits>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -256,13 +261,24 @@ TEST(SelfTestRun, MissingFileEndsItsChainOnly)
     }
 }
 
-TEST(SelfTestRun, AFolderInPlaceOfAFixtureIsMissing)
+TEST(SelfTestRun, AFolderOrAPipeInPlaceOfAFixtureIsMissing)
 {
-    const auto dir = fixturesWithout({u"board_meeting_cases.json"_s});
-    ASSERT_TRUE(QDir(dir->path()).mkdir(u"board_meeting_cases.json"_s));
-    Lines out;
-    EXPECT_FALSE(SelfTest::run(dir->path(), {}, out.sink()));
-    EXPECT_TRUE(sameLines(out.lines, {u"FAIL  missing fixture board_meeting_cases.json"_s, u"122 checks passed, 1 failed"_s}));
+    const QString name = u"board_meeting_cases.json"_s;
+    const std::pair<const char *, std::function<bool(const QString &)>> cases[] = {
+        {"a folder", [](const QString &path) { return QDir().mkdir(path); }},
+        {"a pipe no one writes to",
+         [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a link to an endless device", [](const QString &path) { return QFile::link(u"/dev/zero"_s, path); }},
+    };
+    for (const auto &[what, plant] : cases) {
+        const auto dir = fixturesWithout({name});
+        ASSERT_TRUE(plant(dir->filePath(name))) << what;
+        Lines out;
+        EXPECT_FALSE(SelfTest::run(dir->path(), {}, out.sink()));
+        EXPECT_TRUE(sameLines(out.lines, {u"FAIL  missing fixture board_meeting_cases.json"_s,
+                                          u"122 checks passed, 1 failed"_s}))
+            << what;
+    }
 }
 
 TEST(SelfTestRun, UnparsableFixturesFailTheirGroupOnce)
@@ -284,19 +300,34 @@ TEST(SelfTestRun, UnparsableFixturesFailTheirGroupOnce)
 TEST(SelfTestRun, ExtraFilesAreExploredInOrder)
 {
     QTemporaryDir empty;
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(other.path()).mkdir(u"adir"_s));
+    const QString pipe = other.filePath(u"pipe.json"_s);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    // A copy of the sample under a name whose bytes are not UTF-8.
+    const QByteArray rawName = QFile::encodeName(other.path()) + "/events-\xff.json";
+    ASSERT_TRUE(QFile::copy(testData("events_sample.json"), other.filePath(u"sample"_s)));
+    ASSERT_EQ(::rename(QFile::encodeName(other.filePath(u"sample"_s)).constData(), rawName.constData()), 0);
+
     Lines out;
     EXPECT_FALSE(SelfTest::run(empty.path(),
                                {testData("events_sample.json"), testData("events_number_date.json"),
                                 testData("events_not_array.json"), testData("no_such_file.json"),
-                                testData("events_empty.json")},
+                                testData("events_empty.json"), other.filePath(u"adir/"_s), pipe, u"/dev/zero"_s,
+                                LocalFile::decodeName(rawName)},
                                out.sink()));
-    ASSERT_EQ(out.lines.size(), 11);
+    ASSERT_EQ(out.lines.size(), 15);
+    const QString sample = u": 9 rows, 5 results, 1 moved away, companies by period [\"202609: 2\", \"202606: 1\"]"_s;
     EXPECT_TRUE(sameLines(out.lines.mid(5), {
-        u"events_sample.json: 9 rows, 5 results, 1 moved away, companies by period [\"202609: 2\", \"202606: 1\"]"_s,
+        u"events_sample.json"_s + sample,
         u"could not read events_number_date.json"_s,
         u"could not read events_not_array.json"_s,
         u"could not read no_such_file.json"_s,
         u"events_empty.json: 0 rows, 0 results, 0 moved away, companies by period []"_s,
+        u"could not read adir"_s,
+        u"could not read pipe.json"_s,
+        u"could not read zero"_s,
+        LocalFile::decodeName("events-\xff.json") + sample,
         u"31 checks passed, 5 failed"_s,
     }));
 }
@@ -378,6 +409,10 @@ TEST(SelfTestBoardMeetings, CasesFileAgainstTheRules)
         {"dates that are not three numbers are skipped but counted",
          R"([{"date":"2026-10"},{"date":"2026-10-12-1"},{"desc":"x"},{"date":20261012}])", {}, 7},
         {"pieces that are no numbers are dropped", R"([{"date":"2026-x-10--12","expect_fallback_key":202609}])", {}, 7},
+        {"pieces beyond 32 bits are numbers", R"([{"date":"5000000000-10-12","expect_fallback_key":500000000009}])",
+         {}, 7},
+        {"a case with a piece beyond 32 bits is compared, not skipped", R"([{"date":"2026-10-4294967308"}])",
+         {u"       2026-10-4294967308: key nil moved nil | "_s, label.arg(1).arg(1)}, 6},
         {"a day-first date is read as written",
          R"([{"date":"12-10-2026","purpose":"Financial Results","expect_is_result":true,"expect_fallback_key":1209}])",
          {}, 7},
@@ -433,6 +468,15 @@ TEST(SelfTestProcess, ProjectFixturesFromARelativeFolder)
     EXPECT_TRUE(sameLines(run.lines(), {u"129 checks passed, 0 failed"_s}));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+}
+
+TEST(SelfTestProcess, AnEmptyFolderArgumentIsTheCurrentFolder)
+{
+    const QString root = QStringLiteral(ORVANE_FIXTURES_DIR);
+    const AppRun run = runApp({u"--selftest"_s, QString()}, root);
+    ASSERT_TRUE(run.started);
+    EXPECT_TRUE(sameLines(run.lines(), {u"129 checks passed, 0 failed"_s}));
+    EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST(SelfTestProcess, EmptyCurrentFolderFailsWithStatusOne)

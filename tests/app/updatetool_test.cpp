@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 // The "--verify-update" command of the built program, with lists, keys and
@@ -38,7 +44,36 @@ struct Case
     bool signatureMissing = false;
     QString wantLine;
     int wantExit = 1;
+    // Named instead of the written list file: a pipe, a device, a huge file…
+    std::function<QString(const QString &dir)> listInstead;
+    // The two files are written under names whose bytes are not UTF-8.
+    bool rawNames = false;
 };
+
+// A pipe that no one writes to: reading it would wait for ever.
+QString fifoIn(const QString &dir)
+{
+    const QString path = dir + u"/pipe"_s;
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+
+// A sparse file one byte larger than any file the command reads.
+QString hugeFileIn(const QString &dir)
+{
+    const QString path = dir + u"/huge.json"_s;
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(64 * 1024 * 1024 + 1));
+    return path;
+}
+
+void writeRaw(const QByteArray &path, const QByteArray &bytes)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+    ::close(fd);
+}
 
 } // namespace
 
@@ -88,6 +123,14 @@ TEST(VerifyUpdateCommand, PrintsOneLineAndItsExitStatus)
          .wantLine = couldNotRead},
         {.name = "key on another curve", .list = listWith(goodEntry()),
          .key = [&](const QString &) { return p384Key; }, .wantLine = couldNotRead},
+        {.name = "list is a pipe no one writes to", .list = listWith(goodEntry()), .wantLine = couldNotRead,
+         .listInstead = fifoIn},
+        {.name = "list is an endless device", .list = listWith(goodEntry()), .wantLine = couldNotRead,
+         .listInstead = [](const QString &) { return u"/dev/zero"_s; }},
+        {.name = "list larger than any list", .list = listWith(goodEntry()), .wantLine = couldNotRead,
+         .listInstead = hugeFileIn},
+        {.name = "file names that are not UTF-8", .list = listWith(goodEntry()), .wantLine = goodLine, .wantExit = 0,
+         .rawNames = true},
     };
 
     for (const Case &c : cases) {
@@ -113,7 +156,18 @@ TEST(VerifyUpdateCommand, PrintsOneLineAndItsExitStatus)
         }
         const QString key = c.key ? c.key(goodKey) : goodKey;
 
-        const AppRun run = runApp({u"--verify-update"_s, listPath, signaturePath, key});
+        AppRun run;
+        if (c.rawNames) {
+            const QByteArray folder = QFile::encodeName(dir.path());
+            const QByteArray rawList = folder + "/update-\xff\xfe.json";
+            const QByteArray rawSignature = folder + "/update-\xe9.json.sig";
+            writeRaw(rawList, served);
+            writeRaw(rawSignature, signature);
+            run = runAppWithRawArguments({"--verify-update", rawList, rawSignature, key.toLatin1()});
+        } else {
+            run = runApp({u"--verify-update"_s, c.listInstead ? c.listInstead(dir.path()) : listPath, signaturePath,
+                          key});
+        }
         ASSERT_TRUE(run.started) << appExecutable().toStdString();
         EXPECT_EQ(run.lines(), QStringList{c.wantLine}) << c.name;
         EXPECT_TRUE(run.out.endsWith('\n')) << c.name;

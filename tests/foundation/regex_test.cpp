@@ -210,11 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RegexTimeLimit, CatastrophicBacktrackingGivesUp)
 {
     static const Regex nested(u"(a+)+b");
-    const QString hostile(64, u'a');
-    EXPECT_FALSE(nested.firstMatch(hostile));
-    EXPECT_FALSE(nested.matchAt(hostile));
-    EXPECT_TRUE(nested.allMatches(hostile).isEmpty());
-    EXPECT_EQ(nested.replaced(hostile, u"x"), hostile);
+    // Short, and long enough for a larger allowance: both stop.
+    for (const qsizetype size : {qsizetype(64), qsizetype(100000)}) {
+        const QString hostile(size, u'a');
+        EXPECT_FALSE(nested.firstMatch(hostile)) << size;
+        EXPECT_FALSE(nested.matchAt(hostile)) << size;
+        EXPECT_TRUE(nested.allMatches(hostile).isEmpty()) << size;
+        EXPECT_EQ(nested.replaced(hostile, u"x"), hostile) << size;
+    }
     // The pattern still works on honest text afterwards.
     EXPECT_TRUE(nested.contains(u"aab"));
 }
@@ -225,6 +228,17 @@ TEST(RegexTimeLimit, LongHonestTextIsSearchedToTheEnd)
     const QString text = u"word 12 "_s.repeated(50000);
     EXPECT_EQ(digits.allMatches(text).size(), 50000);
     EXPECT_EQ(digits.replaced(text, u"#").count(u'#'), 50000);
+
+    // A lazy match saves a backtracking point at every unit: a table of
+    // 4 MB is still found whole, as one of 1.6 MB always was.
+    static const Regex table(u"<table\\b(.*?)</table>", Regex::CaseInsensitive | Regex::DotMatchesLineSeparators);
+    for (const qsizetype size : {qsizetype(1600000), qsizetype(4000000)}) {
+        const QString html = u"<p>before</p><table>"_s + QString(size, u'x') + u"</table><p>after</p>"_s;
+        const auto match = table.firstMatch(html);
+        ASSERT_TRUE(match) << size;
+        EXPECT_EQ(match->range(1).length, size + 1); // from the ">" of the opening tag
+        EXPECT_EQ(table.allMatches(html).size(), 1) << size;
+    }
 }
 
 TEST(RegexThreads, OnePatternServesManyThreadsAtOnce)

@@ -62,7 +62,8 @@ TEST(CHRJSONValue, StringValue)
         {number(-5.0), u"-5"_s},
         {number(0.7), u"0.7"_s},
         {number(12.5), u"12.5"_s},
-        {number(1e15), u"1e+15"_s}, // not the integer text: the limit is strict
+        {number(1e15), u"1000000000000000.0"_s}, // not the integer text: the limit is strict
+        {number(0.0001), u"0.0001"_s},
         {number(999999999999999), u"999999999999999"_s},
         {CHRJSONValue{CHRJSONValue::Kind::boolean, {}, 0, true}, u"true"_s},
         {CHRJSONValue{CHRJSONValue::Kind::boolean, {}, 0, false}, u"false"_s},

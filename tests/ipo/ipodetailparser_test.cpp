@@ -364,6 +364,14 @@ TEST(DetailLinks, AllotmentFallsBackToTheSitesOwnPage)
     EXPECT_FALSE(url.host().isEmpty());
     EXPECT_EQ(url.path(), u"/ipo_allotment_status/kanak-ipo/2978/"_s);
 
+    // Both of the site's own pages are on its configured web host.
+    const auto elsewhere = IPOParser::parseDetail(
+        reply(object(R"({"id":2978,"urlrewrite_folder_name":"kanak-ipo"})")), {}, std::nullopt, today,
+        *SourceAddress::from(u"https://ipos.mirror.example"_s));
+    ASSERT_TRUE(elsewhere.allotmentURL && elsewhere.links);
+    EXPECT_EQ(elsewhere.allotmentURL->text, u"https://ipos.mirror.example/ipo_allotment_status/kanak-ipo/2978/"_s);
+    EXPECT_EQ(elsewhere.links->last().url.text, u"https://ipos.mirror.example/ipo/kanak-ipo/2978/"_s);
+
     // Without a slug or an id there is no page of ours to offer.
     EXPECT_FALSE(parse(object(R"({"id":2978})")).allotmentURL);
     EXPECT_FALSE(parse(object(R"({"urlrewrite_folder_name":"kanak-ipo"})")).allotmentURL);

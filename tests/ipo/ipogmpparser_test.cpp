@@ -40,6 +40,8 @@ TEST(GMPCellValue, BoldFirstThenRupeeAmount)
         {u"<span>&#8377; -3</span>"_s, -3},
         {u"<b>inf</b>"_s, std::nullopt},
         {u"<b>nan</b>"_s, std::nullopt},
+        {u"<b>0x10</b>"_s, std::nullopt}, // decimal only
+        {u"<b>1e999</b>"_s, std::nullopt},
         {u"—"_s, std::nullopt},
         {u""_s, std::nullopt},
     };
@@ -104,6 +106,10 @@ TEST(ParseGMPReport, QuoteFields)
          {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s}, {u"GMP"_s, u"<b>-4</b> ( -2.5 % )"_s},
           {u"~gmp_percent_calc"_s, u"nan"_s}, {u"Price (₹)"_s, u"160.00"_s}},
          {u"-₹4"_s, -4, u"-2.5%"_s, std::nullopt, u"₹156 (-2.50%)"_s, std::nullopt}},
+        {"hexadecimalPercentCalcFallsBackToBracket",
+         {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s}, {u"GMP"_s, u"<b>16</b> (10%)"_s},
+          {u"~gmp_percent_calc"_s, u"0x10"_s}},
+         {u"₹16"_s, 16, u"10%"_s, std::nullopt, std::nullopt, std::nullopt}},
         {"groupedEstimate",
          {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s}, {u"GMP"_s, u"<b>150</b>"_s}, {u"Price (₹)"_s, 1119}},
          {u"₹150"_s, 150, std::nullopt, std::nullopt, u"₹1,269 (13.40%)"_s, std::nullopt}},

@@ -77,6 +77,10 @@ TEST(Readers, Text)
         {QJsonValue(12), u"12"_s},
         {QJsonValue(-7.0), u"-7"_s},
         {QJsonValue(12.5), u"12.5"_s},
+        {QJsonValue(0.0001), u"0.0001"_s},
+        {QJsonValue(123456.75), u"123456.75"_s},
+        {QJsonValue(1e15), u"1000000000000000.0"_s}, // past the whole-number limit, still no exponent
+        {QJsonValue(0.00001), u"1e-05"_s},
         {QJsonValue(u""_s), std::nullopt},
         {QJsonValue(u" \n "_s), std::nullopt},
         {QJsonValue(u"  Ltd\n"_s), u"Ltd"_s},
@@ -133,6 +137,33 @@ TEST(Dates, IsoDate)
     EXPECT_EQ(IPOParser::isoDate(std::optional<QString>()), std::nullopt);
     // The start of the day in India is the evening before in UTC.
     EXPECT_EQ(dec1.toDateTime().toString(Qt::ISODate), u"2026-11-30T18:30:00Z");
+}
+
+// isoDate reads the usual "yyyy-MM-dd" itself; what it reads must be what
+// the formatter would read, also where the formatter's calendar is Julian
+// (before 15 October 1582) and on the days whose midnight India time skipped.
+TEST(Dates, IsoDateAgreesWithTheFormatter)
+{
+    // The reading without the hand-written path: the formatter, then the
+    // written forms.
+    auto byFormatter = [](const QString &text) -> std::optional<Date> {
+        if (const auto instant = IPOParser::isoDay().parse(text))
+            return IPOParser::ist().startOfDay(*instant);
+        return IPOParser::displayDate(text);
+    };
+    for (const auto &[first, last] : {std::pair{1, 2}, std::pair{1580, 1584}, std::pair{1900, 1950},
+                                      std::pair{2024, 2027}, std::pair{9998, 9999}}) {
+        for (int year = first; year <= last; ++year) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int day = 1; day <= 31; ++day) {
+                    const QString text = u"%1-%2-%3"_s.arg(year, 4, 10, QChar(u'0'))
+                                             .arg(month, 2, 10, QChar(u'0'))
+                                             .arg(day, 2, 10, QChar(u'0'));
+                    EXPECT_EQ(IPOParser::isoDate(text), byFormatter(text)) << text.toStdString();
+                }
+            }
+        }
+    }
 }
 
 TEST(Dates, DisplayDate)

@@ -198,12 +198,19 @@ TEST_F(IPOServiceTest, RequestsLookLikeTheSitesOwnPages)
         EXPECT_EQ(request.header("Referer"), want.referer.toUtf8());
         EXPECT_EQ(request.header("Origin"), want.origin.toUtf8());
         EXPECT_EQ(request.header("X-Requested-With"), "XMLHttpRequest");
-        // The five fields go out in this order.
+        // The five fields go out in this order, and nothing is added to them
+        // but what the transport itself sends (no Cache-Control, no Pragma).
+        const QList<QByteArray> transport{"Host", "Connection", "Accept-Encoding", "Accept-Language", "Cookie"};
         QList<QByteArray> order;
-        for (const auto &[name, value] : request.headers)
+        QList<QByteArray> added;
+        for (const auto &[name, value] : request.headers) {
             if (names.contains(name))
                 order.append(name);
+            else if (!transport.contains(name))
+                added.append(name);
+        }
         EXPECT_EQ(order, names) << want.path.toStdString();
+        EXPECT_EQ(added, QList<QByteArray>()) << want.path.toStdString();
     }
 }
 
@@ -260,9 +267,10 @@ TEST_F(IPOServiceTest, JanuaryAsksLastYearWithThisMonthAndFiscalYear)
     EXPECT_EQ(gmp.requests().size(), 1);
     ASSERT_EQ(outcome.value().items.size(), 1);
     EXPECT_EQ(outcome.value().items[0].status, IPOLifecycle::listed);
-    // Last year's missing subscription reply does not count; a report with
-    // no quote counts as no premium.
-    EXPECT_TRUE(outcome.value().subscriptionsLoaded);
+    // Last year's subscription reply is required in January, as its list is:
+    // without it the figures are missing. A report with no quote counts as
+    // no premium.
+    EXPECT_FALSE(outcome.value().subscriptionsLoaded);
     EXPECT_FALSE(outcome.value().gmpLoaded);
 }
 

@@ -83,6 +83,10 @@ TEST_F(IPOServiceDetailTest, DetailWithItsPremiumHistory)
     EXPECT_EQ(d.gmpText, u"₹1.25"_s);
     EXPECT_EQ(d.estimatedListingText, u"₹192.25 (0.65%)"_s);
     EXPECT_EQ(d.subscription, listRow(1810).subscription);
+    // The site's own page is on the configured web host.
+    ASSERT_TRUE(d.links);
+    EXPECT_EQ(d.links->last().title, u"Source page"_s);
+    EXPECT_TRUE(d.links->last().url.text.startsWith(ipoWeb + u"/ipo/"_s)) << d.links->last().url.text.toStdString();
 
     // Both went out as the sites' own pages would send them.
     ASSERT_EQ(ipo.requests().size(), 1);

@@ -1,5 +1,6 @@
 #include "platform/atomicfile.h"
 #include "platform/datacache.h"
+#include "support/qtprinters.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -298,9 +301,15 @@ TEST_F(DataCacheTest, TidyDeletesRetiredAndStaleFilesOnly)
 {
     const QStringList stay{u"events-v3.json"_s,       u"mcaps.json"_s,          u"ipos-v3.json"_s,
                            u"mainboard-v2.json"_s,    u"ipo-detail-v3-20.json"_s, u"notes.txt"_s,
-                           u"ipo-detail-v1-1.json"_s, u"events-v2.json"_s,       u".hidden"_s};
+                           u"ipo-detail-v1-1.json"_s, u"events-v2.json"_s,       u".hidden"_s,
+                           // not what a stopped save leaves
+                           u"events-v2.json.a1B2c3"_s, u"notes.txt.a1B2c3"_s, u"ipos-v3.json.a1B2c"_s,
+                           u"ipos-v3.json.a1B2c3d"_s, u"ipos-v3.json.a1-2c3"_s, u"ipo-detail-v1-1.json.a1B2c3"_s};
     const QStringList go{u"events.json"_s, u"mainboard.json"_s, u"ipos-v2.json"_s, u"ipo-detail-v2-5.json"_s,
-                         u"ipo-detail-v2-99.json"_s, u"ipo-detail-v3-22.json"_s};
+                         u"ipo-detail-v2-99.json"_s, u"ipo-detail-v3-22.json"_s,
+                         // left by saves stopped before their rename, of every name, whatever their age
+                         u"ipos-v3.json.a1B2c3"_s, u"events-v3.json.ZZZZZZ"_s, u"mcaps.json.000000"_s,
+                         u"mainboard-v2.json.qwErty"_s, u"ipo-detail-v3-7.json.Xy12ab"_s, u"events.json.abcdef"_s};
     for (const QString &name : stay + go)
         writeAll(path(name), "{}");
     ASSERT_TRUE(QDir().mkdir(path(u"subfolder")));
@@ -311,6 +320,7 @@ TEST_F(DataCacheTest, TidyDeletesRetiredAndStaleFilesOnly)
     setModified(path(u"ipo-detail-v3-20.json"), testNow.adding(-20 * day));
     setModified(path(u"ipo-detail-v3-22.json"), testNow.adding(-22 * day));
     setModified(path(u"ipo-detail-v2-5.json"), testNow); // v2 goes whatever its age
+    setModified(path(u"ipo-detail-v3-7.json.Xy12ab"), testNow);
 
     await(m_cache->tidy(21));
 
@@ -360,6 +370,9 @@ TEST_F(DataCacheTest, BadEventsFilesReadAsNoCacheAndAreReplacedByTheNextSave)
                                   R"("savedAt":null)")},
         {"null resultDate", replaced(R"("resultDate":)", R"("resultDate":null,"y":)")},
         {"number too large for a double", replaced(R"("loadedFrom":)", R"("loadedFrom":1e999,"z":)")},
+        {"savedAt no calendar can hold", replaced(R"("savedAt":)" + QByteArray::number(qint64(testNow.seconds)),
+                                                  R"("savedAt":1e300)")},
+        {"resultDate no calendar can hold", replaced(R"("resultDate":)", R"("resultDate":-1e300,"y":)")},
         {"an array at the top", "[" + good + "]"},
         {"huge", huge},
         {"a directory in its place", {}, true},
@@ -407,6 +420,7 @@ TEST_F(DataCacheTest, BadFilesOfTheOtherKindsReadAsNoCache)
          R"({"savedAt":1,"items":[{"id":1,"name":"A","slug":"a","board":"SME","priceText":"-",)"
          R"("listingAt":"SME","status":"open","nameLower":"a","symbolLower":""}]})"},
         {"ipos: items missing", u"ipos-v3.json", R"({"savedAt":1})"},
+        {"ipos: savedAt no calendar can hold", u"ipos-v3.json", R"({"savedAt":1e300,"items":[]})"},
         {"detail: not an object", u"ipo-detail-v3-1234.json", R"({"savedAt":1,"detail":[]})"},
     };
     for (const Case &c : cases) {
@@ -477,14 +491,62 @@ TEST(DataCacheWrites, AnInterruptedWriteLeavesThePreviousFile)
     EXPECT_EQ(readAll(target), "next");
 }
 
-TEST(DataCacheWrites, AFolderInTheFilesPlaceIsOnlyReplacedWhenEmpty)
+// What may stand where the file belongs. The write replaces the name itself:
+// it never writes through a link, and never fails for ever on one.
+TEST(DataCacheWrites, WhatStandsInTheFilesPlace)
 {
-    QTemporaryDir tmp;
-    const QString target = tmp.path() + u"/mcaps.json"_s;
-    ASSERT_TRUE(QDir().mkpath(target + u"/inside"_s));
-    EXPECT_FALSE(AtomicFile::write(target, "x"));
-    EXPECT_TRUE(QFileInfo(target + u"/inside"_s).isDir());
-    ASSERT_TRUE(QDir().rmdir(target + u"/inside"_s));
-    EXPECT_TRUE(AtomicFile::write(target, "x"));
-    EXPECT_EQ(readAll(target), "x");
+    struct Case
+    {
+        const char *name;
+        std::function<void(const QString &target, const QString &outside)> plant;
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing", [](const QString &, const QString &) {}, true},
+        {"an empty folder", [](const QString &target, const QString &) { ASSERT_TRUE(QDir().mkdir(target)); }, true},
+        {"a folder with something in it",
+         [](const QString &target, const QString &) { ASSERT_TRUE(QDir().mkpath(target + u"/inside"_s)); }, false},
+        {"a link to a file outside the folder",
+         [](const QString &target, const QString &outside) {
+             writeAll(outside + u"/victim"_s, "not yours");
+             ASSERT_TRUE(QFile::link(outside + u"/victim"_s, target));
+         },
+         true},
+        {"a link to a folder outside",
+         [](const QString &target, const QString &outside) {
+             ASSERT_TRUE(QDir().mkdir(outside + u"/folder"_s));
+             ASSERT_TRUE(QFile::link(outside + u"/folder"_s, target));
+         },
+         true},
+        {"a link into a folder that does not exist",
+         [](const QString &target, const QString &outside) {
+             ASSERT_TRUE(QFile::link(outside + u"/missing/victim"_s, target));
+         },
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir cache;
+        QTemporaryDir outside;
+        const QString target = cache.path() + u"/mcaps.json"_s;
+        c.plant(target, outside.path());
+        const QStringList outsideBefore = namesIn(outside.path());
+        const QByteArray victimBefore = readAll(outside.path() + u"/victim"_s);
+
+        EXPECT_EQ(AtomicFile::write(target, "x"), c.written);
+        if (c.written) {
+            EXPECT_FALSE(QFileInfo(target).isSymLink());
+            EXPECT_EQ(readAll(target), "x");
+            // And the next save too.
+            EXPECT_TRUE(AtomicFile::write(target, "y"));
+            EXPECT_EQ(readAll(target), "y");
+        } else {
+            EXPECT_TRUE(QFileInfo(target + u"/inside"_s).isDir());
+        }
+        // Nothing outside the cache folder was written, and no temporary stays.
+        EXPECT_EQ(namesIn(outside.path()), outsideBefore);
+        EXPECT_EQ(readAll(outside.path() + u"/victim"_s), victimBefore);
+        EXPECT_EQ(namesIn(outside.path() + u"/folder"_s), QStringList());
+        EXPECT_EQ(namesIn(cache.path()), QStringList{u"mcaps.json"_s});
+    }
 }

@@ -339,8 +339,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct FallbackRow
 {
     const char *name;
-    int year, month, day;
-    int expected;
+    qint64 year, month, day;
+    qint64 expected;
 };
 
 void PrintTo(const FallbackRow &row, std::ostream *os)
@@ -369,7 +369,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, FallbackKey,
                                          FallbackRow{"December31", 2026, 12, 31, 202609},
                                          FallbackRow{"DecemberDay32", 2026, 12, 32, 202612},
                                          FallbackRow{"Month13", 2026, 13, 1, 202612},
-                                         FallbackRow{"MonthZero", 2026, 0, 5, 202512}),
+                                         FallbackRow{"MonthZero", 2026, 0, 5, 202512},
+                                         FallbackRow{"YearBeyond32Bits", 5000000000, 10, 12, 500000000009},
+                                         FallbackRow{"JanuaryOfTheSmallestYear", INT64_MIN, 1, 1,
+                                                     qint64(quint64(INT64_MIN) * 100u - 88u)}),
                          rowName<FallbackRow>);
 
 // Answers never leak from one description to the next, on one thread or many.

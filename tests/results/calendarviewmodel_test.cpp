@@ -213,8 +213,10 @@ protected:
         server.on("GET", u"/"_s).reply(Reply::text(200, "home"));
         server.on("GET", u"/api/event-calendar"_s).respond([this](const Request &r) { return exchange.answer(r); });
         server.on("GET", u"/content/equities/EQUITY_L.csv"_s).respond([this](const Request &) {
-            return mainboardStatus == 200 ? Reply::text(200, equityList(mainboardExtra))
-                                          : Reply::text(mainboardStatus, "missing");
+            Reply reply = mainboardStatus == 200 ? Reply::text(200, equityList(mainboardExtra))
+                                                 : Reply::text(mainboardStatus, "missing");
+            reply.delayed(mainboardDelay);
+            return reply;
         });
         server.on("POST", u"/india/scan"_s).respond([this](const Request &) {
             return capsStatus == 200 ? Reply::json(capsBody) : Reply::text(capsStatus, "");
@@ -305,6 +307,7 @@ protected:
     LoopbackServer server;
     FakeExchange exchange;
     int mainboardStatus = 200;
+    std::chrono::milliseconds mainboardDelay{0};
     QStringList mainboardExtra;
     int capsStatus = 200;
     QByteArray capsBody = scanReply({{u"AAA"_s, 5e12}});
@@ -420,6 +423,27 @@ TEST_F(CalendarViewModelTest, RefreshIfStaleWaitsHalfAnHourWithinTheSameDay)
     EXPECT_FALSE(model->loadTask() == evening);
     settle();
     EXPECT_EQ(*model->lastUpdated(), at(2026, 5, 11, 0, 5));
+
+    // A fetch time in the future (the clock was set back) is stale at once.
+    clock->set(at(2026, 5, 11, 0, 4));
+    const TaskHandle ahead = model->loadTask();
+    model->refreshIfStale();
+    EXPECT_FALSE(model->loadTask() == ahead);
+    settle();
+    EXPECT_EQ(*model->lastUpdated(), at(2026, 5, 11, 0, 4));
+
+    // While a fetch of older results runs, no load starts, however stale.
+    pauses->hold = true;
+    model->shiftMonth(-9);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return pauses->held.size() == 1; }));
+    ASSERT_TRUE(model->isRefreshingBackground());
+    clock->set(at(2026, 5, 12, 9));
+    const TaskHandle during = model->loadTask();
+    model->refreshIfStale();
+    EXPECT_TRUE(model->loadTask() == during);
+    pauses->hold = false;
+    pauses->release(0);
+    settle();
 }
 
 TEST_F(CalendarViewModelTest, ReplacesWhenTheLastFetchLiesBeforeTheWindowElseMerges)
@@ -564,6 +588,41 @@ TEST_F(CalendarViewModelTest, SecondaryFeedsFillMainboardAndCaps)
     clock->set(testNow().adding(86401));
     load(true);
     EXPECT_EQ(mainboardRequests(), before + 1);
+}
+
+// A load replaced after its secondary feeds answered still takes in and
+// saves what arrived: the mainboard list, and the caps that came first.
+TEST_F(CalendarViewModelTest, AReplacedLoadKeepsTheSecondaryFeedsThatArrived)
+{
+    exchange.notices = {{u"AAA"_s, daysFromToday(-5)}};
+    mainboardExtra = {u"AAA"_s};
+    mainboardDelay = 200ms; // the caps answer first
+    makeModel();
+    // The moment the list is taken in, a newer load replaces this one; its
+    // own caps request fails.
+    std::optional<TaskHandle> replacing;
+    QObject::connect(model.get(), &CalendarViewModel::mainboardChanged, model.get(), [&] {
+        if (replacing)
+            return;
+        capsStatus = 500;
+        replacing = model->start(true);
+    });
+    const TaskHandle first = model->start(false);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return first.isFinished() && replacing && replacing->isFinished(); }));
+    settle();
+    EXPECT_TRUE(first.isCancelled());
+
+    EXPECT_EQ(model->mainboard().size(), 502);
+    EXPECT_EQ(model->caps().value(u"AAA"_s), 5e12);
+    ASSERT_EQ(model->results().size(), 1);
+    EXPECT_EQ(model->results()[0].marketCap, 5e12);
+    EXPECT_FALSE(model->lastError()); // the newer load's failed caps find caps held
+    const auto savedList = runTask(cache->loadMainboard());
+    ASSERT_TRUE(savedList.ok() && savedList.value());
+    EXPECT_EQ(savedList.value()->symbols.size(), 502);
+    const auto savedCaps = runTask(cache->loadCaps(CalendarViewModel::capsCacheAge));
+    ASSERT_TRUE(savedCaps.ok() && savedCaps.value());
+    EXPECT_EQ(savedCaps.value()->caps.value(u"AAA"_s), 5e12);
 }
 
 TEST_F(CalendarViewModelTest, CachedMainboardCountsOnlyWithMoreThanFiveHundredSymbols)
@@ -892,6 +951,17 @@ TEST_F(CalendarViewModelTest, DaysOpenCloseAndSortForTheSheet)
     EXPECT_EQ(symbolsOf(sheet->companies()), (QStringList{u"SMALL"_s, u"BIG"_s, u"NOCAP"_s}));
     model->setMarketCapSortText(u"mcap \u2191"_s); // not a case text: ignored
     EXPECT_EQ(model->marketCapSort(), MarketCapSort::ascending);
+
+    // A load that changes the open day's events shows the new list; one that
+    // takes all of them away leaves the sheet with the list it had.
+    exchange.notices = {{u"BIG"_s, may5}, {u"SMALL"_s, may5}};
+    load(true);
+    EXPECT_EQ(symbolsOf(model->selectedDay()->companies), (QStringList{u"BIG"_s, u"SMALL"_s}));
+    exchange.notices = {{u"OTHER"_s, day(2026, 5, 6)}};
+    load(true);
+    EXPECT_TRUE(model->resultsOn(may5).isEmpty());
+    ASSERT_TRUE(model->selectedDay());
+    EXPECT_EQ(symbolsOf(model->selectedDay()->companies), (QStringList{u"BIG"_s, u"SMALL"_s}));
 
     // An empty day closes the sheet and drops the highlight.
     model->selectSearchResult(model->results().first());

@@ -67,8 +67,13 @@ TEST_F(MarketCapFetch, RowsBecomeCapsByTheirRules)
     const auto outcome = fetch(Reply::json(R"({"data":[
         {"s":"PFX:ABC","d":["Abc Ltd",1.9e13]},
         {"s":"PFX:M_M","d":["Mahindra","2.5e12"]},
+        {"s":"NSE:J_K_BANK","d":["J&K Bank",3e11]},
+        {"s":"NSE:A&B","d":["given with its ampersand",8]},
+        {"s":"NSE:A_B","d":["and with an underscore",9]},
         {"s":"abc2","d":["xyz",5]},
         {"d":[42,7]},
+        {"d":[100000,8]},
+        {"d":[0.0001,9]},
         {"s":"NSE:lower","d":["n",3]},
         {"s":"NSE:A:B","d":["n",4]},
         {"s":"NSE:LATE","d":["n",1]},
@@ -99,9 +104,15 @@ TEST_F(MarketCapFetch, RowsBecomeCapsByTheirRules)
     const QMap<QString, double> expected{
         {u"ABC"_s, 19000000000000.0}, {u"M_M"_s, 2.5e12}, {u"M-M"_s, 2.5e12}, {u"XYZ"_s, 5},
         {u"42.0"_s, 7},               {u"LOWER"_s, 3},    {u"A:B"_s, 4},     {u"LATE"_s, 2},
-        {u""_s, 6},
+        {u""_s, 6},                   {u"J_K_BANK"_s, 3e11}, {u"J-K-BANK"_s, 3e11},
+        {u"A&B"_s, 8},                {u"A_B"_s, 9},      {u"A-B"_s, 9},
+        {u"100000.0"_s, 8},           {u"0.0001"_s, 9},
     };
-    EXPECT_EQ(outcome.value().caps, expected);
+    // The "&" copies of keys with "_", which the count leaves out.
+    const QMap<QString, double> ampersandCopies{{u"M&M"_s, 2.5e12}, {u"J&K&BANK"_s, 3e11}};
+    QMap<QString, double> all = expected;
+    all.insert(ampersandCopies);
+    EXPECT_EQ(outcome.value().caps, all);
     EXPECT_EQ(outcome.value().listedCount, expected.size());
 }
 

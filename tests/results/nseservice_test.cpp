@@ -122,6 +122,12 @@ TEST_F(NSEServiceFetch, UsualWindowIsTwoRequestsWithTheExchangesHeaders)
         EXPECT_EQ(call.header("Referer"), web.origin().toUtf8() + "/companies-listing/corporate-filings-event-calendar");
         EXPECT_EQ(call.header("Origin"), web.origin().toUtf8());
         EXPECT_EQ(call.cookie("nsit"), "first");
+        // Nothing beyond those and what the transport itself sends.
+        for (const auto &[name, value] : call.headers)
+            EXPECT_TRUE(QList<QByteArray>({"User-Agent", "Accept", "Referer", "Origin", "Host", "Connection",
+                                           "Accept-Encoding", "Accept-Language", "Cookie"})
+                            .contains(name))
+                << name.constData();
     }
     EXPECT_GE(calls[1].arrivedAt - calls[0].arrivedAt, 350ms);
 
@@ -385,6 +391,23 @@ TEST(NSEServiceParse, EventDatesAgreeWithTheFormatters)
     }
     texts << u"15-Oct-26"_s << u"5-Oct-2026"_s << u"15-10-26"_s << u"2026-1-15"_s << u"15/10/2026"_s
           << u"15-Oct-2026x"_s << u"１５-10-2026"_s << u"15-0ct-2026"_s << u"15-October-2026"_s;
+    // Every day of the years around India's last clock changes (the zone's
+    // offset moved at midnight on 1 January 1906, 1 October 1941 and
+    // 1 September 1942, so those midnights never were), in the three forms,
+    // and every day of a stretch of the years the calendar mostly shows.
+    for (const auto &[first, last] : {std::pair{1900, 1950}, std::pair{2024, 2027}}) {
+        for (int year = first; year <= last; ++year) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int dayOfMonth = 1; dayOfMonth <= Calendar::daysInMonth(year, month); ++dayOfMonth) {
+                    const QString d = QString::number(dayOfMonth).rightJustified(2, u'0');
+                    const QString m = QString::number(month).rightJustified(2, u'0');
+                    const QString y = QString::number(year);
+                    texts << d + u'-' + QString::fromLatin1(months[month - 1]) + u'-' + y
+                          << d + u'-' + m + u'-' + y << y + u'-' + m + u'-' + d;
+                }
+            }
+        }
+    }
 
     for (const QString &text : texts)
         EXPECT_EQ(NSEService::parseEventDate(text), byFormatters(text)) << text.toStdString();
@@ -458,6 +481,7 @@ TEST(NSEServiceBatch, KeysWriteFourDigitYearsAndTwoDigitMonthsAndDays)
 
 TEST(NSEServiceBatch, SameDayNoticesMergeTheirPeriodKeys)
 {
+    // A meeting after both periods ended (a later period is no period yet).
     const auto june = dto(u"ABC"_s, u"14-Oct-2026"_s, u"Financial Results"_s,
                           u"financial results for the quarter ended June 30, 2026"_s, u"First Name"_s);
     const auto september = dto(u"ABC"_s, u"2026-10-14"_s, u"Financial Results/Dividend"_s,
@@ -480,28 +504,29 @@ TEST(NSEServiceBatch, SameDayNoticesMergeTheirPeriodKeys)
 
 TEST(NSEServiceBatch, PeriodKeyFallsBackToTheQuarterBeforeTheMeeting)
 {
-    struct Row
+    struct Case
     {
         const char *name;
         QString date;
         QString description;
-        qint64 periodKey;
+        qint64 key;
     };
-    const Row rows[] = {
+    const Case cases[] = {
         {"no period named", u"15-05-2026"_s, QString(), 202603},
+        {"a period that ended before the meeting", u"12-08-2026"_s,
+         u"Financial results for the quarter ended June 30, 2026"_s, 202606},
         {"a period that ends in the meeting's month", u"30-06-2026"_s,
-         u"financial results for the quarter ended June 30, 2026"_s, 202606},
-        {"a period that ends after the meeting's month", u"14-08-2026"_s,
-         u"financial results for the quarter ended September 30, 2026"_s, 202606},
-        {"a mistyped year far ahead", u"20-01-2026"_s,
-         u"financial results for the quarter ended December 31, 2062"_s, 202512},
+         u"Financial results for the quarter ended June 30, 2026"_s, 202606},
+        {"a period that ends after the meeting", u"12-08-2026"_s,
+         u"Financial Results for the Quarterly ended June 2027"_s, 202606},
+        {"a period one month after the meeting", u"31-05-2026"_s,
+         u"Financial results for the quarter ended June 30, 2026"_s, 202603},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
+    for (const Case &c : cases) {
         const ResultsBatch batch =
-            NSEService::buildBatch({dto(u"ABC"_s, row.date, u"Financial Results"_s, row.description)});
-        ASSERT_EQ(batch.results.size(), 1);
-        EXPECT_EQ(batch.results[0].periodKey, row.periodKey);
+            NSEService::buildBatch({dto(u"ABC"_s, c.date, u"Financial Results"_s, c.description)});
+        ASSERT_EQ(batch.results.size(), 1) << c.name;
+        EXPECT_EQ(batch.results[0].periodKey, c.key) << c.name;
     }
 }
 

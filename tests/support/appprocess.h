@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -21,3 +22,8 @@ QString appExecutable();
 
 AppRun runApp(const QStringList &arguments, const QString &workingDirectory = QString(),
               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+
+// The same with arguments given as raw bytes, for names that are not valid
+// UTF-8 (QProcess would pass them re-encoded). A shell builds the argument
+// vector from octal escapes and execs the program.
+AppRun runAppWithRawArguments(const QList<QByteArray> &arguments, const QString &workingDirectory = QString());

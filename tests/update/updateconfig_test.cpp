@@ -87,6 +87,14 @@ TEST(UpdateAddresses, HttpsAnywherePlainHttpOnlyToThisMachine)
         {"http://127.0.0.2/update.json", false},
         {"http://localhost.example.com/u", false},
         {"http://[::1]/u", false},
+        // The host as written, not as QUrl reads it.
+        {"http://127.1/u", false},
+        {"http://2130706433/u", false},
+        {"http://0x7f.0.0.1/u", false},
+        {"http://0177.0.0.1/u", false},
+        {"http://%6c%6fcalhost/u", false},
+        {"http://user@127.0.0.1:8/u", true},
+        {"http://127.0.0.1?x=1", true},
         {"file:///tmp/update.json", false},
         {"ftp://example.com/x", false},
         {"https:///nohost", false},
@@ -94,7 +102,7 @@ TEST(UpdateAddresses, HttpsAnywherePlainHttpOnlyToThisMachine)
         {"", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(UpdateConfig::isAllowed(QUrl(QString::fromUtf8(c.address), QUrl::StrictMode)), c.allowed)
+        EXPECT_EQ(UpdateConfig::isAllowed(QString::fromUtf8(c.address)), c.allowed)
             << c.address;
 }
 

@@ -113,6 +113,8 @@ TEST_F(UpdateVerification, SignatureIsCheckedOverTheUnchangedBytes)
         {"unreadable list, wrong signature", "schema: 1", signature, "badSignature"},
         {"trailing line break accepted", list, signature + "\n", "entry 7"},
         {"white space around accepted", list, " \t\r\n" + signature + "\r\n\n", "entry 7"},
+        {"Unicode white space around accepted", list,
+         "\u00a0\u2028" + signature + "\u3000\u2009", "entry 7"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(outcome(c.list, c.signature), c.want) << c.name;
@@ -134,6 +136,13 @@ TEST_F(UpdateVerification, GenuineListsAreReadByTheFormat)
         {"optional members null", "{\"schema\":1," + mac + ",\"minOS\":null,\"notes\":null}}", "entry 9"},
         {"short checksum", "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"abc\",\"size\":1}}",
          "badManifest(entry)"},
+        {"checksum of 64 characters, one of them written with two code points",
+         "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\""
+             + checksum.left(63) + "e\u0301\",\"size\":1}}",
+         "entry 9"},
+        {"checksum of 65 code units but 64 characters", "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\""
+                                                        + checksum.left(63) + "\U0001F600\",\"size\":1}}",
+         "entry 9"},
         {"checksum not hexadecimal is only counted", "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\""
                                                         + QByteArray("zz").repeated(32) + "\",\"size\":1}}",
          "entry 9"},
@@ -213,6 +222,11 @@ TEST(Base64Strict, AcceptsOnlyStandardPaddedText)
         {" QUI=", std::nullopt},
         {"-_-_", std::nullopt},
         {"QUJD\n", std::nullopt},
+        // Padding bits that are not zero: not the canonical text.
+        {"AB==", std::nullopt},
+        {"QR==", std::nullopt},
+        {"QUJ=", std::nullopt},
+        {"AA==", QByteArray(1, '\0')},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Base64::decodeStrict(QByteArray(c.text)), c.want) << c.text;

@@ -1,0 +1,128 @@
+// How soon the frame after a change is ready on the Results page with 5,000
+// events: the view model's rebuild, the QML's update and the drawing of the
+// window (software renderer), for a month change and for a search keystroke
+// (the search as its debounce runs it). Goal: within 16 ms.
+
+#include "benchdata.h"
+#include "foundation/clock.h"
+#include "net/sourceaddress.h"
+#include "platform/datacache.h"
+#include "results/calendarviewmodel.h"
+#include "results/marketcapservice.h"
+#include "results/nseservice.h"
+#include "results/resultsmodule.h"
+#include "ui/motion.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The Results page in a window of the program's size, on a view model that
+// loaded the seeded events from its cache.
+struct Page
+{
+    Page()
+    {
+        Motion::shared().setReduceMotion(true); // a frame, not an animation
+        clock = std::make_shared<FixedClock>(BenchData::now());
+        cache = std::make_shared<DataCache>(folder.path(), clock);
+        QCoro::waitFor(BenchData::seed(cache.get(), BenchData::events()));
+        const auto nowhere = *SourceAddress::from(u"http://127.0.0.1:9"_s);
+        CalendarViewModel::Dependencies dependencies;
+        dependencies.nse = std::make_shared<NSEService>(NSEService::Hosts{nowhere, nowhere, nowhere});
+        dependencies.mcap = std::make_shared<MarketCapService>(nowhere);
+        dependencies.cache = cache;
+        dependencies.clock = clock;
+        dependencies.launchQuarter = [] { return qint64(0); };
+        dependencies.bundleIdentifier = u"com.example.orvane"_s;
+        model = std::make_unique<CalendarViewModel>(dependencies);
+        QCoro::waitFor(model->start(false).waitForFinished());
+
+        ResultsModule::prepare(engine);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+import QtQuick
+import Orvane.Results
+ResultsPage { width: 1100; height: 760 }
+)",
+                          QUrl(u"qrc:/bench/Page.qml"_s));
+        root.reset(qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{u"model"_s, QVariant::fromValue(model.get())}})));
+        window.resize(1100, 800);
+        if (root)
+            root->setParentItem(window.contentItem());
+        window.show();
+        window.grabWindow();
+    }
+    ~Page()
+    {
+        root.reset();
+        model.reset();
+    }
+    bool ready() const { return root && model->results().size() == BenchData::eventCount; }
+
+    QTemporaryDir folder;
+    std::shared_ptr<FixedClock> clock;
+    std::shared_ptr<DataCache> cache;
+    std::unique_ptr<CalendarViewModel> model;
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> root;
+};
+
+// Nothing changed: what drawing a frame costs by itself.
+void BM_FrameUnchanged(benchmark::State &state)
+{
+    Page page;
+    if (!page.ready())
+        state.SkipWithError("the page did not load");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page.window.grabWindow());
+}
+BENCHMARK(BM_FrameUnchanged)->Unit(benchmark::kMillisecond);
+
+void BM_FrameAfterMonthChange(benchmark::State &state)
+{
+    Page page;
+    if (!page.ready())
+        state.SkipWithError("the page did not load");
+    int step = 1;
+    for (auto _ : state) {
+        page.model->shiftMonth(step);
+        benchmark::DoNotOptimize(page.window.grabWindow());
+        step = -step;
+    }
+}
+BENCHMARK(BM_FrameAfterMonthChange)->Unit(benchmark::kMillisecond);
+
+// Typing one more letter and taking it back, as the debounced search runs
+// it: a query every name holds (the dropdown lists 12 of 5,000) and a usual one.
+void BM_FrameAfterSearchKeystroke(benchmark::State &state)
+{
+    Page page;
+    if (!page.ready())
+        state.SkipWithError("the page did not load");
+    const QString base = state.range(0) == 0 ? u"in"_s : u"hdta"_s;
+    const QString typed[] = {base, base + (state.range(0) == 0 ? u"d"_s : u"1"_s)};
+    int i = 0;
+    for (auto _ : state) {
+        const QString &text = typed[i++ % 2];
+        page.model->setSearchQuery(text);
+        page.model->updateSearchMatches(text);
+        benchmark::DoNotOptimize(page.window.grabWindow());
+    }
+    state.counters["hits"] = double(page.model->searchMatches().size());
+}
+BENCHMARK(BM_FrameAfterSearchKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

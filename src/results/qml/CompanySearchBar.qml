@@ -1,0 +1,254 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Controls.Basic as Basic
+import Orvane.Ui
+import Orvane.Results
+
+// The company search: a field bound to the view model's search text, a
+// clear button, the Ctrl+F chip, and while the text is not blank a dropdown
+// of up to 12 matches laid over the content below (it moves nothing).
+// Ctrl+F anywhere puts the focus in the field.
+Item {
+    id: bar
+    required property CalendarViewModel model
+
+    objectName: "searchBar"
+    implicitHeight: fieldRow.height
+    z: 100
+
+    KeyCatcher {
+        key: Qt.Key_F
+        modifiers: Qt.ControlModifier
+        onActivated: field.forceActiveFocus()
+    }
+
+    Rectangle {
+        id: fieldRow
+        width: parent.width
+        height: 36
+        radius: 11
+        color: Theme.surfaceElevated
+        border.color: field.activeFocus ? Theme.tint("accent", 0.75) : Theme.border
+        border.width: field.activeFocus ? 1.25 : 0.6
+        Behavior on border.color {
+            ColorMotion { spring: Motion.snappy }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            spacing: 10
+
+            Icon {
+                size: 14
+                name: "magnifyingglass"
+                color: Theme.textSecondary
+            }
+
+            Basic.TextField {
+                id: field
+                objectName: "searchField"
+                Layout.fillWidth: true
+                padding: 0
+                background: null
+                placeholderText: "Search company\u2026"
+                placeholderTextColor: Theme.textTertiary
+                color: Theme.textPrimary
+                selectionColor: Theme.tint("accent", 0.45)
+                font.pixelSize: 14
+                text: bar.model.searchQuery
+                onTextEdited: bar.model.searchQuery = text
+                Keys.onReturnPressed: bar.choose()
+                Keys.onEnterPressed: bar.choose()
+            }
+
+            QuietPressButton {
+                id: clear
+                objectName: "clearSearchButton"
+                visible: bar.model.searchQuery.length > 0
+                onClicked: bar.model.clearSearch()
+                contentItem: Icon {
+                    size: 14
+                    name: "xmark.circle.fill"
+                    color: Theme.textSecondary
+                }
+                HoverTip {
+                    shown: clear.hovered
+                    text: "Clear search"
+                }
+            }
+
+            Rectangle {
+                objectName: "shortcutChip"
+                implicitWidth: chipText.implicitWidth + 12
+                implicitHeight: chipText.implicitHeight + 6
+                radius: height / 2
+                color: Theme.tint("background", 0.8)
+                opacity: field.activeFocus ? 0 : 0.7
+                Behavior on opacity {
+                    MotionAnimation { spring: Motion.snappy }
+                }
+                PlainText {
+                    id: chipText
+                    anchors.centerIn: parent
+                    text: "Ctrl+F"
+                    font.pixelSize: 10
+                    font.weight: Font.DemiBold
+                    color: Theme.textSecondary
+                }
+            }
+        }
+    }
+
+    // Return: the search for the text as typed runs first, then its first
+    // match is chosen and the field lets go of the focus.
+    function choose() {
+        if (bar.model.chooseFirstMatch())
+            field.focus = false
+    }
+
+    Item {
+        id: dropdown
+        objectName: "searchDropdown"
+        y: fieldRow.height + 8
+        width: parent.width
+        height: dropdownContent.implicitHeight
+        visible: bar.model.showSearchResults
+
+        Shadow {
+            anchors.fill: parent
+            radius: 14
+            blur: 22
+            offsetY: 12
+            strength: 0.38
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 14
+            color: Theme.surface
+            border.color: Theme.hairline
+            border.width: 0.6
+        }
+
+        Column {
+            id: dropdownContent
+            width: parent.width
+
+            ListView {
+                id: list
+                objectName: "searchList"
+                width: parent.width
+                height: Math.min(320, contentHeight)
+                visible: count > 0
+                clip: true
+                interactive: contentHeight > height
+                model: bar.model.searchListed
+                Basic.ScrollBar.vertical: Basic.ScrollBar {
+                    policy: list.contentHeight > list.height ? Basic.ScrollBar.AlwaysOn : Basic.ScrollBar.AsNeeded
+                }
+                delegate: Column {
+                    id: entry
+                    required property int index
+                    required property string name
+                    required property string symbol
+                    required property string dateText
+                    required property string mcapLabel
+                    width: ListView.view.width
+
+                    QuietPressButton {
+                        id: rowButton
+                        objectName: "searchRow"
+                        width: parent.width
+                        leftPadding: 14
+                        rightPadding: list.contentHeight > list.height ? 22 : 14
+                        topPadding: 11
+                        bottomPadding: 11
+                        onClicked: {
+                            bar.model.selectSearchMatch(entry.index)
+                            field.focus = false
+                        }
+                        background: Rectangle {
+                            color: rowButton.hovered ? Theme.tint("surfaceHover", 0.7) : "transparent"
+                            Behavior on color {
+                                ColorMotion { spring: Motion.snappy }
+                            }
+                        }
+                        contentItem: RowLayout {
+                            spacing: 12
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 4
+                                PlainText {
+                                    objectName: "searchRowName"
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
+                                    text: entry.name
+                                    font.pixelSize: 13
+                                    font.weight: Font.DemiBold
+                                }
+                                Row {
+                                    spacing: 10
+                                    PlainText {
+                                        text: entry.symbol
+                                        font.family: Theme.monoFontFamily
+                                        font.pixelSize: 12
+                                        font.weight: Font.Bold
+                                        color: Theme.accent
+                                    }
+                                    PlainText {
+                                        text: entry.dateText
+                                        font.pixelSize: 12
+                                        color: Theme.textSecondary
+                                    }
+                                }
+                            }
+                            PlainText {
+                                Layout.leftMargin: 8
+                                text: entry.mcapLabel
+                                font.pixelSize: 12
+                                font.weight: Font.DemiBold
+                            }
+                            Icon {
+                                size: 11
+                                name: "chevron.right"
+                                color: Theme.textSecondary
+                            }
+                        }
+                    }
+                    Rectangle {
+                        objectName: "searchDivider"
+                        visible: entry.index < list.count - 1
+                        width: parent.width
+                        height: 0.6
+                        color: Theme.border
+                    }
+                }
+            }
+
+            PlainText {
+                objectName: "searchFooter"
+                visible: text.length > 0
+                leftPadding: 14
+                rightPadding: 14
+                topPadding: 10
+                bottomPadding: 10
+                text: bar.model.searchFooter
+                font.pixelSize: 11
+                font.weight: Font.Medium
+                color: Theme.textSecondary
+            }
+
+            PlainText {
+                objectName: "noMatchText"
+                visible: list.count === 0
+                width: parent.width
+                padding: 14
+                wrapMode: Text.Wrap
+                text: bar.model.noMatchText
+                font.pixelSize: 13
+                color: Theme.textSecondary
+            }
+        }
+    }
+}

@@ -1,0 +1,129 @@
+import QtQuick
+import QtQuick.Controls.Basic as Basic
+import Orvane.Ui
+import Orvane.Results
+
+// The Results page: the quarter progress header, the month grid and the
+// footer line, scrolling as one wherever the pointer is; the dimmed loading
+// overlay while the first load has nothing to show.
+Item {
+    id: page
+    required property CalendarViewModel model
+    objectName: "resultsPage"
+
+    ResultsPresenter {
+        id: presenter
+        model: page.model
+    }
+
+    Basic.ScrollView {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: availableWidth
+        Basic.ScrollBar.vertical.policy: Basic.ScrollBar.AlwaysOn
+
+        Column {
+            id: column
+            width: scroll.availableWidth
+            topPadding: 26
+            bottomPadding: 48
+            leftPadding: 20
+            rightPadding: 20
+            spacing: 16
+
+            ProgressHeader {
+                width: column.width - 40
+                model: page.model
+                presenter: presenter
+                z: 20
+            }
+
+            MonthGrid {
+                width: column.width - 40
+                model: page.model
+                presenter: presenter
+            }
+
+            Item {
+                objectName: "resultsFooter"
+                x: 24
+                width: column.width - 48
+                height: footerLeft.implicitHeight
+
+                Row {
+                    id: footerLeft
+                    width: parent.width - footerRight.implicitWidth - 16
+                    spacing: 6
+                    Icon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: presenter.showFooterError
+                        size: 11
+                        name: "exclamationmark.triangle"
+                        color: Theme.danger
+                    }
+                    PlainText {
+                        objectName: "footerText"
+                        width: parent.width - 20
+                        elide: Text.ElideRight
+                        text: presenter.footerText
+                        font.pixelSize: 11
+                        color: presenter.showFooterError ? Theme.danger : Theme.textTertiary
+                    }
+                }
+                PlainText {
+                    id: footerRight
+                    anchors.right: parent.right
+                    text: "Search or click a day\u2019s count \u00B7 Scroll anywhere"
+                    font.pixelSize: 11
+                    color: Theme.textTertiary
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "loadingOverlay"
+        anchors.fill: parent
+        visible: presenter.showLoadingOverlay
+        color: Qt.rgba(0, 0, 0, 0.22)
+
+        // The overlay takes the pointer, so the page under it is not used.
+        MouseArea {
+            anchors.fill: parent
+            hoverEnabled: true
+        }
+
+        Item {
+            anchors.centerIn: parent
+            width: overlayContent.implicitWidth + 56
+            height: overlayContent.implicitHeight + 52
+
+            Shadow {
+                anchors.fill: parent
+                radius: 18
+                blur: 28
+                offsetY: 14
+                strength: 0.35
+            }
+            Card {
+                anchors.fill: parent
+            }
+            Column {
+                id: overlayContent
+                anchors.centerIn: parent
+                spacing: 14
+                Spinner {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: "large"
+                    visible: parent.visible
+                }
+                PlainText {
+                    objectName: "loadingText"
+                    text: "Fetching Tallyport\u2026"
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,74 @@
+#include "shell/desktopshell.h"
+
+#include "ipo/ipoviewmodel.h"
+#include "platform/launchoptions.h"
+#include "platform/userdefaults.h"
+#include "results/calendarviewmodel.h"
+#include "shell/appcontext.h"
+#include "shell/appcontroller.h"
+#include "shell/desktopmotion.h"
+#include "shell/quithook.h"
+#include "shell/shellmodule.h"
+#include "ui/motion.h"
+#include "update/updatemodel.h"
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+Q_DECLARE_LOGGING_CATEGORY(lcShell)
+
+namespace DesktopShell {
+
+int run(QGuiApplication &app)
+{
+    // Every quit road (the window, Ctrl+Q, SIGTERM, SIGINT) ends in
+    // aboutToQuit, where a waiting update is installed.
+    QuitHook quitHook([] { UpdateModel::shared().finishAtQuit(); });
+    quitHook.catchTerminationSignals();
+
+    DesktopMotion motion(Motion::shared(), UserDefaults::standard());
+
+    // The shared pieces and the window's view models, made once.
+    AppContext context;
+    auto *controller = new AppController({
+        .calendar = new CalendarViewModel(context.calendarDependencies()),
+        .ipo = new IPOViewModel(context.ipoDependencies()),
+        .cache = context.cache(),
+        .opensResults = LaunchOptions::opensResults(context.defaults()),
+    });
+
+    QQmlApplicationEngine engine;
+    ShellModule::prepare(engine);
+    engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
+    engine.load(QUrl(QString::fromLatin1(ShellModule::mainUrl)));
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window) {
+        qCCritical(lcShell, "the window could not be made");
+        delete controller;
+        return 1;
+    }
+    // The loads start once the first frame is on screen.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, controller,
+        [window, controller, &motion] {
+            qCDebug(lcShell, "window shown: \"%s\" %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
+                   window->width(), window->height(), window->minimumWidth(), window->minimumHeight(),
+                   qPrintable(controller->tabText()));
+            controller->firstAppearance();
+            // The session bus is asked only once the window is up.
+            motion.watchDesktop();
+        },
+        Qt::SingleShotConnection);
+
+    const int status = app.exec();
+    quitHook.run();
+    // The window goes before the models it shows.
+    engine.deleteLater();
+    delete window;
+    delete controller;
+    return status;
+}
+
+} // namespace DesktopShell

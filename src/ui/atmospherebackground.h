@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QQuickPaintedItem>
+
+// The window backdrop: the background colour, a blue-grey glow falling from
+// the top edge to 46 % of the height, and a faint accent glow around the
+// top-left corner.
+class AtmosphereBackground : public QQuickPaintedItem
+{
+    Q_OBJECT
+public:
+    static constexpr double glowDepth = 0.46;       // of the height
+    static constexpr double cornerInnerRadius = 12; // points
+    static constexpr double cornerOuterRadius = 540;
+    static constexpr double cornerOpacity = 0.10;
+
+    explicit AtmosphereBackground(QQuickItem *parent = nullptr);
+    void paint(QPainter *painter) override;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QString>
+
+// One of the program's own line icons (icons/<name>.svg in this module),
+// drawn in a single colour at the item's size. The icons are drawn in black
+// on a 24-unit grid; only their coverage is used, so one file serves every
+// tint.
+class IconItem : public QQuickPaintedItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    // False when no icon of that name exists.
+    Q_PROPERTY(bool valid READ isValid NOTIFY nameChanged)
+
+public:
+    explicit IconItem(QQuickItem *parent = nullptr);
+
+    QString name() const { return m_name; }
+    void setName(const QString &name);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    bool isValid() const;
+
+    void paint(QPainter *painter) override;
+
+    // The resource path of an icon by name.
+    static QString path(const QString &name);
+
+signals:
+    void nameChanged();
+    void colorChanged();
+
+private:
+    QString m_name;
+    QColor m_color = Qt::white;
+    QImage m_cache;
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// The one palette of the program. Views of both tabs take every colour from
+// here by name; tests read the same constants the QML singleton mirrors.
+namespace AppTheme {
+
+struct Rgba
+{
+    double r = 0, g = 0, b = 0, a = 1;
+
+    QColor color() const { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+    // The same colour at `opacity` times its own opacity.
+    QColor color(double opacity) const { return QColor::fromRgbF(float(r), float(g), float(b), float(a * opacity)); }
+    constexpr bool operator==(const Rgba &) const = default;
+};
+
+constexpr Rgba white(double opacity) { return {1, 1, 1, opacity}; }
+
+inline constexpr Rgba background{0.055, 0.06, 0.075, 1};
+inline constexpr Rgba surface{0.09, 0.098, 0.122, 1};
+inline constexpr Rgba surfaceElevated{0.122, 0.134, 0.168, 1};
+inline constexpr Rgba surfaceHover{0.155, 0.17, 0.21, 1};
+inline constexpr Rgba border = white(0.07);
+inline constexpr Rgba hairline = white(0.10);
+inline constexpr Rgba textPrimary{0.96, 0.96, 0.96, 1};
+inline constexpr Rgba textSecondary = white(0.54);
+inline constexpr Rgba textTertiary = white(0.34);
+inline constexpr Rgba accent{0.49, 0.67, 1.0, 1};
+inline constexpr Rgba todayRing{0.96, 0.74, 0.42, 1};
+inline constexpr Rgba progressTrack = white(0.08);
+inline constexpr Rgba progressFill{0.46, 0.84, 0.66, 1};
+inline constexpr Rgba danger{0.96, 0.46, 0.50, 1};
+// The top of the backdrop's glow.
+inline constexpr Rgba backdropGlow{0.11, 0.15, 0.24, 1};
+
+// Every named colour by its name; nothing for another name.
+std::optional<Rgba> named(QStringView name);
+
+// The one face of the program's text (tabular digits, so counts line up).
+inline constexpr const char16_t *fontFamily = u"DejaVu Sans";
+inline constexpr const char16_t *monoFontFamily = u"DejaVu Sans Mono";
+
+} // namespace AppTheme
+
+// The palette as QML sees it: `Theme.accent`, `Theme.tint("accent", 0.35)`.
+class Theme : public QObject
+{
+    Q_OBJECT
+#define ORVANE_THEME_COLOR(name) \
+    Q_PROPERTY(QColor name READ name CONSTANT) \
+public: \
+    QColor name() const { return AppTheme::name.color(); } \
+private:
+    ORVANE_THEME_COLOR(background)
+    ORVANE_THEME_COLOR(surface)
+    ORVANE_THEME_COLOR(surfaceElevated)
+    ORVANE_THEME_COLOR(surfaceHover)
+    ORVANE_THEME_COLOR(border)
+    ORVANE_THEME_COLOR(hairline)
+    ORVANE_THEME_COLOR(textPrimary)
+    ORVANE_THEME_COLOR(textSecondary)
+    ORVANE_THEME_COLOR(textTertiary)
+    ORVANE_THEME_COLOR(accent)
+    ORVANE_THEME_COLOR(todayRing)
+    ORVANE_THEME_COLOR(progressTrack)
+    ORVANE_THEME_COLOR(progressFill)
+    ORVANE_THEME_COLOR(danger)
+#undef ORVANE_THEME_COLOR
+    Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+    Q_PROPERTY(QString monoFontFamily READ monoFontFamily CONSTANT)
+
+public:
+    explicit Theme(QObject *parent = nullptr) : QObject(parent) {}
+
+    static QString fontFamily() { return QString::fromUtf16(AppTheme::fontFamily); }
+    static QString monoFontFamily() { return QString::fromUtf16(AppTheme::monoFontFamily); }
+
+    // A named colour at an opacity; transparent for an unknown name.
+    Q_INVOKABLE QColor tint(const QString &name, double opacity = 1) const;
+};

@@ -1,0 +1,72 @@
+#include "ui/uimodule.h"
+
+#include "ui/atmospherebackground.h"
+#include "ui/iconitem.h"
+#include "ui/keycatcher.h"
+#include "ui/motion.h"
+#include "ui/theme.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlEngine>
+#include <QtQml/qqmlextensionplugin.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The module is a static plugin inside the program; this pulls it in.
+Q_IMPORT_QML_PLUGIN(Orvane_UiPlugin)
+
+namespace UiModule {
+
+void applyLook()
+{
+    QFont font(Theme::fontFamily());
+    font.setPixelSize(13);
+    QGuiApplication::setFont(font);
+    // The standard controls (text fields, menus, scroll bars) in the dark.
+    QPalette palette;
+    palette.setColor(QPalette::Window, AppTheme::surface.color());
+    palette.setColor(QPalette::WindowText, AppTheme::textPrimary.color());
+    palette.setColor(QPalette::Base, AppTheme::surfaceElevated.color());
+    palette.setColor(QPalette::AlternateBase, AppTheme::surface.color());
+    palette.setColor(QPalette::Text, AppTheme::textPrimary.color());
+    palette.setColor(QPalette::PlaceholderText, AppTheme::textTertiary.color());
+    palette.setColor(QPalette::Button, AppTheme::surfaceElevated.color());
+    palette.setColor(QPalette::ButtonText, AppTheme::textPrimary.color());
+    palette.setColor(QPalette::Highlight, AppTheme::accent.color(0.45));
+    palette.setColor(QPalette::HighlightedText, AppTheme::textPrimary.color());
+    palette.setColor(QPalette::ToolTipBase, AppTheme::surfaceElevated.color());
+    palette.setColor(QPalette::ToolTipText, AppTheme::textPrimary.color());
+    palette.setColor(QPalette::Light, AppTheme::surfaceHover.color());
+    palette.setColor(QPalette::Midlight, AppTheme::surfaceHover.color());
+    palette.setColor(QPalette::Mid, AppTheme::surfaceElevated.color());
+    palette.setColor(QPalette::Dark, AppTheme::background.color());
+    palette.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    QGuiApplication::setPalette(palette);
+}
+
+void prepare(QQmlEngine &engine)
+{
+    static const bool registered = [] {
+        constexpr const char *uri = "Orvane.Ui";
+        qmlRegisterSingletonType<Theme>(uri, 1, 0, "Theme",
+                                        [](QQmlEngine *, QJSEngine *) -> QObject * { return new Theme(); });
+        qmlRegisterSingletonType<Motion>(uri, 1, 0, "Motion", [](QQmlEngine *, QJSEngine *) -> QObject * {
+            Motion *motion = &Motion::shared();
+            QQmlEngine::setObjectOwnership(motion, QQmlEngine::CppOwnership);
+            return motion;
+        });
+        qmlRegisterType<IconItem>(uri, 1, 0, "IconImage");
+        qmlRegisterType<AtmosphereBackground>(uri, 1, 0, "AtmosphereBackground");
+        qmlRegisterType<KeyCatcher>(uri, 1, 0, "KeyCatcher");
+        applyLook();
+        return true;
+    }();
+    Q_UNUSED(registered);
+    // The modules live in the resources at :/Orvane/<Name>.
+    if (!engine.importPathList().contains(u"qrc:/"_s))
+        engine.addImportPath(u"qrc:/"_s);
+}
+
+} // namespace UiModule

@@ -1,0 +1,19 @@
+#pragma once
+
+class QQmlEngine;
+
+// The QML module Orvane.Ui: the theme, the motion presets, icons, the
+// backdrop, the card, the quiet press, the empty state, the spinner and the
+// key catcher. Every engine that loads the program's QML calls prepare()
+// first (the results and shell modules call it for theirs).
+namespace UiModule {
+
+// Registers the module's C++ types (once per process) and lets the engine
+// find the program's modules, which are compiled into the program.
+void prepare(QQmlEngine &engine);
+
+// The program's face and dark palette for every control; prepare() applies
+// it once.
+void applyLook();
+
+} // namespace UiModule

@@ -521,6 +521,8 @@ TEST(NSEServiceBatch, PeriodKeyFallsBackToTheQuarterBeforeTheMeeting)
          u"Financial Results for the Quarterly ended June 2027"_s, 202606},
         {"a period one month after the meeting", u"31-05-2026"_s,
          u"Financial results for the quarter ended June 30, 2026"_s, 202603},
+        {"a mistyped year far ahead", u"20-01-2026"_s,
+         u"Financial results for the quarter ended December 31, 2062"_s, 202512},
     };
     for (const Case &c : cases) {
         const ResultsBatch batch =

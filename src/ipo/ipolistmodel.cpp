@@ -2,29 +2,9 @@
 
 #include "ipo/ipotexts.h"
 
-#include <QDateTime>
 #include <QHash>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-QVariant optionalText(const std::optional<QString> &text)
-{
-    return text ? QVariant(*text) : QVariant();
-}
-
-QVariant optionalNumber(const std::optional<double> &value)
-{
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant optionalDay(const std::optional<Date> &date)
-{
-    return date ? QVariant(date->toDateTime()) : QVariant();
-}
-
-} // namespace
 
 IPOListModel::IPOListModel(QObject *parent) : QAbstractListModel(parent) {}
 
@@ -44,30 +24,14 @@ QVariant IPOListModel::data(const QModelIndex &index, int role) const
         return item.name;
     case IdRole:
         return item.id;
-    case SlugRole:
-        return item.slug;
     case BoardRole:
         return rawValue(item.board);
     case PriceTextRole:
         return item.priceText;
     case StatusRole:
         return rawValue(item.status);
-    case NseSymbolRole:
-        return optionalText(item.nseSymbol);
-    case OpenDateRole:
-        return optionalDay(item.openDate);
-    case CloseDateRole:
-        return optionalDay(item.closeDate);
-    case ListingDateRole:
-        return optionalDay(item.listingDate);
-    case GmpTextRole:
-        return optionalText(item.gmpText);
-    case GmpValueRole:
-        return optionalNumber(item.gmpValue);
-    case GmpPercentTextRole:
-        return optionalText(item.gmpPercentText);
-    case SubscriptionTotalRole:
-        return item.subscription ? optionalNumber(item.subscription->total) : QVariant();
+    case StatusColorRole:
+        return IPOTexts::statusColorKey(item.status);
     case DateRangeTextRole:
         return IPOTexts::dateRangeText(item);
     case ListingTextRole:
@@ -78,8 +42,8 @@ QVariant IPOListModel::data(const QModelIndex &index, int role) const
         return gmpLabel(item);
     case GmpPercentLabelRole:
         return gmpPercentLabel(item);
-    case GmpToneRole:
-        return gmpTone(item);
+    case GmpColorRole:
+        return IPOTexts::signColorKey(item.gmpValue);
     default:
         return QVariant();
     }
@@ -90,24 +54,16 @@ QHash<int, QByteArray> IPOListModel::roleNames() const
     return {
         {IdRole, "ipoId"},
         {NameRole, "name"},
-        {SlugRole, "slug"},
         {BoardRole, "board"},
         {PriceTextRole, "priceText"},
         {StatusRole, "status"},
-        {NseSymbolRole, "nseSymbol"},
-        {OpenDateRole, "openDate"},
-        {CloseDateRole, "closeDate"},
-        {ListingDateRole, "listingDate"},
-        {GmpTextRole, "gmpText"},
-        {GmpValueRole, "gmpValue"},
-        {GmpPercentTextRole, "gmpPercentText"},
-        {SubscriptionTotalRole, "subscriptionTotal"},
+        {StatusColorRole, "statusColor"},
         {DateRangeTextRole, "dateRangeText"},
         {ListingTextRole, "listingText"},
         {SubscriptionTextRole, "subscriptionText"},
         {GmpLabelRole, "gmpLabel"},
         {GmpPercentLabelRole, "gmpPercentLabel"},
-        {GmpToneRole, "gmpTone"},
+        {GmpColorRole, "gmpColor"},
     };
 }
 
@@ -205,13 +161,13 @@ QString IPOListModel::gmpPercentLabel(const IPOSummary &item)
 {
     if (!item.gmpText || !item.gmpPercentText || item.gmpText->contains(u'%'))
         return QString();
-    const QString &percent = *item.gmpPercentText;
-    return percent.contains(u'%') ? percent : percent % u'%';
+    return IPOTexts::percentLabel(*item.gmpPercentText);
 }
 
-int IPOListModel::gmpTone(const IPOSummary &item)
+int IPOListModel::rowOf(qint64 id) const
 {
-    if (!item.gmpValue)
-        return 0;
-    return *item.gmpValue > 0 ? 1 : (*item.gmpValue < 0 ? -1 : 0);
+    for (qsizetype row = 0; row < m_items.size(); ++row)
+        if (m_items.at(row).id == id)
+            return int(row);
+    return -1;
 }

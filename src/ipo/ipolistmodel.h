@@ -14,28 +14,20 @@ class IPOListModel : public QAbstractListModel
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
+    // Everything a row draws, ready: texts, and theme colour names.
     enum Role {
         IdRole = Qt::UserRole + 1,
         NameRole,
-        SlugRole,
-        BoardRole,           // "Mainboard" or "SME"
-        PriceTextRole,       // the price band as the feed wrote it
-        StatusRole,          // "Open", "Upcoming", "Closed", "Listed" or "—"
-        NseSymbolRole,       // text, or null
-        OpenDateRole,        // QDateTime of the day's start, or null
-        CloseDateRole,
-        ListingDateRole,
-        GmpTextRole,         // text, or null
-        GmpValueRole,        // number, or null
-        GmpPercentTextRole,  // text, or null
-        SubscriptionTotalRole, // times subscribed, or null
-        // Texts ready to show:
-        DateRangeTextRole,   // "05 Dec → 09 Dec"
-        ListingTextRole,     // "Listing 12 Dec", or "Listing TBA"
+        BoardRole,            // "Mainboard" or "SME"
+        PriceTextRole,        // the price band as the feed wrote it
+        StatusRole,           // "Open", "Upcoming", "Closed", "Listed" or "—"
+        StatusColorRole,      // the status's theme colour
+        DateRangeTextRole,    // "05 Dec → 09 Dec"
+        ListingTextRole,      // "Listing 12 Dec", or "Listing TBA"
         SubscriptionTextRole, // the total as a multiple ("12.4×"); empty without one
-        GmpLabelRole,        // "GMP " + the premium; empty when there is no premium
-        GmpPercentLabelRole, // the premium's percentage with "%"; empty when not shown
-        GmpToneRole,         // 1 for a gain, -1 for a loss, 0 for none or unknown
+        GmpLabelRole,         // "GMP " + the premium; empty when there is no premium
+        GmpPercentLabelRole,  // the premium's percentage with "%"; empty when not shown
+        GmpColorRole,         // the theme colour of the premium's sign
     };
     Q_ENUM(Role)
 
@@ -50,13 +42,14 @@ public:
 
     // Lays `items` over the rows held, row by row, keyed by id.
     void setItems(const QList<IPOSummary> &items);
+    // The row of an IPO; -1 when the list does not hold it.
+    Q_INVOKABLE int rowOf(qint64 id) const;
 
     // The row texts, shared with anything else that draws a row.
     static QString listingText(const IPOSummary &item);
     static QString subscriptionText(const IPOSummary &item);
     static QString gmpLabel(const IPOSummary &item);
     static QString gmpPercentLabel(const IPOSummary &item);
-    static int gmpTone(const IPOSummary &item);
 
 signals:
     void countChanged();

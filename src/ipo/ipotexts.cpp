@@ -50,4 +50,35 @@ QString dayText(Date day)
     return dayFormatter().format(day);
 }
 
+QString statusColorKey(IPOLifecycle status)
+{
+    switch (status) {
+    case IPOLifecycle::open:
+        return u"progressFill"_s;
+    case IPOLifecycle::upcoming:
+        return u"accent"_s;
+    case IPOLifecycle::closed:
+        return u"todayRing"_s;
+    case IPOLifecycle::listed:
+    case IPOLifecycle::unknown:
+        break;
+    }
+    return u"textSecondary"_s;
+}
+
+QString signColorKey(std::optional<double> value)
+{
+    // Zero and not-a-number tell neither gain nor loss.
+    if (value && *value > 0)
+        return u"progressFill"_s;
+    if (value && *value < 0)
+        return u"danger"_s;
+    return u"textSecondary"_s;
+}
+
+QString percentLabel(const QString &percent)
+{
+    return percent.contains(u'%') ? percent : percent % u'%';
+}
+
 } // namespace IPOTexts

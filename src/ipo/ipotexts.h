@@ -20,6 +20,13 @@ QString timesText(std::optional<double> value);
 // A day as "dd MMM".
 QString dayText(Date day);
 
+// The theme colour of a status: its badge, the header's strip and chip.
+QString statusColorKey(IPOLifecycle status);
+// The theme colour of a premium's sign: gain, loss, or nothing to tell.
+QString signColorKey(std::optional<double> value);
+// A premium's percentage as shown: "%" appended when the text has none.
+QString percentLabel(const QString &percent);
+
 // The date formatters of the IPO views, all in India time (the time of the
 // last fetch is written by StampText).
 const DateFormat &dayFormatter();         // "dd MMM", en_IN

@@ -8,6 +8,7 @@
 #include "foundation/record.h"
 #include "foundation/stamptext.h"
 #include "foundation/unicodetext.h"
+#include "ipo/ipodaytimer.h"
 #include "ipo/ipofreshness.h"
 #include "ipo/ipolistmodel.h"
 #include "ipo/ipolistparser.h"
@@ -19,7 +20,6 @@
 #include "records/dataserviceerror.h"
 
 #include <QHash>
-#include <QJsonDocument>
 #include <QPointer>
 
 #include <algorithm>
@@ -30,18 +30,6 @@ namespace {
 
 const QString allDays = u"all"_s;
 
-// A record as QML sees it: a map of its stored fields.
-template <class T>
-QVariant recordValue(const std::optional<T> &record)
-{
-    if (!record)
-        return QVariant();
-    const std::optional<QByteArray> json = Json::encode(*record);
-    if (!json)
-        return QVariant();
-    return QJsonDocument::fromJson(*json).toVariant();
-}
-
 } // namespace
 
 IPOViewModel::IPOViewModel(Dependencies dependencies, QObject *parent)
@@ -51,6 +39,26 @@ IPOViewModel::IPOViewModel(Dependencies dependencies, QObject *parent)
     , m_listingFilterID(allDays)
 {
     Q_ASSERT(m_deps.feed && m_deps.cache && m_deps.clock);
+    m_dayTimer = new IPODayTimer(m_deps.clock, this);
+
+    // The texts made of several states follow each of them.
+    connect(this, &IPOViewModel::lastUpdatedChanged, this, &IPOViewModel::lastUpdatedTextChanged);
+    for (auto signal : {&IPOViewModel::lastUpdatedChanged, &IPOViewModel::refreshFailedChanged})
+        connect(this, signal, this, &IPOViewModel::offlineTextChanged);
+    for (auto signal : {&IPOViewModel::boardFilterChanged, &IPOViewModel::listingFilterIDChanged,
+                        &IPOViewModel::filteredItemsChanged, &IPOViewModel::listingDayOptionsChanged})
+        connect(this, signal, this, &IPOViewModel::headerSubtitleChanged);
+    for (auto signal : {&IPOViewModel::isLoadingChanged, &IPOViewModel::itemsChanged, &IPOViewModel::lastErrorChanged,
+                        &IPOViewModel::filteredItemsChanged, &IPOViewModel::listingFilterIDChanged})
+        connect(this, signal, this, &IPOViewModel::listStateChanged);
+    // A new day: stamps lose or gain their date, and the listing days that
+    // have passed leave the menu.
+    connect(m_dayTimer, &IPODayTimer::dayChanged, this, [this] {
+        emit lastUpdatedTextChanged();
+        emit offlineTextChanged();
+        emit listingDayOptionsChanged();
+        emit dayChanged();
+    });
 }
 
 IPOViewModel::~IPOViewModel()
@@ -90,6 +98,14 @@ void IPOViewModel::refreshIfStale()
         return;
     if (!Freshness::isFresh(*m_lastUpdated, m_deps.clock->now(), IPOFreshness::autoRefreshAfter))
         refresh();
+}
+
+void IPOViewModel::startIfEmpty()
+{
+    // A load already under way (the shell starts one as the tab is chosen)
+    // is the one to wait for: starting another would only fetch twice.
+    if (m_items.isEmpty() && m_loadSlot.current().isFinished())
+        start(false);
 }
 
 Date IPOViewModel::today() const
@@ -468,6 +484,26 @@ void IPOViewModel::clearSelection()
     m_detailSlot.cancel();
 }
 
+void IPOViewModel::selectAdjacent(int step)
+{
+    const QList<IPOSummary> &rows = filteredItems();
+    if (rows.isEmpty() || step == 0)
+        return;
+    qsizetype at = -1;
+    if (m_selectedID) {
+        for (qsizetype row = 0; row < rows.size(); ++row) {
+            if (rows.at(row).id == *m_selectedID) {
+                at = row;
+                break;
+            }
+        }
+    }
+    const qsizetype target = at < 0 ? (step > 0 ? 0 : rows.size() - 1) : std::clamp(at + step, qsizetype(0), rows.size() - 1);
+    // At either end of the list a further step selects nothing new.
+    if (target != at)
+        selectIPO(rows.at(target).id, false);
+}
+
 std::optional<IPOSummary> IPOViewModel::selectedSummary() const
 {
     if (!m_selectedID)
@@ -563,16 +599,61 @@ QString IPOViewModel::stamp(Date moment) const
     return StampText::stamp(moment, m_deps.clock->now());
 }
 
-QString IPOViewModel::stamp(const QDateTime &moment) const
+QString IPOViewModel::lastUpdatedText() const
 {
-    return moment.isValid() ? stamp(Date::fromDateTime(moment)) : QString();
+    return m_lastUpdated ? stamp(*m_lastUpdated) : QString();
 }
 
-QString IPOViewModel::timesText(const QVariant &value) const
+QString IPOViewModel::offlineText() const
 {
-    bool ok = false;
-    const double v = value.toDouble(&ok);
-    return IPOTexts::timesText(ok && value.isValid() && !value.isNull() ? std::optional<double>(v) : std::nullopt);
+    // Without a list time there is nothing to say how old the list is.
+    if (!m_refreshFailed || !m_lastUpdated)
+        return QString();
+    return u"Offline · showing "_s % stamp(*m_lastUpdated) % u" data"_s;
+}
+
+QString IPOViewModel::listingMenuTitle() const
+{
+    for (const ListingDayOption &option : listingDayOptions())
+        if (option.id == m_listingFilterID)
+            return option.label;
+    return u"All dates"_s;
+}
+
+QString IPOViewModel::headerSubtitle() const
+{
+    if (m_listingFilterID == allDays) {
+        const QString board = m_boardFilter == IPOBoardFilter::mainboard ? u"Mainboard"_s
+                              : m_boardFilter == IPOBoardFilter::sme     ? u"SME"_s
+                                                                         : u"Mainboard & SME"_s;
+        return board % u" · open & upcoming"_s;
+    }
+    const qsizetype n = filteredItems().size();
+    const QString count = QString::number(n) % (n == 1 ? u" IPO"_s : u" IPOs"_s);
+    if (const std::optional<QString> caption = listingFilterCaption())
+        return u"Listing "_s % *caption % u" · "_s % count;
+    return count % u" on selected listing date"_s;
+}
+
+QString IPOViewModel::listState() const
+{
+    if (m_items.isEmpty() && m_isLoading)
+        return u"loading"_s;
+    if (m_items.isEmpty() && m_lastError)
+        return u"error"_s;
+    if (filteredItems().isEmpty())
+        return m_listingFilterID != allDays ? u"noDay"_s : u"noMatch"_s;
+    return u"list"_s;
+}
+
+Date IPOViewModel::now() const
+{
+    return m_deps.clock->now();
+}
+
+std::optional<QString> IPOViewModel::detailAnchor() const
+{
+    return m_deps.detailAnchor ? m_deps.detailAnchor() : std::nullopt;
 }
 
 QString IPOViewModel::describe(const std::exception_ptr &error)
@@ -630,42 +711,7 @@ void IPOViewModel::setSelectedID(std::optional<qint64> value)
     emit selectedSummaryChanged();
 }
 
-QDateTime IPOViewModel::lastUpdatedDateTime() const
-{
-    return m_lastUpdated ? m_lastUpdated->toDateTime() : QDateTime();
-}
-
-QDateTime IPOViewModel::detailSavedAtDateTime() const
-{
-    return m_detailSavedAt ? m_detailSavedAt->toDateTime() : QDateTime();
-}
-
-QVariantList IPOViewModel::listingDayOptionsList() const
-{
-    QVariantList list;
-    for (const ListingDayOption &option : listingDayOptions()) {
-        list << QVariantMap{
-            {u"id"_s, option.id},
-            {u"date"_s, option.date.toDateTime()},
-            {u"label"_s, option.label},
-            {u"shortLabel"_s, option.shortLabel},
-            {u"count"_s, option.count},
-        };
-    }
-    return list;
-}
-
 QVariant IPOViewModel::selectedIDValue() const
 {
     return m_selectedID ? QVariant(*m_selectedID) : QVariant();
-}
-
-QVariant IPOViewModel::selectedSummaryValue() const
-{
-    return recordValue(selectedSummary());
-}
-
-QVariant IPOViewModel::selectedDetailValue() const
-{
-    return recordValue(m_selectedDetail);
 }

@@ -25,6 +25,7 @@
 
 class DataCache;
 class DateFormat;
+class IPODayTimer;
 class IPOListModel;
 
 // The state behind the IPOs tab: the IPO list, loaded cache-first; the board,
@@ -43,29 +44,36 @@ class IPOViewModel : public QObject
     Q_PROPERTY(IPOListModel *filteredModel READ filteredModel CONSTANT)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isRefreshingBackground READ isRefreshingBackground NOTIFY isRefreshingBackgroundChanged)
-    Q_PROPERTY(QDateTime lastUpdated READ lastUpdatedDateTime NOTIFY lastUpdatedChanged)
+    // The stamp of the list's fetch ("9:05 am", "14 Jun, 6:45 pm"); empty without one.
+    Q_PROPERTY(QString lastUpdatedText READ lastUpdatedText NOTIFY lastUpdatedTextChanged)
     Q_PROPERTY(QString lastError READ lastErrorText NOTIFY lastErrorChanged)
     Q_PROPERTY(bool refreshFailed READ refreshFailed NOTIFY refreshFailedChanged)
+    // "Offline · showing … data" after a failed refresh of a list with a time; else empty.
+    Q_PROPERTY(QString offlineText READ offlineText NOTIFY offlineTextChanged)
     Q_PROPERTY(QString feedNote READ feedNoteText NOTIFY feedNoteChanged)
+    // What the list pane shows below its header: "loading" (a first load),
+    // "error" (it failed), "noDay" (nothing lists on the chosen day),
+    // "noMatch" (nothing else matches) or "list".
+    Q_PROPERTY(QString listState READ listState NOTIFY listStateChanged)
 
     // The filters.
     Q_PROPERTY(QString boardFilter READ boardFilterText WRITE setBoardFilterText NOTIFY boardFilterChanged)
     Q_PROPERTY(QStringList boardFilters READ boardFilters CONSTANT)
     Q_PROPERTY(QString listingFilterID READ listingFilterID WRITE setListingFilterID NOTIFY listingFilterIDChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(QVariantList listingDayOptions READ listingDayOptionsList NOTIFY listingDayOptionsChanged)
+    Q_PROPERTY(QList<ListingDayOption> listingDayOptions READ listingDayOptions NOTIFY listingDayOptionsChanged)
     Q_PROPERTY(QString listingFilterCaption READ listingFilterCaptionText NOTIFY listingDayOptionsChanged)
+    // The face of the listing-day menu: the chosen day's label, or "All dates".
+    Q_PROPERTY(QString listingMenuTitle READ listingMenuTitle NOTIFY listingDayOptionsChanged)
+    // The line under the list's title: the board, or the chosen day's count.
+    Q_PROPERTY(QString headerSubtitle READ headerSubtitle NOTIFY headerSubtitleChanged)
     Q_PROPERTY(int openCount READ openCount NOTIFY countsChanged)
     Q_PROPERTY(int upcomingCount READ upcomingCount NOTIFY countsChanged)
 
-    // The selection and its detail. Records reach QML as maps of their
-    // stored fields (dates as seconds since 2001), or null.
+    // The selection. The detail page draws from IPODetailPresenter.
     Q_PROPERTY(QVariant selectedID READ selectedIDValue NOTIFY selectedIDChanged)
-    Q_PROPERTY(QVariant selectedSummary READ selectedSummaryValue NOTIFY selectedSummaryChanged)
-    Q_PROPERTY(QVariant selectedDetail READ selectedDetailValue NOTIFY selectedDetailChanged)
     Q_PROPERTY(bool isLoadingDetail READ isLoadingDetail NOTIFY isLoadingDetailChanged)
     Q_PROPERTY(QString detailError READ detailErrorText NOTIFY detailErrorChanged)
-    Q_PROPERTY(QDateTime detailSavedAt READ detailSavedAtDateTime NOTIFY detailSavedAtChanged)
 
 public:
     // What the view model works with; the program's come from its
@@ -81,6 +89,9 @@ public:
         std::function<qint64()> launchIPO;
         // The running bundle's identifier: an update-test copy loads nothing.
         QString bundleIdentifier;
+        // The launch option "OrvaneDetailAnchor": the card every new detail
+        // page scrolls to, read for each page; none when empty.
+        std::function<std::optional<QString>()> detailAnchor;
     };
 
     // Typing filters once, this long after the last change.
@@ -102,6 +113,10 @@ public:
     // refresh(), when no load runs and the list is 300 s old or more (or its
     // time lies in the future). Nothing without a list time.
     Q_INVOKABLE void refreshIfStale();
+    // What the IPOs tab asks each time it comes on screen: a load when no
+    // list is shown and none is under way (the load goes on when the tab is
+    // left).
+    Q_INVOKABLE void startIfEmpty();
 
     const QList<IPOSummary> &items() const { return m_items; }
     int itemCount() const { return int(m_items.size()); }
@@ -147,6 +162,11 @@ public:
     // then a fetch unless that copy is younger than 120 s (always when forced).
     Q_INVOKABLE void selectIPO(qint64 id, bool forceDetailRefresh = false);
     Q_INVOKABLE void clearSelection();
+    // The keyboard's way through the list: the row `step` rows from the
+    // selected one among the rows shown, kept within the list. Without a
+    // selected row shown, a step down takes the first row and a step up the
+    // last.
+    Q_INVOKABLE void selectAdjacent(int step);
 
     std::optional<qint64> selectedID() const { return m_selectedID; }
     // The list row of the selected IPO; nothing when it is not in the list.
@@ -165,9 +185,20 @@ public:
 
     // A moment of today as "h:mm a", any other as "d MMM, h:mm a" (StampText).
     QString stamp(Date moment) const;
-    Q_INVOKABLE QString stamp(const QDateTime &moment) const;
-    // A subscription multiple for QML (see IPOTexts::timesText).
-    Q_INVOKABLE QString timesText(const QVariant &value) const;
+    QString lastUpdatedText() const;
+    QString offlineText() const;
+    QString listingMenuTitle() const;
+    QString headerSubtitle() const;
+    QString listState() const;
+
+    // ---- Time ----
+
+    // Now, by the view model's clock.
+    Date now() const;
+    // The card a new detail page scrolls to, as the launch options say now.
+    std::optional<QString> detailAnchor() const;
+    // The watch on the India-time day behind dayChanged().
+    IPODayTimer *dayTimer() const { return m_dayTimer; }
 
     // One user text for any fetch error.
     static QString describe(const std::exception_ptr &error);
@@ -193,6 +224,12 @@ signals:
     void isLoadingDetailChanged();
     void detailErrorChanged();
     void detailSavedAtChanged();
+    void lastUpdatedTextChanged();
+    void offlineTextChanged();
+    void headerSubtitleChanged();
+    void listStateChanged();
+    // The India-time day turned: texts that name today are written again.
+    void dayChanged();
 
 private:
     QCoro::Task<> performLoad(bool force, CancellationToken token);
@@ -237,18 +274,14 @@ private:
     void setDetailSavedAt(std::optional<Date> value);
 
     // QML faces of the optional values.
-    QDateTime lastUpdatedDateTime() const;
     QString lastErrorText() const { return m_lastError.value_or(QString()); }
     QString feedNoteText() const { return m_feedNote.value_or(QString()); }
-    QVariantList listingDayOptionsList() const;
     QString listingFilterCaptionText() const { return listingFilterCaption().value_or(QString()); }
     QVariant selectedIDValue() const;
-    QVariant selectedSummaryValue() const;
-    QVariant selectedDetailValue() const;
     QString detailErrorText() const { return m_detailError.value_or(QString()); }
-    QDateTime detailSavedAtDateTime() const;
 
     Dependencies m_deps;
+    IPODayTimer *m_dayTimer = nullptr;
 
     QList<IPOSummary> m_items;
     IPOListModel *m_filteredModel = nullptr;

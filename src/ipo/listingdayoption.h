@@ -3,12 +3,19 @@
 #include "foundation/date.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 // One entry of the listing-day menu. `id` is the day as "yyyy-MM-dd" in India
 // time and names the entry; equality covers every field.
 struct ListingDayOption
 {
+    Q_GADGET
+    Q_PROPERTY(QString id MEMBER id)
+    Q_PROPERTY(QString label MEMBER label)
+    Q_PROPERTY(QString shortLabel MEMBER shortLabel)
+    Q_PROPERTY(int count MEMBER count)
+public:
     QString id;
     Date date;          // the start of the day in India time
     QString label;      // shortLabel + " (count)"

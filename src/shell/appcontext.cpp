@@ -64,5 +64,6 @@ IPOViewModel::Dependencies AppContext::ipoDependencies() const
         .clock = m_clock,
         .launchIPO = launchOption(&LaunchOptions::openIPO),
         .bundleIdentifier = m_bundle.identifier(),
+        .detailAnchor = [owner = m_ownDefaults, store = m_defaults] { return LaunchOptions::detailAnchor(*store); },
     };
 }

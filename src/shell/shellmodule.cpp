@@ -1,6 +1,7 @@
 #include "shell/shellmodule.h"
 
 #include "ipo/ipolistmodel.h"
+#include "ipo/ipomodule.h"
 #include "ipo/ipoviewmodel.h"
 #include "results/resultsmodule.h"
 #include "shell/appcontroller.h"
@@ -18,6 +19,7 @@ namespace ShellModule {
 void prepare(QQmlEngine &engine)
 {
     ResultsModule::prepare(engine);
+    IpoModule::prepare(engine);
     static const bool registered = [] {
         constexpr const char *uri = "Orvane.Shell";
         const QString made = u"made by the program"_s;

@@ -402,23 +402,19 @@ TEST(IPOViewModelDetail, ErrorTextOfAnIPOWithoutDetails)
     EXPECT_EQ(vm.detailError(), u"No details for this IPO yet"_s);
 }
 
-TEST(IPOViewModelDetail, QmlSeesTheSelectionAsPlainValues)
+TEST(IPOViewModelDetail, QmlSeesTheSelectionAndTimesAsTexts)
 {
     IPOViewModelHarness h;
     IPOViewModel &vm = listed(h);
     EXPECT_TRUE(vm.property("selectedID").isNull());
-    EXPECT_TRUE(vm.property("selectedDetail").isNull());
-    EXPECT_TRUE(vm.property("selectedSummary").isNull());
-    EXPECT_FALSE(vm.property("detailSavedAt").toDateTime().isValid());
+    EXPECT_EQ(vm.property("lastUpdatedText").toString(), u"10:30 am"_s);
+    // Records and raw moments stay on the C++ side.
+    for (const char *name : {"selectedDetail", "selectedSummary", "detailSavedAt", "lastUpdated"})
+        EXPECT_EQ(vm.metaObject()->indexOfProperty(name), -1) << name;
 
-    const Date savedAt = h.now().adding(-600);
-    h.saveDetail(renamed(2, u"Saved Beta"_s), savedAt);
     h.feed->queueDetailFailure(offlineError());
     QMetaObject::invokeMethod(&vm, "selectIPO", Q_ARG(qint64, 2), Q_ARG(bool, false));
     ASSERT_TRUE(h.finish(vm.detailTask()));
     EXPECT_EQ(vm.property("selectedID").toLongLong(), 2);
-    EXPECT_EQ(vm.property("selectedDetail").toMap().value(u"name"_s).toString(), u"Saved Beta"_s);
-    EXPECT_EQ(vm.property("selectedSummary").toMap().value(u"name"_s).toString(), u"Beta Steel"_s);
-    EXPECT_EQ(vm.property("detailSavedAt").toDateTime(), savedAt.toDateTime());
-    EXPECT_EQ(vm.property("lastUpdated").toDateTime(), h.now().toDateTime());
+    EXPECT_EQ(vm.property("detailError").toString(), u"No internet connection."_s);
 }

@@ -2,36 +2,22 @@
 // a cache in a temporary folder: the saved replies of the two sites go in,
 // the list and the opened IPO's detail come out, on screen and on disk.
 
-#include "ipo/ipofeed.h"
-#include "ipo/ipoparser.h"
-#include "ipo/iposervice.h"
 #include "ipo/ipoviewmodel.h"
 #include "platform/datacache.h"
 
+#include "support/iposites.h"
 #include "support/loopbackserver.h"
 #include "support/taskrunner.h"
-#include "support/testdata.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
-using Reply = LoopbackServer::Reply;
 
 namespace {
-
-using TestData::fixture;
-
-QString reportPath(int report, int year, const QString &board)
-{
-    // The first of December 2026: month 12, fiscal year 2026-27.
-    const QString prefix = report == 331 ? u"/cloud/v2/report/data-read/"_s : u"/cloud/report/data-read/"_s;
-    return prefix + u"%1/1/12/%2/2026-27/0/%3"_s.arg(report).arg(year).arg(board);
-}
 
 bool finish(const TaskHandle &task)
 {
@@ -42,31 +28,15 @@ bool finish(const TaskHandle &task)
 
 TEST(IPOViewModelEndToEnd, ListAndDetailFromTheSitesIntoTheCache)
 {
-    LoopbackServer ipoSite;
-    LoopbackServer gmpSite;
-    ipoSite.on("GET", reportPath(82, 2026, u"mainboard"_s)).reply(Reply::json(fixture("list_82_mainboard.json")));
-    ipoSite.on("GET", reportPath(82, 2026, u"sme"_s)).reply(Reply::json(fixture("list_82_sme.json")));
-    ipoSite.on("GET", reportPath(82, 2027, u"mainboard"_s))
-        .reply(Reply::json(fixture("list_82_mainboard_year2027_empty.json")));
-    ipoSite.on("GET", reportPath(82, 2027, u"sme"_s))
-        .reply(Reply::json(fixture("list_82_mainboard_year2027_empty.json")));
-    ipoSite.on("GET", reportPath(21, 2026, u"mainboard"_s)).reply(Reply::json(fixture("sub_21_mainboard.json")));
-    ipoSite.on("GET", reportPath(21, 2026, u"sme"_s)).reply(Reply::json(R"({"reportTableData":[]})"));
-    gmpSite.on("GET", reportPath(331, 2026, u"all"_s)).reply(Reply::json(fixture("gmp_report_331.json")));
-    ipoSite.on("GET", u"/cloud/ipo/detail-read/3136/"_s).reply(Reply::json(fixture("detail_3136_mainboard.json")));
-    // The saved history reply, served as the history of this IPO (2290 on the GMP site).
-    gmpSite.on("GET", u"/cloud/v2/ipo/ipo-gmp-read/2290/true"_s).reply(Reply::json(fixture("gmp_detail_1810.json")));
-
-    const IPOService::Hosts hosts{*SourceAddress::from(ipoSite.origin()),
-                                  *SourceAddress::from(u"https://www.ipocentral.example"_s),
-                                  *SourceAddress::from(gmpSite.origin()),
-                                  *SourceAddress::from(u"https://www.gmpwatch.example"_s)};
-    auto clock = std::make_shared<FixedClock>(IPOParser::ist().date(2026, 12, 1)->adding(11 * 3600));
+    IPOFixtureSites sites;
+    const LoopbackServer &ipoSite = sites.ipoSite;
+    const LoopbackServer &gmpSite = sites.gmpSite;
+    auto clock = std::make_shared<FixedClock>(IPOFixtureSites::now());
     QTemporaryDir folder;
     auto cache = std::make_shared<DataCache>(folder.path(), clock);
     const auto makeViewModel = [&](qint64 launchIPO) {
         return std::make_unique<IPOViewModel>(IPOViewModel::Dependencies{
-            .feed = std::make_shared<IPOServiceFeed>(std::make_unique<IPOService>(hosts, clock)),
+            .feed = sites.feed(clock),
             .cache = cache,
             .clock = clock,
             .launchIPO = [launchIPO] { return launchIPO; },

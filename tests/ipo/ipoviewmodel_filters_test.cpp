@@ -1,6 +1,7 @@
 // The IPO list's filters, its listing-day menu, its display texts and the
 // list model the view shows.
 
+#include "ipo/ipodaytimer.h"
 #include "ipo/ipolistmodel.h"
 #include "ipo/ipotexts.h"
 #include "records/dataserviceerror.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -247,11 +249,13 @@ TEST(IPOViewModelFilters, ListingDayEntries)
               (ListingDayOption{u"2026-06-18"_s, day(6, 18), u"Thu, 18 Jun (2)"_s, u"Thu, 18 Jun"_s, 2}))
         << "the day of the first IPO listing on it, at its start";
 
-    // The same entries reach QML.
-    const QVariantMap first = vm.property("listingDayOptions").toList().value(0).toMap();
-    EXPECT_EQ(first.value(u"id"_s).toString(), u"2026-06-15"_s);
-    EXPECT_EQ(first.value(u"label"_s).toString(), u"Today · Mon, 15 Jun (1)"_s);
-    EXPECT_EQ(first.value(u"count"_s).toInt(), 1);
+    // The same entries reach QML, as values without their moment.
+    const auto shown = vm.property("listingDayOptions").value<QList<ListingDayOption>>();
+    EXPECT_EQ(shown, options);
+    const QMetaObject &meta = ListingDayOption::staticMetaObject;
+    EXPECT_EQ(meta.indexOfProperty("date"), -1);
+    EXPECT_EQ(meta.property(meta.indexOfProperty("label")).readOnGadget(&shown[0]).toString(),
+              u"Today · Mon, 15 Jun (1)"_s);
 }
 
 TEST(IPOViewModelFilters, ChosenDayStaysChosenAcrossReloadsAndBoards)
@@ -297,10 +301,6 @@ TEST(IPOViewModelTexts, TimesText)
     for (const Case &c : cases) {
         EXPECT_EQ(IPOTexts::timesText(c.value), c.text) << (c.value ? *c.value : -999);
     }
-    IPOViewModelHarness h;
-    IPOViewModel &vm = h.make();
-    EXPECT_EQ(vm.timesText(QVariant(12.34)), u"12.3×"_s);
-    EXPECT_EQ(vm.timesText(QVariant()), u"—"_s);
 }
 
 TEST(IPOViewModelTexts, DateRangeText)
@@ -335,7 +335,6 @@ TEST(IPOViewModelTexts, Stamp)
     IPOViewModel &vm = h.make();
     for (const Case &c : cases)
         EXPECT_EQ(vm.stamp(c.moment), c.text);
-    EXPECT_EQ(vm.stamp(IPOViewModelHarness::india(2026, 6, 15, 9, 5).toDateTime()), u"9:05 am"_s);
 }
 
 TEST(IPOViewModelTexts, RowTexts)
@@ -344,7 +343,7 @@ TEST(IPOViewModelTexts, RowTexts)
     EXPECT_EQ(IPOListModel::listingText(bare), u"Listing TBA"_s);
     EXPECT_EQ(IPOListModel::subscriptionText(bare), QString());
     EXPECT_EQ(IPOListModel::gmpLabel(bare), QString());
-    EXPECT_EQ(IPOListModel::gmpTone(bare), 0);
+    EXPECT_EQ(IPOTexts::signColorKey(bare.gmpValue), u"textSecondary"_s);
 
     IPOSummary item = bare;
     item.listingDate = day(6, 18);
@@ -362,14 +361,15 @@ TEST(IPOViewModelTexts, RowTexts)
         std::optional<double> value;
         QString label;
         QString percentLabel;
-        int tone;
+        QString color;
     };
     const GmpCase cases[] = {
-        {"no premium text", std::nullopt, u"5%"_s, 12.0, QString(), QString(), 1},
-        {"an empty premium text", u""_s, std::nullopt, std::nullopt, u"GMP "_s, QString(), 0},
-        {"percent added", u"₹12"_s, u"5.5"_s, 12.0, u"GMP ₹12"_s, u"5.5%"_s, 1},
-        {"percent kept", u"₹12"_s, u"(5.5%)"_s, 0.0, u"GMP ₹12"_s, u"(5.5%)"_s, 0},
-        {"percent in the text already", u"₹12 (5%)"_s, u"5.5"_s, -3.0, u"GMP ₹12 (5%)"_s, QString(), -1},
+        {"no premium text", std::nullopt, u"5%"_s, 12.0, QString(), QString(), u"progressFill"_s},
+        {"an empty premium text", u""_s, std::nullopt, std::nullopt, u"GMP "_s, QString(), u"textSecondary"_s},
+        {"percent added", u"₹12"_s, u"5.5"_s, 12.0, u"GMP ₹12"_s, u"5.5%"_s, u"progressFill"_s},
+        {"percent kept", u"₹12"_s, u"(5.5%)"_s, 0.0, u"GMP ₹12"_s, u"(5.5%)"_s, u"textSecondary"_s},
+        {"percent in the text already", u"₹12 (5%)"_s, u"5.5"_s, -3.0, u"GMP ₹12 (5%)"_s, QString(), u"danger"_s},
+        {"not a number tells no sign", u"₹?"_s, std::nullopt, std::nan(""), u"GMP ₹?"_s, QString(), u"textSecondary"_s},
     };
     for (const GmpCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,7 +379,7 @@ TEST(IPOViewModelTexts, RowTexts)
         gmp.gmpValue = c.value;
         EXPECT_EQ(IPOListModel::gmpLabel(gmp), c.label);
         EXPECT_EQ(IPOListModel::gmpPercentLabel(gmp), c.percentLabel);
-        EXPECT_EQ(IPOListModel::gmpTone(gmp), c.tone);
+        EXPECT_EQ(IPOTexts::signColorKey(gmp.gmpValue), c.color);
     }
 }
 
@@ -463,7 +463,7 @@ TEST(IPOListModel, UpdatesChangedRowsInPlace)
     EXPECT_EQ(removedSpy.count(), 0);
     EXPECT_EQ(model.index(1).data(IPOListModel::NameRole).toString(), u"Beta Steel Works"_s);
     EXPECT_EQ(model.index(1).data(IPOListModel::GmpLabelRole).toString(), u"GMP ₹4"_s);
-    EXPECT_TRUE(model.index(1).data(IPOListModel::GmpValueRole).isNull());
+    EXPECT_EQ(model.index(1).data(IPOListModel::GmpColorRole).toString(), u"textSecondary"_s) << "no value, no sign";
     EXPECT_EQ(model.index(1).data(IPOListModel::DateRangeTextRole).toString(), u"— → —"_s);
 }
 
@@ -509,4 +509,109 @@ TEST(IPOListModel, ViewModelFiltersThroughTheModel)
     EXPECT_EQ(idsOf(vm.filteredItems()), (Ids{3, 2, 1}));
     EXPECT_EQ(gamma.data(IPOListModel::IdRole).toLongLong(), 3) << "the row kept its identity";
     EXPECT_EQ(resetSpy.count(), 0);
+}
+
+TEST(IPOViewModelTexts, HeaderSubtitleAndListingMenu)
+{
+    struct Case
+    {
+        const char *name;
+        IPOBoardFilter board;
+        QString day;
+        QString query;
+        QString subtitle;
+        QString menu;
+    };
+    const Case cases[] = {
+        {"mainboard, every day", IPOBoardFilter::mainboard, u"all"_s, {}, u"Mainboard · open & upcoming"_s,
+         u"All dates"_s},
+        {"SME, every day", IPOBoardFilter::sme, u"all"_s, {}, u"SME · open & upcoming"_s, u"All dates"_s},
+        {"both boards, every day", IPOBoardFilter::all, u"all"_s, {}, u"Mainboard & SME · open & upcoming"_s,
+         u"All dates"_s},
+        {"a day with two", IPOBoardFilter::mainboard, u"2026-06-18"_s, {}, u"Listing Thu, 18 Jun · 2 IPOs"_s,
+         u"Thu, 18 Jun (2)"_s},
+        {"a day with one", IPOBoardFilter::sme, u"2026-06-18"_s, {}, u"Listing Thu, 18 Jun · 1 IPO"_s,
+         u"Thu, 18 Jun (1)"_s},
+        {"a search that leaves none", IPOBoardFilter::mainboard, u"2026-06-18"_s, u"zzz"_s,
+         u"Listing Thu, 18 Jun · 0 IPOs"_s, u"Thu, 18 Jun (2)"_s},
+        {"today's listings", IPOBoardFilter::mainboard, u"2026-06-15"_s, {},
+         u"Listing Today · Mon, 15 Jun · 1 IPO"_s, u"Today · Mon, 15 Jun (1)"_s},
+        {"a day gone by stays chosen", IPOBoardFilter::mainboard, u"2026-06-10"_s, {},
+         u"Listing Wed, 10 Jun · 0 IPOs"_s, u"Wed, 10 Jun (0)"_s},
+        {"a day that does not read: no caption", IPOBoardFilter::mainboard, u"someday"_s, {},
+         u"0 IPOs on selected listing date"_s, u"All dates"_s},
+    };
+    IPOViewModelHarness h;
+    IPOViewModel &vm = loadedSample(h);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vm.setBoardFilter(c.board);
+        vm.setListingFilterID(c.day);
+        search(h, vm, c.query);
+        EXPECT_EQ(vm.property("headerSubtitle").toString(), c.subtitle);
+        EXPECT_EQ(vm.property("listingMenuTitle").toString(), c.menu);
+    }
+}
+
+TEST(IPOViewModelTexts, StampsFollowTheDay)
+{
+    IPOViewModelHarness h;
+    IPOViewModel &vm = loadedSample(h);
+    EXPECT_EQ(vm.lastUpdatedText(), u"10:30 am"_s);
+    EXPECT_EQ(vm.offlineText(), QString()) << "no failed refresh";
+
+    h.clock->advance(60);
+    h.feed->queueListFailure(offlineError());
+    vm.refresh();
+    ASSERT_TRUE(h.finish(vm.loadTask()));
+    EXPECT_TRUE(vm.refreshFailed());
+    EXPECT_EQ(vm.offlineText(), u"Offline · showing 10:30 am data"_s);
+
+    // Past midnight in India the same moment is written with its day.
+    QSignalSpy days(&vm, &IPOViewModel::dayChanged);
+    QSignalSpy stamps(&vm, &IPOViewModel::lastUpdatedTextChanged);
+    QSignalSpy menus(&vm, &IPOViewModel::listingDayOptionsChanged);
+    h.clock->set(IPOViewModelHarness::india(2026, 6, 16, 0, 0));
+    vm.dayTimer()->check();
+    EXPECT_EQ(days.count(), 1);
+    EXPECT_EQ(stamps.count(), 1);
+    EXPECT_EQ(menus.count(), 1);
+    EXPECT_EQ(vm.lastUpdatedText(), u"15 Jun, 10:30 am"_s);
+    EXPECT_EQ(vm.offlineText(), u"Offline · showing 15 Jun, 10:30 am data"_s);
+    EXPECT_EQ(labels(vm.listingDayOptions()), (QStringList{u"Thu, 18 Jun (2)"_s}))
+        << "yesterday's listing left the menu";
+}
+
+TEST(IPOViewModelSelection, KeyboardSteps)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<qint64> selected;
+        int step;
+        std::optional<qint64> after;
+    };
+    // The mainboard rows shown: 1, 3, 4, 7, 9.
+    const Case cases[] = {
+        {"down from nothing: the first row", std::nullopt, 1, 1},
+        {"up from nothing: the last row", std::nullopt, -1, 9},
+        {"down", 3, 1, 4},
+        {"up", 3, -1, 1},
+        {"down at the bottom stays", 9, 1, 9},
+        {"up at the top stays", 1, -1, 1},
+        {"down from a row filtered out: the first row", 2, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        IPOViewModelHarness h;
+        IPOViewModel &vm = loadedSample(h);
+        if (c.selected)
+            vm.selectIPO(*c.selected);
+        const int loads = h.feed->detailCalls();
+        vm.selectAdjacent(c.step);
+        EXPECT_EQ(vm.selectedID(), c.after);
+        // Staying put starts no new load.
+        EXPECT_TRUE(h.feed->waitForDetailCalls(loads + (c.after == c.selected ? 0 : 1)));
+        EXPECT_EQ(h.feed->detailCalls(), loads + (c.after == c.selected ? 0 : 1));
+    }
 }

@@ -616,3 +616,19 @@ TEST(IPOViewModelList, ViewModelGoneDuringALoad)
     EXPECT_TRUE(h.finish(load));
     EXPECT_FALSE(h.savedList()) << "a load whose view model is gone saves nothing";
 }
+
+TEST(IPOViewModelList, ShowingTheTabLoadsOnlyAnEmptyListNotUnderWay)
+{
+    IPOViewModelHarness h;
+    IPOViewModel &vm = h.make();
+    vm.startIfEmpty();
+    ASSERT_TRUE(h.feed->waitForListCalls(1)) << "nothing shown: a load";
+    const TaskHandle running = vm.loadTask();
+    vm.startIfEmpty();
+    EXPECT_EQ(vm.loadTask(), running) << "the load under way goes on";
+    h.feed->answerList(0, loaded({ipo(1, u"Acme Foods"_s)}));
+    ASSERT_TRUE(h.finish(running));
+    vm.startIfEmpty();
+    EXPECT_EQ(vm.loadTask(), running) << "a list shown: nothing";
+    EXPECT_EQ(h.feed->listCalls(), 1);
+}

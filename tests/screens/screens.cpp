@@ -3,12 +3,12 @@
 // Each state runs the real QML on real view models over the loopback
 // exchange, as the view tests do.
 #include "foundation/calendar.h"
+#include "ipo/ipoviewmodel.h"
 #include "results/calendarviewmodel.h"
 #include "shell/appcontroller.h"
 #include "shell/headertext.h"
 #include "shell/shellmodule.h"
-#include "ipo/ipolistparser.h"
-#include "support/ipoviewmodelharness.h"
+#include "support/iposites.h"
 #include "support/resultsworld.h"
 #include "support/testdata.h"
 #include "support/viewharness.h"
@@ -34,19 +34,20 @@ int failures = 0;
 // One state: a world set up by `prepare`, the main view on it, `act` run,
 // and the window saved as <name>.png.
 void shoot(const QString &name, const std::function<void(ResultsWorld &)> &prepare, bool opensResults,
-           const std::function<void(ResultsWorld &, ViewHarness &)> &act, QRect crop = {})
+           const std::function<void(ResultsWorld &, ViewHarness &)> &act, QRect crop = {},
+           Date now = ResultsWorld::defaultNow(), int settleMs = 400, QSize size = QSize(1100, 800))
 {
-    ResultsWorld world;
+    ResultsWorld world(now);
     prepare(world);
     AppController &app = world.makeController(opensResults);
-    ViewHarness view(ShellModule::prepare);
+    ViewHarness view(ShellModule::prepare, size);
     if (!view.load(QString::fromLatin1(ShellModule::mainViewUrl), {{u"controller"_s, QVariant::fromValue(&app)}})
         || !view.waitForLoader(u"tabPage"_s)) {
         std::fprintf(stderr, "%s: the view did not load\n", qPrintable(name));
         ++failures;
     }
     act(world, view);
-    ViewHarness::wait(400);
+    ViewHarness::wait(settleMs);
     const QString path = QDir(outputFolder).filePath(name + u".png"_s);
     QImage image = view.grab();
     if (!crop.isNull())
@@ -104,6 +105,144 @@ void quarterFigures(ResultsWorld &world, int past, int future, bool withMainboar
         world.mainboardStatus = 404;
 }
 
+// ---- The IPOs tab, on the recorded replies of the IPO sites ----
+
+// One IPO state: the sites as `prepare` sets them, the window on the IPOs
+// tab, `act` run on the view model, the window saved.
+void shootIPO(const QString &name, const std::function<void(IPOFixtureSites &)> &prepare,
+              const std::function<void(IPOFixtureSites &, IPOViewModel &, ViewHarness &)> &act, int settleMs = 400,
+              QSize size = QSize(1100, 800))
+{
+    IPOFixtureSites sites;
+    prepare(sites);
+    shoot(
+        name, [&](ResultsWorld &world) { world.ipoSource = sites.feed(world.clock); }, false,
+        [&](ResultsWorld &world, ViewHarness &view) { act(sites, world.ipo(), view); }, QRect(),
+        IPOFixtureSites::now(), settleMs, size);
+}
+
+void noChange(IPOFixtureSites &) {}
+
+bool listed(IPOViewModel &vm)
+{
+    return ResultsWorld::finish(vm.start(false)) && !vm.items().isEmpty();
+}
+
+void opened(IPOViewModel &vm, qint64 id)
+{
+    vm.selectIPO(id);
+    ResultsWorld::finish(vm.detailTask());
+}
+
+// Waits until the detail page has made all its cards (one per frame).
+void wholePage(ViewHarness &view)
+{
+    LoopbackServer::waitUntil([&] {
+        for (QQuickItem *page : view.visibleItems(u"detailPage"_s))
+            if (page->property("complete").toBool())
+                return true;
+        return false;
+    });
+    ViewHarness::wait(50);
+}
+
+// The page scrolled to `share` of the way down.
+void scrolled(ViewHarness &view, double share)
+{
+    wholePage(view);
+    auto *page = view.find<QQuickItem>(u"detailFlickable"_s);
+    if (!page)
+        return;
+    const double range = page->property("contentHeight").toDouble() - page->height();
+    page->setProperty("contentY", std::max(0.0, range * share));
+}
+
+void ipoStates()
+{
+    // A window tall enough for every status of the list.
+    shootIPO(
+        u"ipo-list"_s, noChange,
+        [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
+            listed(vm);
+            vm.setBoardFilterText(u"All"_s);
+            opened(vm, IPOFixtureSites::mainboardID);
+            for (QObject *row : view.findAll(u"ipoRow"_s)) {
+                if (row->property("name").toString() == u"Mahanadi Coalfields Ltd.")
+                    view.hover(qobject_cast<QQuickItem *>(row));
+            }
+        },
+        400, QSize(1100, 1700));
+    shootIPO(u"ipo-header-day-offline-note"_s, noChange, [](IPOFixtureSites &sites, IPOViewModel &vm, ViewHarness &) {
+        listed(vm);
+        sites.gmpStatus = 503; // a fetch without the premium feed: the note
+        ResultsWorld::finish(vm.start(true));
+        sites.listStatus = 503; // then one that fails: offline
+        ResultsWorld::finish(vm.start(true));
+        vm.setListingFilterID(u"2026-12-08"_s);
+    });
+    shootIPO(u"ipo-listing-menu"_s, noChange, [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
+        listed(vm);
+        vm.setBoardFilterText(u"All"_s);
+        view.click(view.find<QQuickItem>(u"listingMenuButton"_s));
+    });
+    for (const auto &[board, id] : {std::pair{u"mainboard"_s, IPOFixtureSites::mainboardID},
+                                    std::pair{u"sme"_s, IPOFixtureSites::smeID}}) {
+        const QList<double> shares{0, 0.25, 0.5, 0.75, 1};
+        for (qsizetype i = 0; i < shares.size(); ++i) {
+            shootIPO(u"ipo-detail-%1-%2"_s.arg(board).arg(i + 1), noChange,
+                     [id, share = shares[i]](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
+                         listed(vm);
+                         vm.setBoardFilterText(u"All"_s);
+                         opened(vm, id);
+                         scrolled(view, share);
+                     });
+        }
+    }
+    shootIPO(u"ipo-no-match"_s, noChange, [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
+        listed(vm);
+        view.find(u"searchField"_s)->forceActiveFocus();
+        view.type(u"zzz"_s);
+        ViewHarness::wait(300);
+    });
+    shootIPO(u"ipo-no-day"_s, noChange, [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &) {
+        listed(vm);
+        vm.setListingFilterID(u"2026-12-08"_s);
+        vm.setSearchQuery(u"zzz"_s);
+        ResultsWorld::finish(vm.searchTask());
+    });
+    shootIPO(
+        u"ipo-loading"_s, [](IPOFixtureSites &sites) { sites.holdLists = true; },
+        [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &) {
+            LoopbackServer::waitUntil([&] { return vm.isLoading(); });
+        });
+    shootIPO(
+        u"ipo-load-error"_s, [](IPOFixtureSites &sites) { sites.listStatus = 503; },
+        [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &) { ResultsWorld::finish(vm.start(false)); });
+    shootIPO(u"ipo-detail-loading"_s, noChange, [](IPOFixtureSites &sites, IPOViewModel &vm, ViewHarness &) {
+        listed(vm);
+        sites.holdDetails = true;
+        vm.selectIPO(IPOFixtureSites::mainboardID);
+        LoopbackServer::waitUntil([&] { return vm.isLoadingDetail(); });
+    });
+    shootIPO(u"ipo-detail-error"_s, noChange, [](IPOFixtureSites &sites, IPOViewModel &vm, ViewHarness &) {
+        listed(vm);
+        sites.detailStatus = 503;
+        opened(vm, IPOFixtureSites::mainboardID);
+    });
+    // With motion: a page a fifth of a second after it was asked for, then
+    // the same moment under reduce motion.
+    for (const bool reduce : {false, true}) {
+        shootIPO(reduce ? u"ipo-motion-reduced"_s : u"ipo-motion"_s, noChange,
+                 [reduce](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &) {
+                     listed(vm);
+                     Motion::shared().setReduceMotion(reduce);
+                     opened(vm, IPOFixtureSites::mainboardID);
+                 },
+                 200);
+        Motion::shared().setReduceMotion(true);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -133,12 +272,6 @@ int main(int argc, char **argv)
               LoopbackServer::waitUntil([&] { return world.calendar().isLoading(); });
           });
     shoot(u"load-failure"_s, [](ResultsWorld &world) { world.calendarStatus = 503; }, true, calendarLoaded);
-    shoot(u"ipos-tab-stand-in"_s, companies, false, [](ResultsWorld &world, ViewHarness &) {
-        const Date today = Calendar::india().startOfDay(world.clock->now());
-        world.ipoFeed->queueList(
-            loaded(IPOParser::parseList(TestData::fixture("list_82_mainboard.json"), IPOBoard::mainboard, today)));
-        ResultsWorld::finish(world.ipo().start(false));
-    });
     shoot(u"quarter-picker-open"_s, companies, true, [](ResultsWorld &world, ViewHarness &view) {
         world.loadCalendar();
         view.click(view.find(u"quarterPicker"_s));
@@ -169,6 +302,8 @@ int main(int argc, char **argv)
     shoot(u"quarter-0.0"_s, [](ResultsWorld &world) { quarterFigures(world, 0, 20, true); }, true, calendarLoaded);
     shoot(u"quarter-7.5"_s, [](ResultsWorld &world) { quarterFigures(world, 39, 19, true); }, true, calendarLoaded);
     shoot(u"quarter-125"_s, [](ResultsWorld &world) { quarterFigures(world, 2875, 0, false); }, true, calendarLoaded);
+
+    ipoStates();
 
     return failures == 0 ? 0 : 1;
 }

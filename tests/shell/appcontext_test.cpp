@@ -76,7 +76,8 @@ TEST(AppContext, BuildsBothViewModelsOnTheConfiguredHostsCacheAndOptions)
     QTemporaryDir folder;
     QTemporaryDir settingsFolder;
     auto defaults = std::make_shared<UserDefaults>(settingsFolder.filePath(u"orvane.conf"_s));
-    defaults->setLaunchArguments({u"Orvane"_s, u"-OrvaneQuarter"_s, u"202606"_s, u"-OrvaneOpenIPO"_s, u"3136"_s});
+    defaults->setLaunchArguments({u"Orvane"_s, u"-OrvaneQuarter"_s, u"202606"_s, u"-OrvaneOpenIPO"_s, u"3136"_s,
+                                  u"-OrvaneDetailAnchor"_s, u"peers"_s});
     auto clock = std::make_shared<FixedClock>(TestData::at(2026, 12, 1, 11));
     const auto local = [](const LoopbackServer &server) { return *SourceAddress::from(server.origin()); };
 
@@ -122,6 +123,7 @@ TEST(AppContext, BuildsBothViewModelsOnTheConfiguredHostsCacheAndOptions)
     EXPECT_EQ(ipos->lastError(), std::nullopt);
     EXPECT_EQ(ipos->items().size(), 16);
     EXPECT_EQ(ipos->selectedID(), 3136);
+    EXPECT_EQ(ipos->detailAnchor(), u"peers"_s);
 
     // Every request went to the configured hosts, the IPO sites' with their
     // configured web hosts as the referrer.

@@ -53,6 +53,7 @@ IPOViewModel &IPOViewModelHarness::make()
                     return launchIPO;
                 },
             .bundleIdentifier = bundleIdentifier,
+            .detailAnchor = [this] { return detailAnchor; },
         });
     }
     return *vm;

@@ -52,6 +52,8 @@ public:
     std::shared_ptr<ScriptedIPOFeed> feed = std::make_shared<ScriptedIPOFeed>();
     // What the launch option "OrvaneOpenIPO" holds, and how often it was read.
     qint64 launchIPO = 0;
+    // What the launch option "OrvaneDetailAnchor" holds.
+    std::optional<QString> detailAnchor;
     int launchReads = 0;
     QString bundleIdentifier; // "com.example.orvane" unless a test changes it
     std::unique_ptr<IPOViewModel> vm;

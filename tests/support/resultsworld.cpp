@@ -62,6 +62,15 @@ ResultsWorld::~ResultsWorld()
     CalendarViewModel *calendarModel = m_controller ? m_controller->calendar() : m_calendar.get();
     if (calendarModel)
         tasks << calendarModel->loadTask() << calendarModel->coverageTask() << calendarModel->searchTask();
+    // IPO calls no test answered (the IPOs tab asks for a list whenever it
+    // shows an empty one) end as failures, and their loads with them.
+    IPOViewModel *ipoModel = m_controller ? m_controller->ipo() : m_ipo.get();
+    if (ipoModel)
+        tasks << ipoModel->loadTask() << ipoModel->detailTask();
+    for (int call = 0; call < ipoFeed->listCalls(); ++call)
+        ipoFeed->failListIfOpen(call, offlineError());
+    for (int call = 0; call < ipoFeed->detailCalls(); ++call)
+        ipoFeed->failDetailIfOpen(call, offlineError());
     m_controller.reset();
     m_calendar.reset();
     m_ipo.reset();
@@ -196,7 +205,7 @@ IPOViewModel &ResultsWorld::ipo()
         return *m_controller->ipo();
     if (!m_ipo) {
         IPOViewModel::Dependencies dependencies;
-        dependencies.feed = ipoFeed;
+        dependencies.feed = ipoSource ? ipoSource : ipoFeed;
         dependencies.cache = cache;
         dependencies.clock = clock;
         dependencies.launchIPO = [] { return qint64(0); };

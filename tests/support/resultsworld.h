@@ -95,6 +95,8 @@ struct ResultsWorld
     QTemporaryDir folder;
     std::shared_ptr<DataCache> cache;
     std::shared_ptr<ScriptedIPOFeed> ipoFeed = std::make_shared<ScriptedIPOFeed>();
+    // The IPO view model's feed when set (the IPO views' states); else ipoFeed.
+    std::shared_ptr<IPOFeed> ipoSource;
     ManualTimer *timer = nullptr; // owned by the controller
     bool hidden = false;          // what the controller sees as the application's hidden state
 

@@ -41,7 +41,7 @@ Item {
             if (view.controller.resultsShown)
                 setSource("qrc:/Orvane/Results/ResultsPage.qml", { "model": view.controller.calendar })
             else
-                setSource("qrc:/Orvane/Shell/IPOTabStandIn.qml", { "model": view.controller.ipo })
+                setSource("qrc:/Orvane/Ipo/IPOTabView.qml", { "model": view.controller.ipo })
         }
         // The first page starts once the window's first frame is out.
         Connections {

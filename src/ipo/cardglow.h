@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QQuickPaintedItem>
+
+// The glow of a detail card: its colour at 18 % in the top-trailing corner,
+// fading to nothing 220 away, inside the card's rounded shape (radius 16).
+// Painted once per size and colour; a Canvas would run script for it.
+class CardGlow : public QQuickPaintedItem
+{
+    Q_OBJECT
+    Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+
+public:
+    static constexpr qreal radius = 16;
+    static constexpr qreal reach = 220;
+    static constexpr qreal strength = 0.18;
+
+    explicit CardGlow(QQuickItem *parent = nullptr);
+
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void colorChanged();
+
+private:
+    QColor m_color = Qt::transparent;
+};

@@ -1,0 +1,26 @@
+import QtQuick
+import Orvane.Ui
+
+// A push button of the list's states ("Retry", "Show all dates").
+QuietPressButton {
+    id: button
+    focusPolicy: Qt.TabFocus
+    leftPadding: 14
+    rightPadding: 14
+    topPadding: 5
+    bottomPadding: 5
+    background: Rectangle {
+        radius: 7
+        color: button.hovered ? Theme.surfaceHover : Theme.surfaceElevated
+        border.color: Theme.hairline
+        border.width: 0.6
+        Behavior on color {
+            ColorMotion { spring: Motion.snappy }
+        }
+    }
+    contentItem: PlainText {
+        text: button.text
+        font.pixelSize: 13
+        font.weight: Font.Medium
+    }
+}

@@ -1,0 +1,132 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Orvane.Ui
+
+// The detail pane: the selected IPO's page, its loading view, its error or
+// the invitation to pick one. A change of what is shown cross-fades over
+// 0.24 s (at once under reduce motion); a refreshed page of the same IPO
+// stays in place.
+Item {
+    id: pane
+    required property var model        // IPOViewModel
+    required property var presenter    // IPODetailPresenter
+
+    readonly property string phase: presenter.phase
+    property Item current: null
+
+    onPhaseChanged: pane.show()
+    Component.onCompleted: pane.show()
+
+    function show() {
+        let component = emptyView;
+        if (pane.phase.startsWith("detail-"))
+            component = pageView;
+        else if (pane.phase === "loading")
+            component = loadingView;
+        else if (pane.phase === "error")
+            component = errorView;
+        const fade = !Motion.reduceMotion;
+        const old = pane.current;
+        pane.current = layer.createObject(pane, {phase: pane.phase, opacity: fade ? 0 : 1});
+        pane.current.load(component);
+        pane.current.opacity = 1;
+        if (old)
+            old.leave(fade);
+    }
+
+    Component {
+        id: layer
+        Item {
+            id: holder
+            property string phase
+            property bool leaving: false
+            objectName: "detailPaneLayer"
+            anchors.fill: parent
+            Behavior on opacity {
+                enabled: !Motion.reduceMotion
+                NumberAnimation { duration: 240; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
+            }
+            onOpacityChanged: if (holder.leaving && holder.opacity === 0) holder.destroy()
+            function load(component) {
+                component.createObject(holder);
+            }
+            function leave(fade) {
+                holder.leaving = true;
+                for (let i = 0; i < holder.children.length; ++i) {
+                    if (holder.children[i].freeze)
+                        holder.children[i].freeze();
+                }
+                holder.enabled = false;
+                if (fade)
+                    holder.opacity = 0;
+                else
+                    holder.destroy();
+            }
+        }
+    }
+
+    Component {
+        id: pageView
+        IPODetailView {
+            anchors.fill: parent
+            presenter: pane.presenter
+            model: pane.model
+        }
+    }
+
+    Component {
+        id: loadingView
+        Item {
+            objectName: "detailLoading"
+            anchors.fill: parent
+            Column {
+                anchors.centerIn: parent
+                spacing: 12
+                Spinner {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: "large"
+                }
+                PlainText {
+                    text: "Loading IPO details…"
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Theme.textSecondary
+                }
+            }
+        }
+    }
+
+    Component {
+        id: errorView
+        Item {
+            objectName: "detailError"
+            anchors.fill: parent
+            // The text of the error that brought this view, kept while it fades.
+            property string message: pane.model.detailError
+            QuietEmptyState {
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 80)
+                systemImage: "exclamationmark.triangle"
+                title: "Could not load this IPO"
+                message: parent.message
+                tint: Theme.danger
+            }
+            function freeze() { message = message; }
+        }
+    }
+
+    Component {
+        id: emptyView
+        Item {
+            objectName: "detailPlaceholder"
+            anchors.fill: parent
+            QuietEmptyState {
+                anchors.centerIn: parent
+                systemImage: "chart.line.uptrend.xyaxis"
+                title: "Select an IPO"
+                message: "Dates, price band, lots, subscription, GMP and allotment — all on one page."
+                tint: Theme.textSecondary
+            }
+        }
+    }
+}

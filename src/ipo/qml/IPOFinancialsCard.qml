@@ -1,0 +1,67 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Orvane.Ui
+
+// The company's financial table: unit and basis, growth pills, the periods
+// side by side and a footnote.
+CardFrame {
+    id: card
+    required property var financials   // IPOFinancialsCard
+
+    objectName: "financialsCard"
+
+    RowLayout {
+        width: parent.width
+        SectionTitle { Layout.alignment: Qt.AlignBaseline; text: "Financials" }
+        Item { Layout.fillWidth: true }
+        PlainText {
+            objectName: "financialsUnit"
+            Layout.alignment: Qt.AlignBaseline
+            text: card.financials.unitText
+            font.pixelSize: 11
+            color: Theme.textTertiary
+        }
+    }
+
+    Row {
+        objectName: "growthLine"
+        visible: card.financials.growth.length > 0
+        spacing: 8
+        Repeater {
+            model: card.financials.growth
+            delegate: Chip {
+                required property var modelData
+                objectName: "growthPill"
+                text: modelData.text
+                colorKey: modelData.color
+                fontSize: 12
+                fontWeight: Font.DemiBold
+                horizontalPadding: 9
+                verticalPadding: 4
+            }
+        }
+        PlainText {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: text !== ""
+            text: card.financials.growthBasis
+            font.pixelSize: 11
+            color: Theme.textTertiary
+        }
+    }
+
+    DetailTable {
+        width: parent.width
+        table: card.financials.table
+    }
+
+    PlainText {
+        objectName: "financialsNote"
+        visible: text !== ""
+        width: parent.width
+        text: card.financials.note
+        font.pixelSize: 11
+        color: Theme.textTertiary
+        wrapMode: Text.Wrap
+    }
+}

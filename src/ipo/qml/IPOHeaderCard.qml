@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvane.Ui
+
+// The first card of the page: the status strip, the company's name with its
+// chips, the spinner of a reload, the brief and the stale-copy line.
+CardFrame {
+    id: card
+    required property var header      // IPOHeaderCard
+    required property string staleText
+    required property bool loading
+
+    objectName: "headerCard"
+    spacing: 12
+
+    Rectangle {
+        objectName: "statusStrip"
+        visible: card.header.hasStatus
+        width: 32
+        height: 3
+        radius: 1.5
+        color: Theme.tint(card.header.statusColor)
+    }
+
+    RowLayout {
+        width: parent.width
+        spacing: 8
+        Column {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 8
+            PlainText {
+                objectName: "detailName"
+                width: parent.width
+                text: card.header.name
+                font.pixelSize: 24
+                font.weight: Font.DemiBold
+                wrapMode: Text.Wrap
+            }
+            Row {
+                spacing: 8
+                Repeater {
+                    model: card.header.chips
+                    delegate: Chip {
+                        required property var modelData
+                        objectName: "headerChip"
+                        text: modelData.text
+                        colorKey: modelData.color
+                    }
+                }
+            }
+        }
+        Loader {
+            Layout.alignment: Qt.AlignTop
+            active: card.loading
+            visible: active
+            sourceComponent: Spinner {
+                objectName: "detailSpinner"
+                size: "small"
+            }
+        }
+    }
+
+    PlainText {
+        objectName: "detailBrief"
+        width: parent.width
+        text: card.header.brief
+        font.pixelSize: 13
+        color: Theme.textSecondary
+        wrapMode: Text.Wrap
+        lineHeightMode: Text.FixedHeight
+        lineHeight: Math.ceil(fontMetrics.height) + 3
+        FontMetrics {
+            id: fontMetrics
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+        }
+    }
+
+    Row {
+        objectName: "staleLine"
+        visible: card.staleText !== ""
+        spacing: 5
+        Icon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "wifi.slash"
+            size: 11
+            color: Theme.todayRing
+        }
+        PlainText {
+            text: card.staleText
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: Theme.todayRing
+        }
+    }
+}

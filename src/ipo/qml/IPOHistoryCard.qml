@@ -1,0 +1,17 @@
+import QtQuick
+import Orvane.Ui
+
+// The premium day by day, newest first (ten days at most).
+CardFrame {
+    id: card
+    required property var history      // IPOCardTable
+
+    objectName: "historyCard"
+    spacing: 10
+
+    SectionTitle { text: "Day-wise GMP" }
+    DetailTable {
+        width: parent.width
+        table: card.history
+    }
+}

@@ -1,0 +1,93 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Orvane.Ui
+
+// The issue facts and the present premium side by side.
+Item {
+    id: block
+    implicitHeight: row.implicitHeight
+    required property var issue        // IPOIssueCard
+
+    RowLayout {
+        id: row
+        width: block.width
+        spacing: 12
+
+        CardFrame {
+            objectName: "issueCard"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: implicitHeight
+            spacing: 12
+
+            SectionTitle { text: "Issue" }
+            TileGrid {
+                width: parent.width
+                columns: 2
+                tiles: block.issue.tiles
+            }
+        }
+
+        CardFrame {
+            objectName: "gmpCard"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredHeight: implicitHeight
+            spacing: 10
+            tint: block.issue.gmpColor
+
+            SectionTitle { text: "Present GMP" }
+            Row {
+                spacing: 10
+                PlainText {
+                    id: gmpText
+                    objectName: "gmpText"
+                    text: block.issue.gmpText
+                    font.pixelSize: 32
+                    font.weight: Font.DemiBold
+                }
+                Chip {
+                    objectName: "gmpPercent"
+                    y: gmpText.baselineOffset - (height - label.height) / 2 - label.baselineOffset
+                    visible: block.issue.gmpPercent !== ""
+                    text: block.issue.gmpPercent
+                    colorKey: block.issue.gmpColor
+                    fontSize: 13
+                    fontWeight: Font.DemiBold
+                }
+            }
+            PlainText {
+                objectName: "gmpEstimate"
+                visible: text !== ""
+                width: parent.width
+                text: block.issue.gmpEstimate
+                font.pixelSize: 12
+                font.weight: Font.Medium
+                color: Theme.textSecondary
+                wrapMode: Text.Wrap
+            }
+            PlainText {
+                objectName: "gmpUpdated"
+                visible: text !== ""
+                width: parent.width
+                text: block.issue.gmpUpdated
+                font.family: Theme.monoFontFamily
+                font.pixelSize: 11
+                color: Theme.accent
+                wrapMode: Text.Wrap
+            }
+            PlainText {
+                objectName: "gmpNote"
+                width: parent.width
+                text: block.issue.gmpNote
+                font.pixelSize: 11
+                color: Theme.textTertiary
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+}

@@ -1,0 +1,24 @@
+import QtQuick
+import Orvane.Ui
+
+// What one application costs in each investor segment.
+CardFrame {
+    id: card
+    required property var lots         // IPOLotCard
+
+    objectName: "lotCard"
+
+    SectionTitle { text: "Lot sizes & amounts" }
+    DetailTable {
+        visible: card.lots.hasTiers
+        width: parent.width
+        table: card.lots.table
+    }
+    PlainText {
+        objectName: "lotPlaceholder"
+        visible: !card.lots.hasTiers
+        text: "Lot details unavailable"
+        font.pixelSize: 12
+        color: Theme.textSecondary
+    }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvane.Ui
+
+// What the money raised is for, each object with its amount in crore.
+CardFrame {
+    id: card
+    required property var proceeds     // IPOCardTable
+
+    objectName: "proceedsCard"
+
+    RowLayout {
+        width: parent.width
+        SectionTitle { Layout.alignment: Qt.AlignBaseline; text: "Use of proceeds" }
+        Item { Layout.fillWidth: true }
+        PlainText {
+            Layout.alignment: Qt.AlignBaseline
+            text: "₹ Crore"
+            font.pixelSize: 11
+            color: Theme.textTertiary
+        }
+    }
+    DetailTable {
+        width: parent.width
+        table: card.proceeds
+    }
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import Orvane.Ui
+
+// One investor category's subscription: its name, its multiple and a bar
+// measured against the most subscribed category. The bar grows in once,
+// when the tile first comes into view (`inView`); under reduce motion, or
+// for an empty bar, it is drawn at its length at once.
+Rectangle {
+    id: tile
+    required property var figures      // IPOSubTile
+    property bool inView: false
+    property bool filled: false
+    property bool growing: false
+
+    objectName: "subTile"
+    radius: 10
+    color: Theme.tint("surfaceElevated", 0.9)
+    implicitHeight: column.implicitHeight + 24
+
+    onInViewChanged: fillOnce()
+    Component.onCompleted: fillOnce()
+
+    function fillOnce() {
+        if (tile.filled || !tile.inView)
+            return;
+        tile.growing = !Motion.reduceMotion && (tile.figures?.fraction ?? 0) !== 0;
+        tile.filled = true;
+        tile.growing = false;
+    }
+
+    Column {
+        id: column
+        x: 12
+        y: 12
+        width: tile.width - 24
+        spacing: 8
+        PlainText {
+            width: parent.width
+            text: tile.figures?.title ?? ""
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            color: Theme.textSecondary
+            elide: Text.ElideRight
+        }
+        PlainText {
+            objectName: "subValue"
+            width: parent.width
+            text: tile.figures?.valueText ?? ""
+            font.pixelSize: tile.figures?.emphasize ? 18 : 15
+            font.weight: Font.DemiBold
+            color: Theme.tint(tile.figures?.valueColor ?? "textPrimary")
+            elide: Text.ElideRight
+        }
+        Item {
+            width: parent.width
+            height: 3
+            Rectangle {
+                anchors.fill: parent
+                radius: 1.5
+                color: Theme.progressTrack
+            }
+            Rectangle {
+                id: bar
+                objectName: "subBar"
+                property real shown: tile.filled ? Math.max(0, parent.width * (tile.figures?.fraction ?? 0)) || 0 : 0
+                width: shown
+                height: 3
+                radius: 1.5
+                color: Theme.tint(tile.figures?.barColor ?? "progressFill")
+                Behavior on shown {
+                    enabled: tile.growing
+                    NumberAnimation { duration: 550; easing.type: Easing.BezierSpline; easing.bezierCurve: [0, 0, 0.58, 1, 1, 1] }
+                }
+            }
+        }
+    }
+}

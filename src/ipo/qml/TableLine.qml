@@ -1,0 +1,76 @@
+import QtQuick
+import Orvane.Ui
+
+// One line of a detail table: the first cell takes the width the others
+// leave and stands at the leading edge; the others keep their own widths at
+// the trailing edge, 8 apart. Each cell brings its text, colour, font and
+// width. Cells stand centred on the line, or on the first line's baseline
+// (`onBaseline`).
+Item {
+    id: line
+    required property var cells
+    property bool onBaseline: false
+    property real horizontalPadding: 4
+    property real verticalPadding: 8
+
+    readonly property var first: cells.length > 0 ? cells[0] : null
+    readonly property var figures: cells.slice(1)
+    readonly property real contentHeight: Math.max(lead.height, figureRow.height)
+
+    implicitHeight: contentHeight + 2 * verticalPadding
+
+    Cell {
+        id: lead
+        objectName: "tableCellText"
+        x: line.horizontalPadding
+        y: line.verticalPadding + (line.onBaseline ? 0 : (line.contentHeight - height) / 2)
+        cell: line.first
+        width: Math.min(implicitWidth, line.width - 2 * line.horizontalPadding - (figureRow.width > 0 ? figureRow.width + 8 : 0)
+                        - (badge.active ? badge.width + 6 : 0))
+        horizontalAlignment: Text.AlignLeft
+    }
+    Loader {
+        id: badge
+        active: line.first !== null && line.first.badge !== ""
+        x: lead.x + lead.width + 6
+        anchors.verticalCenter: lead.verticalCenter
+        sourceComponent: Chip {
+            objectName: "tableBadge"
+            text: line.first.badge
+            colorKey: "progressFill"
+            fontSize: 9
+            horizontalPadding: 5
+            verticalPadding: 2
+        }
+    }
+    Row {
+        id: figureRow
+        x: line.width - line.horizontalPadding - width
+        y: line.verticalPadding + (line.onBaseline ? lead.baselineOffset - figureBaseline : (line.contentHeight - height) / 2)
+        spacing: 8
+        readonly property real figureBaseline: figures.count > 0 && figures.itemAt(0) ? figures.itemAt(0).baselineOffset : 0
+        Repeater {
+            id: figures
+            model: line.figures
+            delegate: Cell {
+                required property var modelData
+                objectName: "tableCellText"
+                cell: modelData
+                width: modelData.width
+                horizontalAlignment: Text.AlignRight
+            }
+        }
+    }
+
+    component Cell: PlainText {
+        required property var cell
+        text: cell ? cell.text : ""
+        color: cell ? Theme.tint(cell.color) : "transparent"
+        font.family: cell && cell.mono ? Theme.monoFontFamily : Theme.fontFamily
+        font.pixelSize: cell ? cell.size : 12
+        font.weight: cell ? cell.weight : Font.Normal
+        wrapMode: !cell || cell.wraps ? Text.Wrap : Text.NoWrap
+        maximumLineCount: !cell || cell.wraps ? 10000 : 1
+        elide: !cell || cell.wraps ? Text.ElideNone : Text.ElideRight
+    }
+}

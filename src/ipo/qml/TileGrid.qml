@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Layouts
+
+// Label-and-value tiles in equal columns, 10 apart, filled row by row; the
+// tiles of a row share its height. Ratio tiles (`ratio`) keep their value
+// on one line.
+GridLayout {
+    id: grid
+    required property var tiles        // a list of IPOMetricTile
+    property bool ratio: false
+
+    columnSpacing: 10
+    rowSpacing: 10
+
+    Repeater {
+        model: grid.tiles
+        delegate: grid.ratio ? ratioTile : factTile
+    }
+
+    Component {
+        id: factTile
+        MetricTile {
+            required property var modelData
+            objectName: "issueTile"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            label: modelData.label
+            value: modelData.value
+            hint: modelData.hint
+        }
+    }
+    Component {
+        id: ratioTile
+        RatioTile {
+            required property var modelData
+            objectName: "ratioTile"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 1
+            label: modelData.label
+            value: modelData.value
+            hint: modelData.hint
+        }
+    }
+}

@@ -1,0 +1,691 @@
+// The IPOs tab in a real window (offscreen, software renderer): the real
+// view model on the loopback IPO sites serving the recorded replies, or on
+// the scripted feed for states the sites cannot easily give.
+
+#include "ipo/ipodaytimer.h"
+#include "ipo/ipodetailpage.h"
+#include "ipo/ipomodule.h"
+#include "ipo/ipoparser.h"
+#include "ipo/ipoviewmodel.h"
+#include "platform/datacache.h"
+#include "ui/motion.h"
+#include "ui/theme.h"
+
+#include "support/iposites.h"
+#include "support/ipoviewmodelharness.h"
+#include "support/viewharness.h"
+
+#include <QDesktopServices>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString tabUrl = u"qrc:/Orvane/Ipo/IPOTabView.qml"_s;
+
+QQuickItem *wholePageIn(const ViewHarness &view);
+
+// The tab over the real view model on the recorded sites.
+struct SitesTab
+{
+    explicit SitesTab(const std::function<void(IPOFixtureSites &)> &prepare = {},
+                      std::optional<QString> detailAnchor = std::nullopt)
+        : clock(std::make_shared<FixedClock>(IPOFixtureSites::now())),
+          cache(std::make_shared<DataCache>(folder.path(), clock)),
+          view(std::make_unique<ViewHarness>(IpoModule::prepare))
+    {
+        if (prepare)
+            prepare(sites);
+        vm = std::make_unique<IPOViewModel>(IPOViewModel::Dependencies{
+            .feed = sites.feed(clock),
+            .cache = cache,
+            .clock = clock,
+            .launchIPO = [] { return qint64(0); },
+            .bundleIdentifier = u"com.example.orvane"_s,
+            .detailAnchor = [detailAnchor] { return detailAnchor; },
+        });
+        loaded = view->load(tabUrl, {{u"model"_s, QVariant::fromValue(vm.get())}});
+    }
+    ~SitesTab()
+    {
+        // Held requests never end: the view, then the view model go, which
+        // cancels them.
+        view.reset();
+        const QList<TaskHandle> tasks{vm->loadTask(), vm->detailTask(), vm->searchTask()};
+        vm.reset();
+        LoopbackServer::waitUntil(
+            [&] { return std::all_of(tasks.cbegin(), tasks.cend(), [](const TaskHandle &t) { return t.isFinished(); }); },
+            std::chrono::seconds(2));
+    }
+
+    bool listLoaded() { return LoopbackServer::waitUntil([&] { return vm->loadTask().isFinished(); }); }
+    bool open(qint64 id)
+    {
+        vm->selectIPO(id);
+        return LoopbackServer::waitUntil([&] { return vm->detailTask().isFinished(); });
+    }
+    bool shows(const QString &name) const { return !view->visibleItems(name).isEmpty(); }
+    QQuickItem *item(const QString &name) const { return view->find<QQuickItem>(name); }
+    // The page of the detail pane once all its cards are made (they come
+    // one per frame after its first).
+    QQuickItem *wholePage() const { return wholePageIn(*view); }
+    // The page of the detail pane that is not on its way out.
+    QQuickItem *page() const
+    {
+        for (QQuickItem *page : view->visibleItems(u"detailPage"_s))
+            if (page->property("enabled").toBool() && page->parentItem()->isEnabled())
+                return page;
+        return nullptr;
+    }
+
+    IPOFixtureSites sites;
+    QTemporaryDir folder;
+    std::shared_ptr<FixedClock> clock;
+    std::shared_ptr<DataCache> cache;
+    std::unique_ptr<IPOViewModel> vm;
+    std::unique_ptr<ViewHarness> view;
+    bool loaded = false;
+};
+
+// Still pictures: every test runs without motion unless it says otherwise.
+class IPOTab : public ::testing::Test
+{
+protected:
+    void SetUp() override { Motion::shared().setReduceMotion(true); }
+    void TearDown() override { Motion::shared().setReduceMotion(false); }
+};
+
+// The detail page in `view` once all its cards are made and laid out.
+QQuickItem *wholePageIn(const ViewHarness &view)
+{
+    QQuickItem *found = nullptr;
+    LoopbackServer::waitUntil([&] {
+        for (QQuickItem *page : view.visibleItems(u"detailPage"_s))
+            if (page->parentItem()->isEnabled() && page->property("complete").toBool())
+                found = page;
+        return found != nullptr;
+    });
+    ViewHarness::wait(40);
+    return found;
+}
+
+// The objects of that name that show, top to bottom.
+QStringList shownInOrder(const ViewHarness &view, const QStringList &names)
+{
+    QList<QQuickItem *> items;
+    for (const QString &name : names)
+        items << view.visibleItems(name);
+    std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
+        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
+    });
+    QStringList out;
+    for (QQuickItem *item : items)
+        out << item->objectName();
+    return out;
+}
+
+// The items of that name under `root`, through the item tree, in order.
+QList<QQuickItem *> itemsUnder(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << itemsUnder(child, name);
+    }
+    return found;
+}
+
+QQuickItem *itemUnder(QQuickItem *root, const QString &name)
+{
+    return itemsUnder(root, name).value(0);
+}
+
+// The rows the list holds now (a pooled row waiting for reuse is not one).
+QList<QQuickItem *> liveRows(const ViewHarness &view)
+{
+    QList<QQuickItem *> rows;
+    auto *list = view.find<QQuickItem>(u"ipoList"_s);
+    const int count = list ? list->property("count").toInt() : 0;
+    for (int i = 0; i < count; ++i) {
+        QQuickItem *row = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
+        if (row)
+            rows << row;
+    }
+    return rows;
+}
+
+QQuickItem *rowNamed(const ViewHarness &view, const QString &name)
+{
+    for (QQuickItem *row : liveRows(view))
+        if (row->property("name").toString() == name)
+            return row;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(IPOTab, ListBodyStates)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(IPOFixtureSites &)> sites;
+        std::function<void(SitesTab &)> act;
+        QString shown;
+    };
+    const QStringList states{u"listLoading"_s, u"listError"_s, u"listNoDay"_s, u"listNoMatch"_s, u"ipoList"_s};
+    const Case cases[] = {
+        {"the first load", [](IPOFixtureSites &s) { s.holdLists = true; },
+         [](SitesTab &t) { LoopbackServer::waitUntil([&] { return t.vm->isLoading(); }); }, u"listLoading"_s},
+        {"the first load failed", [](IPOFixtureSites &s) { s.listStatus = 503; },
+         [](SitesTab &t) { t.listLoaded(); }, u"listError"_s},
+        {"the list", {}, [](SitesTab &t) { t.listLoaded(); }, u"ipoList"_s},
+        {"nothing matches", {},
+         [](SitesTab &t) {
+             t.listLoaded();
+             t.vm->setSearchQuery(u"zzz"_s);
+             LoopbackServer::waitUntil([&] { return t.vm->searchTask().isFinished(); });
+         },
+         u"listNoMatch"_s},
+        {"nothing lists on the day", {},
+         [](SitesTab &t) {
+             t.listLoaded();
+             t.vm->setListingFilterID(u"2026-12-08"_s);
+             t.vm->setSearchQuery(u"zzz"_s);
+             LoopbackServer::waitUntil([&] { return t.vm->searchTask().isFinished(); });
+         },
+         u"listNoDay"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SitesTab tab(c.sites);
+        ASSERT_TRUE(tab.loaded) << tab.view->warnings().join(u'\n').toStdString();
+        c.act(tab);
+        ViewHarness::wait(20);
+        for (const QString &state : states)
+            EXPECT_EQ(tab.shows(state), state == c.shown) << state.toStdString();
+    }
+}
+
+TEST_F(IPOTab, ErrorStateTextsAndRetry)
+{
+    SitesTab tab([](IPOFixtureSites &s) { s.listStatus = 503; });
+    ASSERT_TRUE(tab.listLoaded());
+    ViewHarness::wait(20);
+    EXPECT_EQ(tab.item(u"emptyStateTitle"_s)->property("text").toString(), u"Could not load IPOs"_s);
+    EXPECT_EQ(tab.view->visibleItems(u"emptyStateMessage"_s).value(0)->property("text").toString(),
+              u"IPO list Mainboard: HTTP 503"_s);
+    EXPECT_TRUE(tab.shows(u"detailPlaceholder"_s));
+
+    tab.sites.listStatus = 200;
+    tab.view->click(tab.item(u"retryButton"_s));
+    ASSERT_TRUE(tab.listLoaded());
+    ViewHarness::wait(20);
+    EXPECT_FALSE(tab.vm->items().isEmpty());
+    EXPECT_TRUE(tab.shows(u"ipoList"_s));
+}
+
+TEST_F(IPOTab, DetailPaneStates)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(SitesTab &)> act;
+        QString shown;
+    };
+    const QStringList states{u"detailPlaceholder"_s, u"detailLoading"_s, u"detailError"_s, u"detailPage"_s};
+    const Case cases[] = {
+        {"nothing selected", [](SitesTab &) {}, u"detailPlaceholder"_s},
+        {"loading with nothing saved",
+         [](SitesTab &t) {
+             t.sites.holdDetails = true;
+             t.vm->selectIPO(IPOFixtureSites::mainboardID);
+             LoopbackServer::waitUntil([&] { return t.vm->isLoadingDetail(); });
+         },
+         u"detailLoading"_s},
+        {"failed with nothing saved",
+         [](SitesTab &t) {
+             t.sites.detailStatus = 503;
+             t.open(IPOFixtureSites::mainboardID);
+         },
+         u"detailError"_s},
+        {"the page", [](SitesTab &t) { t.open(IPOFixtureSites::mainboardID); }, u"detailPage"_s},
+        {"cleared again",
+         [](SitesTab &t) {
+             t.open(IPOFixtureSites::mainboardID);
+             t.vm->clearSelection();
+         },
+         u"detailPlaceholder"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SitesTab tab;
+        ASSERT_TRUE(tab.loaded);
+        ASSERT_TRUE(tab.listLoaded());
+        c.act(tab);
+        ViewHarness::wait(20);
+        for (const QString &state : states)
+            EXPECT_EQ(tab.shows(state), state == c.shown) << state.toStdString();
+    }
+}
+
+TEST_F(IPOTab, ClickAndKeysSelectThroughTheViewModel)
+{
+    SitesTab tab;
+    ASSERT_TRUE(tab.listLoaded());
+    ViewHarness::wait(20);
+    QQuickItem *row = rowNamed(*tab.view, u"Matangi Rubber Ltd."_s);
+    ASSERT_TRUE(row);
+    tab.view->click(row);
+    EXPECT_EQ(tab.vm->selectedID(), IPOFixtureSites::mainboardID);
+    EXPECT_TRUE(row->property("selected").toBool());
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return tab.vm->detailTask().isFinished(); }));
+    ViewHarness::wait(20);
+    EXPECT_EQ(itemUnder(tab.page(), u"detailName"_s)->property("text").toString(),
+              u"Matangi Rubber Ltd."_s);
+
+    // Down and Up go through the rows shown; Escape lets go.
+    const QList<IPOSummary> rows = tab.vm->filteredItems();
+    tab.view->key(Qt::Key_Down);
+    EXPECT_EQ(tab.vm->selectedID(), rows[1].id);
+    tab.view->key(Qt::Key_Up);
+    EXPECT_EQ(tab.vm->selectedID(), rows[0].id);
+    tab.view->key(Qt::Key_Escape);
+    EXPECT_EQ(tab.vm->selectedID(), std::nullopt);
+    ViewHarness::wait(500); // the selection moves with the snappy spring, always
+    EXPECT_TRUE(tab.view->visibleItems(u"selectionBar"_s).isEmpty());
+}
+
+TEST_F(IPOTab, FilteringTheSelectedIPOOutKeepsItsPage)
+{
+    SitesTab tab;
+    ASSERT_TRUE(tab.listLoaded());
+    ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
+    tab.vm->setBoardFilterText(u"SME"_s);
+    ViewHarness::wait(100);
+    EXPECT_TRUE(tab.shows(u"detailPage"_s));
+    for (QQuickItem *row : liveRows(*tab.view))
+        EXPECT_FALSE(row->property("selected").toBool()) << row->property("name").toString().toStdString();
+    tab.vm->setBoardFilterText(u"Mainboard"_s);
+    ViewHarness::wait(20);
+    ASSERT_TRUE(rowNamed(*tab.view, u"Matangi Rubber Ltd."_s));
+    EXPECT_TRUE(rowNamed(*tab.view, u"Matangi Rubber Ltd."_s)->property("selected").toBool());
+}
+
+TEST_F(IPOTab, ReloadKeepsScrollAndRows)
+{
+    SitesTab tab;
+    ASSERT_TRUE(tab.listLoaded());
+    tab.vm->setBoardFilterText(u"All"_s);
+    ViewHarness::wait(20);
+    auto *list = tab.item(u"ipoList"_s);
+    list->setProperty("contentY", 200);
+    ViewHarness::wait(20);
+    QQuickItem *row = rowNamed(*tab.view, u"Foodlink F&B Holdings (India) Ltd."_s);
+    ASSERT_TRUE(row);
+    tab.clock->advance(600);
+    tab.vm->start(true);
+    ASSERT_TRUE(tab.listLoaded());
+    ViewHarness::wait(20);
+    EXPECT_EQ(list->property("contentY").toDouble(), 200);
+    EXPECT_EQ(rowNamed(*tab.view, u"Foodlink F&B Holdings (India) Ltd."_s), row) << "the same row item, updated in place";
+}
+
+TEST_F(IPOTab, ListingDayMenu)
+{
+    SitesTab tab;
+    ASSERT_TRUE(tab.listLoaded());
+    tab.vm->setBoardFilterText(u"All"_s);
+    tab.view->click(tab.item(u"listingMenuButton"_s));
+    ViewHarness::wait(50);
+    QStringList entries;
+    for (QQuickItem *entry : tab.view->visibleItems(u"listingMenuItem"_s))
+        entries << entry->property("text").toString();
+    EXPECT_EQ(entries.value(0), u"All dates"_s);
+    EXPECT_EQ(entries.value(1), u"Today · Tue, 01 Dec (1)"_s);
+    EXPECT_EQ(entries.size(), tab.vm->listingDayOptions().size() + 1);
+    EXPECT_TRUE(tab.shows(u"listingMenuDivider"_s));
+
+    QQuickItem *day = nullptr;
+    for (QQuickItem *entry : tab.view->visibleItems(u"listingMenuItem"_s))
+        if (entry->property("text").toString() == u"Tue, 08 Dec (1)")
+            day = entry;
+    ASSERT_TRUE(day);
+    tab.view->click(day);
+    ViewHarness::wait(50);
+    EXPECT_EQ(tab.vm->listingFilterID(), u"2026-12-08"_s);
+    EXPECT_FALSE(tab.shows(u"listingMenuItem"_s)) << "the menu closed";
+    EXPECT_EQ(tab.item(u"listingMenuTitle"_s)->property("text").toString(), u"Tue, 08 Dec (1)"_s);
+    EXPECT_EQ(tab.item(u"headerSubtitle"_s)->property("text").toString(), u"Listing Tue, 08 Dec · 1 IPO"_s);
+
+    tab.view->click(tab.item(u"clearListingDay"_s));
+    EXPECT_EQ(tab.vm->listingFilterID(), u"all"_s);
+    ViewHarness::wait(20);
+    EXPECT_FALSE(tab.shows(u"clearListingDay"_s));
+}
+
+TEST_F(IPOTab, ListingDayMenuWithoutDays)
+{
+    IPOViewModelHarness h;
+    IPOViewModel &vm = h.make();
+    h.feed->queueList(loaded({ipo(1, u"Acme Foods"_s), ipo(2, u"Beta Steel"_s)})); // no listing days
+    ViewHarness view(IpoModule::prepare);
+    ASSERT_TRUE(view.load(tabUrl, {{u"model"_s, QVariant::fromValue(&vm)}}));
+    ASSERT_TRUE(h.finish(vm.loadTask()));
+    view.click(view.find<QQuickItem>(u"listingMenuButton"_s));
+    ViewHarness::wait(50);
+    QStringList entries;
+    for (QQuickItem *entry : view.visibleItems(u"listingMenuItem"_s))
+        entries << entry->property("text").toString();
+    EXPECT_EQ(entries, QStringList{u"All dates"_s});
+    EXPECT_TRUE(view.visibleItems(u"listingMenuDivider"_s).isEmpty());
+    view.key(Qt::Key_Escape);
+}
+
+TEST_F(IPOTab, BoardPicker)
+{
+    SitesTab tab;
+    ASSERT_TRUE(tab.listLoaded());
+    ViewHarness::wait(20);
+    const QList<QQuickItem *> segments = tab.view->visibleItems(u"boardSegment"_s);
+    ASSERT_EQ(segments.size(), 3);
+    QQuickItem *selection = tab.item(u"boardSelection"_s);
+    struct Case
+    {
+        int segment;
+        QString board;
+        QString subtitle;
+    };
+    const Case cases[] = {
+        {1, u"SME"_s, u"SME · open & upcoming"_s},
+        {2, u"All"_s, u"Mainboard & SME · open & upcoming"_s},
+        {0, u"Mainboard"_s, u"Mainboard · open & upcoming"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.board.toStdString());
+        tab.view->click(segments[c.segment]);
+        EXPECT_EQ(tab.vm->boardFilterText(), c.board);
+        EXPECT_EQ(tab.item(u"headerSubtitle"_s)->property("text").toString(), c.subtitle);
+        // Under reduce motion the selection stands under its segment at once.
+        EXPECT_NEAR(selection->mapToScene(QPointF()).x(), segments[c.segment]->mapToScene(QPointF()).x(), 0.5);
+        EXPECT_EQ(tab.item(u"openPill"_s)->property("value").toInt(), tab.vm->openCount());
+    }
+}
+
+TEST_F(IPOTab, SearchFieldClearButtonAndCtrlF)
+{
+    SitesTab tab;
+    ASSERT_TRUE(tab.listLoaded());
+    ViewHarness::wait(20);
+    QQuickItem *field = tab.item(u"searchField"_s);
+    EXPECT_FALSE(tab.shows(u"clearSearch"_s));
+    EXPECT_FALSE(field->hasActiveFocus());
+
+    tab.view->key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(field->hasActiveFocus());
+    ViewHarness::wait(400); // the border's colour moves with the snappy spring, always
+    EXPECT_EQ(tab.item(u"searchBox"_s)->property("border").value<QObject *>()->property("color").value<QColor>(),
+              AppTheme::accent.color(0.7));
+
+    tab.view->type(u"m"_s);
+    EXPECT_EQ(tab.vm->searchQuery(), u"m"_s);
+    EXPECT_TRUE(tab.shows(u"clearSearch"_s)) << "shown from the first character";
+    tab.view->click(tab.item(u"clearSearch"_s));
+    EXPECT_EQ(tab.vm->searchQuery(), QString());
+    EXPECT_EQ(field->property("text").toString(), QString());
+    EXPECT_FALSE(tab.shows(u"clearSearch"_s));
+
+    // A hidden tab has no handler: Ctrl+F leaves the focus where it is.
+    tab.item(u"ipoList"_s)->forceActiveFocus();
+    tab.view->root()->setVisible(false);
+    ViewHarness::wait(10);
+    tab.view->key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(field->hasActiveFocus());
+    EXPECT_TRUE(tab.view->findAll(u"searchShortcut"_s).isEmpty());
+}
+
+TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
+{
+    struct Case
+    {
+        const char *anchor;
+        qint64 id;
+        QString card; // the card at the top afterwards; empty for no scroll
+    };
+    const Case cases[] = {
+        {"peers", IPOFixtureSites::mainboardID, u"peersCard"_s},
+        {"allotment", IPOFixtureSites::mainboardID, u"allotmentCard"_s}, // clamped at the end
+        {"header", IPOFixtureSites::mainboardID, QString()},
+        {"peers", IPOFixtureSites::smeID, QString()}, // no peer table on that page
+        {"nowhere", IPOFixtureSites::mainboardID, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.anchor) + " " + std::to_string(c.id));
+        SitesTab tab({}, QString::fromLatin1(c.anchor));
+        ASSERT_TRUE(tab.listLoaded());
+        ASSERT_TRUE(tab.open(c.id));
+        ViewHarness::wait(100);
+        QQuickItem *page = tab.page();
+        ASSERT_TRUE(page);
+        auto *flick = itemUnder(page, u"detailFlickable"_s);
+        EXPECT_EQ(flick->property("contentY").toDouble(), 0) << "nothing moves before 0.4 s";
+        ViewHarness::wait(450);
+        const double y = flick->property("contentY").toDouble();
+        if (c.card.isEmpty()) {
+            EXPECT_EQ(y, 0);
+            continue;
+        }
+        auto *card = itemUnder(page, c.card);
+        const double top = card->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y();
+        const double end = flick->property("contentHeight").toDouble() - flick->height();
+        EXPECT_NEAR(y, std::min(top, end), 0.5);
+        EXPECT_GT(y, 0);
+    }
+}
+
+TEST_F(IPOTab, CardsOfTheRecordedPages)
+{
+    const QStringList cards{u"headerCard"_s,    u"datesCard"_s,  u"issueCard"_s, u"historyCard"_s,
+                            u"financialsCard"_s, u"ratiosCard"_s, u"lotCard"_s,   u"subscriptionCard"_s,
+                            u"peersCard"_s,      u"proceedsCard"_s, u"allotmentCard"_s};
+    struct Case
+    {
+        qint64 id;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {IPOFixtureSites::mainboardID, cards},
+        {IPOFixtureSites::smeID,
+         {u"headerCard"_s, u"datesCard"_s, u"issueCard"_s, u"historyCard"_s, u"financialsCard"_s, u"ratiosCard"_s,
+          u"lotCard"_s, u"subscriptionCard"_s, u"proceedsCard"_s, u"allotmentCard"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        SitesTab tab;
+        tab.view->window()->resize(1100, 8000); // the whole page on screen
+        ASSERT_TRUE(tab.listLoaded());
+        ASSERT_TRUE(tab.open(c.id));
+        ASSERT_TRUE(tab.wholePage());
+        EXPECT_EQ(shownInOrder(*tab.view, cards), c.shown);
+        // Every text of the page is plain text.
+        for (QObject *text : itemsUnder(tab.page(), u"tableCellText"_s) + itemsUnder(tab.page(), u"metricValue"_s)) {
+            const QVariant format = text->property("textFormat");
+            if (format.isValid() && text->metaObject()->indexOfProperty("text") >= 0)
+                EXPECT_EQ(format.toInt(), 0) << text->metaObject()->className();
+        }
+    }
+}
+
+namespace {
+
+// Records the addresses the desktop would have opened, by scheme.
+class RecordingOpener : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+} // namespace
+
+TEST_F(IPOTab, LinksOpenOnlyAsWebAddresses)
+{
+    RecordingOpener opener;
+    for (const QString &scheme : {u"https"_s, u"http"_s, u"file"_s, u"smb"_s})
+        QDesktopServices::setUrlHandler(scheme, &opener, "open");
+
+    IPOViewModelHarness h;
+    IPOViewModel &vm = h.make();
+    h.feed->queueList(loaded({ipo(1, u"Acme Foods"_s)}));
+    IPODetail detail = ipoDetail(1, u"Acme Foods"_s);
+    detail.allotmentURL = WebURL::from(u"https://registrar.example/status"_s);
+    detail.links = QList<IPOLink>{{u"Secrets"_s, *WebURL::from(u"file:///etc/passwd"_s)},
+                                  {u"Share"_s, *WebURL::from(u"smb://server/share"_s)},
+                                  {u"RHP"_s, *WebURL::from(u"https://acme.example/rhp.pdf"_s)}};
+    h.saveDetail(detail, h.now());
+    {
+        ViewHarness view(IpoModule::prepare);
+        ASSERT_TRUE(view.load(tabUrl, {{u"model"_s, QVariant::fromValue(&vm)}}));
+        ASSERT_TRUE(h.finish(vm.loadTask()));
+        vm.selectIPO(1);
+        ASSERT_TRUE(h.finish(vm.detailTask()));
+        ASSERT_TRUE(wholePageIn(view));
+        const QList<QQuickItem *> chips = view.visibleItems(u"documentLink"_s);
+        ASSERT_EQ(chips.size(), 1) << "no chip for the file or share address";
+        auto *flick = view.find<QQuickItem>(u"detailFlickable"_s);
+        flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
+        ViewHarness::wait(50);
+        view.click(chips[0]);
+        view.click(view.find<QQuickItem>(u"allotmentLink"_s));
+    }
+    EXPECT_EQ(opener.opened, (QList<QUrl>{QUrl(u"https://acme.example/rhp.pdf"_s),
+                                          QUrl(u"https://registrar.example/status"_s)}));
+    for (const QString &scheme : {u"https"_s, u"http"_s, u"file"_s, u"smb"_s})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+TEST_F(IPOTab, SubscriptionBarsFillWhenFirstInView)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        Motion::shared().setReduceMotion(reduce);
+        SitesTab tab;
+        ASSERT_TRUE(tab.listLoaded());
+        ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
+        QQuickItem *page = tab.wholePage();
+        ASSERT_TRUE(page);
+        const QList<QQuickItem *> tiles = itemsUnder(page, u"subTile"_s);
+        ASSERT_EQ(tiles.size(), 6);
+        for (QQuickItem *tile : tiles)
+            EXPECT_FALSE(tile->property("filled").toBool()) << "below the fold: not yet";
+
+        auto *flick = itemUnder(page, u"detailFlickable"_s);
+        auto *card = itemUnder(page, u"subscriptionCard"_s);
+        flick->setProperty("contentY",
+                           card->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y());
+        ViewHarness::wait(30);
+        auto *total = tiles.last();
+        EXPECT_TRUE(total->property("filled").toBool());
+        auto *bar = itemUnder(total, u"subBar"_s);
+        const double length = bar->parentItem()->width() * total->property("figures").value<IPOSubTile>().fraction;
+        ASSERT_GT(length, 10);
+        if (reduce) {
+            EXPECT_NEAR(bar->width(), length, 0.5) << "at its length at once";
+        } else {
+            EXPECT_LT(bar->width(), length - 1) << "growing";
+            ViewHarness::wait(700);
+            EXPECT_NEAR(bar->width(), length, 0.5);
+        }
+    }
+}
+
+TEST_F(IPOTab, NewFiguresDoNotReplayTheBars)
+{
+    Motion::shared().setReduceMotion(false);
+    IPOViewModelHarness h;
+    IPOViewModel &vm = h.make();
+    IPOSummary row = ipo(1, u"Acme Foods"_s);
+    row.subscription = IPOSubscription{.qib = 4.0, .retail = 2.0, .total = 3.0};
+    h.feed->queueList(loaded({row}));
+    h.saveDetail(ipoDetail(1, u"Acme Foods"_s), h.now());
+    ViewHarness view(IpoModule::prepare, QSize(1100, 2000)); // the whole page in view
+    ASSERT_TRUE(view.load(tabUrl, {{u"model"_s, QVariant::fromValue(&vm)}}));
+    ASSERT_TRUE(h.finish(vm.loadTask()));
+    vm.selectIPO(1);
+    ASSERT_TRUE(h.finish(vm.detailTask()));
+    QQuickItem *page = wholePageIn(view);
+    ASSERT_TRUE(page);
+    ViewHarness::wait(700); // the bars have grown
+    QQuickItem *qib = itemsUnder(page, u"subTile"_s).value(0);
+    ASSERT_TRUE(qib && qib->property("filled").toBool());
+    QQuickItem *bar = itemUnder(qib, u"subBar"_s);
+    const double before = bar->width();
+
+    // A reload halves QIB against the others: the same tile, its bar set at
+    // once to its new length, not grown again from nothing.
+    h.clock->advance(600);
+    row.subscription->qib = 1.5;
+    h.feed->queueList(loaded({row}));
+    ASSERT_TRUE(h.finish(vm.start(true)));
+    ViewHarness::wait(30);
+    EXPECT_EQ(itemsUnder(page, u"subTile"_s).value(0), qib);
+    EXPECT_NEAR(bar->width(), before / 2, 1);
+}
+
+TEST_F(IPOTab, PageFadesInUnlessMotionIsReduced)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        Motion::shared().setReduceMotion(reduce);
+        SitesTab tab;
+        ASSERT_TRUE(tab.listLoaded());
+        ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
+        QQuickItem *page = tab.page();
+        ASSERT_TRUE(page);
+        auto *fill = itemUnder(page, u"timelineFill"_s);
+        if (reduce) {
+            EXPECT_EQ(page->opacity(), 1);
+            EXPECT_GT(fill->width(), 0) << "the timeline is drawn at its length";
+        } else {
+            EXPECT_LT(page->opacity(), 1);
+            ViewHarness::wait(900);
+            EXPECT_EQ(page->opacity(), 1);
+            EXPECT_GT(fill->width(), 0);
+        }
+    }
+}
+
+TEST_F(IPOTab, BadgeMovesOnAfterIndianMidnight)
+{
+    SitesTab tab;
+    ASSERT_TRUE(tab.listLoaded());
+    ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
+    ViewHarness::wait(30);
+    const auto badge = [&] {
+        for (QQuickItem *item : tab.view->visibleItems(u"tableBadge"_s))
+            return item->property("text").toString();
+        return QString();
+    };
+    EXPECT_EQ(badge(), u"Today"_s);
+    tab.clock->set(IPOParser::ist().date(2026, 12, 2)->adding(60));
+    tab.vm->dayTimer()->check();
+    ViewHarness::wait(30);
+    EXPECT_EQ(badge(), u"Latest"_s);
+    EXPECT_EQ(tab.view->find<QQuickItem>(u"listStamp"_s)->property("text").toString(), u"1 Dec, 11:00 am"_s);
+}
+
+#include "ipotab_viewtest.moc"

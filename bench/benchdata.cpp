@@ -22,13 +22,10 @@ Date now()
     return ist().date(2026, 5, 10)->adding(11 * 3600.0);
 }
 
-// 5,000 events of 2,500 companies spread over the days a load keeps, as the
-// exchange client builds them and a load holds them (by day, then symbol);
-// fixed seed.
-QList<CompanyResult> events()
+QList<CompanyResult> events(int eventCount, unsigned seed)
 {
-    std::mt19937 random(20260510);
-    std::uniform_int_distribution<int> company(0, 2499);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> company(0, eventCount / 2 - 1);
     std::uniform_int_distribution<int> offset(-430, 75);
     static const QString syllables[] = {u"IN"_s, u"TA"_s, u"RE"_s, u"BA"_s, u"HD"_s, u"SU"_s, u"MA"_s, u"KO"_s};
     const Date today = ist().startOfDay(now());
@@ -54,10 +51,20 @@ QList<CompanyResult> events()
     std::sort(events.begin(), events.end(), [](const CompanyResult &a, const CompanyResult &b) {
         return a.resultDate != b.resultDate ? a.resultDate < b.resultDate : a.symbol < b.symbol;
     });
-    return events;
+    // Laid out in memory as the program holds them, read from the cache
+    // file or built from a reply: each event's texts made in list order.
+    return *Json::decode<QList<CompanyResult>>(*Json::encode(events));
 }
 
-QCoro::Task<> seed(DataCache *cache, QList<CompanyResult> events)
+QSet<QString> movedKeysOf(const QList<CompanyResult> &events)
+{
+    QSet<QString> keys;
+    for (qsizetype i = 0; i < events.size(); i += 100)
+        keys.insert(events[i].id);
+    return keys;
+}
+
+QCoro::Task<> seed(DataCache *cache, QList<CompanyResult> events, QSet<QString> movedKeys)
 {
     QMap<QString, double> caps;
     QSet<QString> mainboard;
@@ -66,8 +73,11 @@ QCoro::Task<> seed(DataCache *cache, QList<CompanyResult> events)
         if (event.symbol.size() % 3)
             caps.insert(event.symbol, 1e9 * double(event.symbol.size() * 37 % 1000 + 1));
     }
+    // A list as long as the exchange's, also for the smaller sets.
+    for (int i = 0; mainboard.size() < 2300; ++i)
+        mainboard.insert(u"LISTED"_s + QString::number(i));
     const Date loadedFrom = ist().addingDays(ist().startOfDay(now()), -431);
-    co_await cache->saveEvents(events, {}, loadedFrom, now());
+    co_await cache->saveEvents(events, movedKeys, loadedFrom, now());
     co_await cache->saveCaps(caps, caps.size());
     co_await cache->saveMainboard(mainboard);
 }

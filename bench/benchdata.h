@@ -9,6 +9,7 @@
 #include "records/companyresult.h"
 
 #include <QList>
+#include <QSet>
 
 #include <QCoroTask>
 
@@ -19,10 +20,14 @@ inline constexpr int eventCount = 5000;
 const Calendar &ist();
 // Sunday 10 May 2026, 11:00 India time.
 Date now();
-// 5,000 events of 2,500 companies spread over the days a load keeps, by
-// day, then symbol; fixed seed.
-QList<CompanyResult> events();
-// Saves the events (fetched now()), caps for most symbols and the mainboard.
-QCoro::Task<> seed(DataCache *cache, QList<CompanyResult> events);
+// `count` events of count / 2 companies spread over the days a load keeps,
+// by day, then symbol, laid out in memory as a load holds them; each seed
+// gives its own fixed set.
+QList<CompanyResult> events(int count = eventCount, unsigned seed = 20260510);
+// Every hundredth meeting of a set, as moved away.
+QSet<QString> movedKeysOf(const QList<CompanyResult> &events);
+// Saves the events (fetched now()) with the moved keys, caps for most
+// symbols and a mainboard list of the symbols (at least 2,300).
+QCoro::Task<> seed(DataCache *cache, QList<CompanyResult> events, QSet<QString> movedKeys = {});
 
 } // namespace BenchData

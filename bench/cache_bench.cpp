@@ -1,7 +1,9 @@
 // Saving and reloading the events file of a busy results season: 5,000
 // events, the size the calendar keeps after a few months of fetching.
-// Goal: a reload (read, decode, back on the calling thread) under 20 ms.
+// Goal: a reload (read, decode, back on the calling thread) within 10 ms,
+// and no slower than reading the file and parsing it into a QJsonDocument.
 
+#include "firstcall.h"
 #include "platform/datacache.h"
 
 #include <QCoroTask>
@@ -95,7 +97,8 @@ void BM_ReloadEvents(benchmark::State &state)
     }
     state.counters["bytes"] = double(s.fileBytes().size());
 }
-BENCHMARK(BM_ReloadEvents)->Unit(benchmark::kMillisecond);
+// The work runs on the cache's own thread: CPU time is the whole process's.
+BENCHMARK(BM_ReloadEvents)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveEvents(benchmark::State &state)
 {
@@ -103,7 +106,7 @@ void BM_SaveEvents(benchmark::State &state)
     for (auto _ : state)
         QCoro::waitFor(s.cache->saveEvents(s.events, s.movedKeys, fetchedAt, fetchedAt));
 }
-BENCHMARK(BM_SaveEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveEvents)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // The decoding part of a reload alone, to tell the codec from the disk.
 void BM_DecodeEvents(benchmark::State &state)
@@ -127,5 +130,38 @@ void BM_ParseDocumentOnly(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ParseDocumentOnly)->Unit(benchmark::kMillisecond);
+
+// The bar a reload must clear: reading the file whole and parsing it into a
+// QJsonDocument, on the calling thread.
+void BM_ReadAndParseDocument(benchmark::State &state)
+{
+    const QString path = setup().cache->dir() + u"/events-v3.json"_s;
+    for (auto _ : state) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("the events file did not open");
+            break;
+        }
+        auto document = QJsonDocument::fromJson(file.readAll());
+        benchmark::DoNotOptimize(document);
+    }
+}
+BENCHMARK(BM_ReadAndParseDocument)->Unit(benchmark::kMillisecond);
+
+// The first reload of a fresh process: its cache worker starts on the way.
+const bool firstReload = FirstCall::add("BM_ReloadEvents", [] { return setup().fileBytes(); },
+                                        [](const QByteArray &bytes) {
+    auto folder = std::make_shared<QTemporaryDir>();
+    QFile file(folder->path() + u"/events-v3.json"_s);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("the events file could not be written");
+    file.close();
+    auto cache = std::make_shared<DataCache>(folder->path(), std::make_shared<FixedClock>(fetchedAt));
+    return [folder, cache] {
+        auto loaded = QCoro::waitFor(cache->loadEvents());
+        if (!loaded || loaded->results.size() != eventCount)
+            qFatal("the events did not load");
+    };
+});
 
 } // namespace

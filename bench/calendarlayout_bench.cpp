@@ -1,11 +1,12 @@
 // How long one rebuild of the Results tab takes on the main thread: the
-// visible list, day index, month cells, quarter figures and search hits for
-// 5,000 events (goal: well under 5 ms, a frame's worth).
+// visible list, day index, month cells, quarter figures and search hits.
+// Goal: within 3 ms for 5,000 events and 30 ms for 50,000 (it grows with
+// the events, no faster). Measured for 1,000, 5,000 and 50,000 events.
 
 #include "benchdata.h"
+#include "firstcall.h"
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
-#include "foundation/unicodetext.h"
 #include "net/sourceaddress.h"
 #include "platform/datacache.h"
 #include "records/companyresult.h"
@@ -20,41 +21,56 @@
 
 #include <QCoroTask>
 
+#include <map>
 #include <memory>
-#include <random>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using BenchData::eventCount;
 using BenchData::ist;
+using BenchData::movedKeysOf;
 
 Date benchNow()
 {
     return BenchData::now();
 }
 
-QList<CompanyResult> makeEvents()
+// Each set made once per process.
+const QList<CompanyResult> &events(int count, unsigned seed = 20260510)
 {
-    return BenchData::events();
-}
-
-QCoro::Task<> seed(DataCache *cache, QList<CompanyResult> events)
-{
-    return BenchData::seed(cache, std::move(events));
+    static std::map<std::pair<int, unsigned>, QList<CompanyResult>> made;
+    auto it = made.find({count, seed});
+    if (it == made.end())
+        it = made.emplace(std::pair{count, seed}, BenchData::events(count, seed)).first;
+    return it->second;
 }
 
 // The search text of the rebuild: one that every event matches (each name
 // holds "in"), and a usual one that matches a handful.
 const char16_t *const queries[] = {u"in", u"hdta1"};
 
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->ArgName("events");
+    for (const int count : {1000, 5000, 50000})
+        b->Arg(count);
+    b->Unit(benchmark::kMillisecond);
+}
+
+// A real change on every iteration: the held events alternate between two
+// sets of the same size (with equal events a rebuild would announce
+// nothing), and the month moves back and forth.
 void BM_PublishResults(benchmark::State &state)
 {
+    const int eventCount = int(state.range(1));
+    const QList<CompanyResult> sets[] = {events(eventCount), events(eventCount, 20260511)};
+    const QSet<QString> moved[] = {movedKeysOf(sets[0]), movedKeysOf(sets[1])};
     QTemporaryDir folder;
     const auto clock = std::make_shared<FixedClock>(benchNow());
     const auto cache = std::make_shared<DataCache>(folder.path(), clock);
-    QCoro::waitFor(seed(cache.get(), makeEvents()));
+    QCoro::waitFor(BenchData::seed(cache.get(), sets[0], moved[0]));
 
     // Nothing here may reach the network: the clients point at a closed port.
     const auto nowhere = *SourceAddress::from(u"http://127.0.0.1:9"_s);
@@ -68,42 +84,69 @@ void BM_PublishResults(benchmark::State &state)
     QCoro::waitFor(model.start(false).waitForFinished());
     model.setSearchQuery(QString::fromUtf16(queries[state.range(0)]));
     QCoro::waitFor(model.searchTask().waitForFinished());
-    if (model.results().size() != eventCount || model.searchMatches().isEmpty() || model.mainboard().isEmpty())
+    const qsizetype visible = sets[0].size() - moved[0].size();
+    if (model.results().size() != visible || model.searchMatches().isEmpty() || model.mainboard().isEmpty())
         state.SkipWithError("the seeded events did not load");
 
     bool jump = false;
+    int next = 1;
     for (auto _ : state) {
         // Alternate the month so every rebuild also redraws the grid.
         model.shiftMonth(jump ? -1 : 1);
-        model.publishResults(jump);
+        model.replaceEvents(sets[next], moved[next], jump);
         jump = !jump;
+        next = 1 - next;
     }
     state.counters["events"] = double(model.results().size());
     state.counters["hits"] = double(model.searchMatches().size());
 }
-BENCHMARK(BM_PublishResults)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PublishResults)
+    ->ArgNames({"query", "events"})
+    ->ArgsProduct({{0, 1}, {1000, 5000, 50000}})
+    ->Unit(benchmark::kMillisecond);
 
 // The same rebuild from the layout rules alone, from scratch (no change
 // detection, no signals).
-void BM_LayoutFromScratch(benchmark::State &state)
+struct Scratch
 {
-    const QList<CompanyResult> events = makeEvents();
+    const QList<CompanyResult> &events;
     QHash<QString, double> caps;
     QSet<QString> mainboard;
-    for (const CompanyResult &event : events) {
-        mainboard.insert(event.symbol);
-        caps.insert(event.symbol, 1e9 * double(event.symbol.size()));
+    QSet<QString> moved;
+
+    explicit Scratch(const QList<CompanyResult> &all) : events(all), moved(movedKeysOf(all))
+    {
+        for (const CompanyResult &event : events) {
+            mainboard.insert(event.symbol);
+            caps.insert(event.symbol, 1e9 * double(event.symbol.size()));
+        }
     }
-    const QSet<QString> moved{events[10].id, events[20].id};
-    const Date now = benchNow();
-    for (auto _ : state) {
+
+    void rebuild() const
+    {
+        const Date now = benchNow();
         const auto visible = CalendarLayout::visibleResults(events, moved, caps);
         const auto index = CalendarLayout::dayIndex(visible, ist());
         benchmark::DoNotOptimize(CalendarLayout::monthCells(now, index, now, ist()));
         benchmark::DoNotOptimize(CalendarLayout::quarterStats(visible, 202603, mainboard, now, ist()));
         benchmark::DoNotOptimize(CalendarLayout::searchMatches(visible, u"in"));
     }
+};
+
+void BM_LayoutFromScratch(benchmark::State &state)
+{
+    const Scratch scratch(events(int(state.range(0))));
+    for (auto _ : state)
+        scratch.rebuild();
 }
-BENCHMARK(BM_LayoutFromScratch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutFromScratch)->Apply(sizes);
+
+// The first rebuild of a fresh process, for 5,000 events.
+const bool firstLayout = FirstCall::add("BM_LayoutFromScratch", [] { return *Json::encode(events(5000)); },
+                                        [](const QByteArray &bytes) {
+    auto all = std::make_shared<QList<CompanyResult>>(*Json::decode<QList<CompanyResult>>(bytes));
+    auto scratch = std::make_shared<Scratch>(*all);
+    return [all, scratch] { scratch->rebuild(); };
+});
 
 } // namespace

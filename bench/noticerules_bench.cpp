@@ -1,7 +1,9 @@
 // Classifying one load of the exchange's board-meeting notices: every notice
 // goes through movedFrom, isResult and periodKey. Goal: 5,000 notices in under
-// 50 ms on one core.
+// 50 ms on one core. Measured for 1,000, 5,000 and 50,000 notices; the
+// single rules for 5,000.
 
+#include "firstcall.h"
 #include "results/boardmeetingrules.h"
 
 #include <QList>
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -166,10 +169,25 @@ private:
     std::mt19937 m_random{20260401};
 };
 
-const QList<Notice> &notices()
+const QList<Notice> &notices(int count = noticeCount)
 {
-    static const QList<Notice> all = NoticeMaker().make(noticeCount);
-    return all;
+    static std::map<int, QList<Notice>> made;
+    auto it = made.find(count);
+    if (it == made.end())
+        it = made.emplace(count, NoticeMaker().make(count)).first;
+    return it->second;
+}
+
+int classify(const QList<Notice> &all)
+{
+    int results = 0;
+    for (const Notice &n : all) {
+        benchmark::DoNotOptimize(BoardMeetingRules::movedFrom(n.description));
+        if (BoardMeetingRules::isResult(n.purpose, n.description))
+            ++results;
+        benchmark::DoNotOptimize(BoardMeetingRules::periodKey(n.description));
+    }
+    return results;
 }
 
 void setCounters(benchmark::State &state, qsizetype count)
@@ -182,21 +200,20 @@ void setCounters(benchmark::State &state, qsizetype count)
 
 void BM_ClassifyNotices(benchmark::State &state)
 {
-    const QList<Notice> &all = notices();
+    const QList<Notice> &all = notices(int(state.range(0)));
     BoardMeetingRules::compilePatterns();
-    for (auto _ : state) {
-        int results = 0;
-        for (const Notice &n : all) {
-            benchmark::DoNotOptimize(BoardMeetingRules::movedFrom(n.description));
-            if (BoardMeetingRules::isResult(n.purpose, n.description))
-                ++results;
-            benchmark::DoNotOptimize(BoardMeetingRules::periodKey(n.description));
-        }
-        benchmark::DoNotOptimize(results);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(classify(all));
     setCounters(state, all.size());
 }
-BENCHMARK(BM_ClassifyNotices)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassifyNotices)->ArgName("notices")->Arg(1000)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The first 5,000 notices of a fresh process, patterns compiled on the way.
+const bool firstClassify = FirstCall::add("BM_ClassifyNotices", [] { return QByteArray(); },
+                                          [](const QByteArray &) {
+    const QList<Notice> all = notices();
+    return [all] { benchmark::DoNotOptimize(classify(all)); };
+});
 
 // The three operations alone, to see where the time goes.
 void BM_MovedFrom(benchmark::State &state)

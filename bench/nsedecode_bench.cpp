@@ -1,7 +1,13 @@
 // Reading an event-calendar reply of the usual 175-day window: strict
 // decoding of the rows plus building the batch, against plain
 // QJsonDocument::fromJson of the same bytes (the floor no reader can beat).
+// Goal: decode and build within 2.5 times the floor, also when every notice
+// is worded differently (then the notice rules read every text).
+//
+// Arguments: the number of rows (1,000, 5,000 or 50,000) and whether every
+// description differs (1) or most are the exchange's standard wordings (0).
 
+#include "firstcall.h"
 #include "foundation/calendar.h"
 #include "foundation/dateformat.h"
 #include "results/nseservice.h"
@@ -12,18 +18,21 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <random>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// About 3,000 notices over 175 days, the same bytes on every run. Like the
+// `count` notices over 175 days, the same bytes on every run. Like the
 // exchange's own replies, most descriptions are its standard wordings; about
-// a quarter are the companies' own texts, each different.
-QByteArray calendarReply()
+// a quarter are the companies' own texts. With `distinct`, each description
+// also names its company and a reference of its own, so no two are alike.
+QByteArray makeReply(int count, bool distinct)
 {
-    static const QByteArray bytes = [] {
+    {
         std::mt19937 random(20260514);
         auto pick = [&random](int n) { return int(random() % unsigned(n)); };
 
@@ -45,7 +54,7 @@ QByteArray calendarReply()
         const Date first = *ist.date(2026, 2, 3);
 
         QJsonArray rows;
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < count; ++i) {
             const Date day = ist.addingDays(first, pick(175));
             QString symbol;
             for (int k = 0, n = 3 + pick(7); k < n; ++k)
@@ -71,6 +80,8 @@ QByteArray calendarReply()
             } else {
                 description = standard[pick(3)] + quarterEnds[pick(3)];
             }
+            if (distinct)
+                description = company + u" (ref. "_s + QString::number(i) + u"): "_s + description;
             QJsonObject row;
             row.insert(u"symbol"_s, symbol);
             row.insert(u"company"_s, company);
@@ -82,13 +93,35 @@ QByteArray calendarReply()
             rows.append(row);
         }
         return QJsonDocument(rows).toJson(QJsonDocument::Compact);
-    }();
-    return bytes;
+    }
+}
+
+const QByteArray &calendarReply(int count, bool distinct)
+{
+    static std::map<std::pair<int, bool>, QByteArray> replies;
+    auto it = replies.find({count, distinct});
+    if (it == replies.end())
+        it = replies.emplace(std::pair{count, distinct}, makeReply(count, distinct)).first;
+    return it->second;
+}
+
+const QByteArray &calendarReply(const benchmark::State &state)
+{
+    return calendarReply(int(state.range(0)), state.range(1) != 0);
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"rows", "distinct"});
+    for (const int rows : {1000, 5000, 50000})
+        for (const int distinct : {0, 1})
+            b->Args({rows, distinct});
+    b->Unit(benchmark::kMillisecond);
 }
 
 void BM_JsonFloor(benchmark::State &state)
 {
-    const QByteArray bytes = calendarReply();
+    const QByteArray &bytes = calendarReply(state);
     for (auto _ : state) {
         QJsonDocument document = QJsonDocument::fromJson(bytes);
         benchmark::DoNotOptimize(document);
@@ -98,7 +131,7 @@ void BM_JsonFloor(benchmark::State &state)
 
 void BM_DecodeAndBuild(benchmark::State &state)
 {
-    const QByteArray bytes = calendarReply();
+    const QByteArray &bytes = calendarReply(state);
     qsizetype results = 0;
     for (auto _ : state) {
         const auto rows = NSEService::decodeEventRows(bytes);
@@ -112,7 +145,7 @@ void BM_DecodeAndBuild(benchmark::State &state)
 
 void BM_DecodeOnly(benchmark::State &state)
 {
-    const QByteArray bytes = calendarReply();
+    const QByteArray &bytes = calendarReply(state);
     for (auto _ : state) {
         auto rows = NSEService::decodeEventRows(bytes);
         benchmark::DoNotOptimize(rows);
@@ -121,7 +154,7 @@ void BM_DecodeOnly(benchmark::State &state)
 
 void BM_BuildOnly(benchmark::State &state)
 {
-    const auto rows = *NSEService::decodeEventRows(calendarReply());
+    const auto rows = *NSEService::decodeEventRows(calendarReply(state));
     for (auto _ : state) {
         ResultsBatch batch = NSEService::buildBatch(rows);
         benchmark::DoNotOptimize(batch);
@@ -131,7 +164,16 @@ void BM_BuildOnly(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_JsonFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeAndBuild)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonFloor)->Apply(sizes);
+BENCHMARK(BM_DecodeAndBuild)->Apply(sizes);
+BENCHMARK(BM_DecodeOnly)->Apply(sizes);
+BENCHMARK(BM_BuildOnly)->Apply(sizes);
+
+// The first reply a fresh process reads: 5,000 rows, every wording different.
+const bool firstDecode = FirstCall::add("BM_DecodeAndBuild", [] { return calendarReply(5000, true); },
+                                       [](const QByteArray &bytes) {
+    return [bytes] {
+        const auto rows = NSEService::decodeEventRows(bytes);
+        benchmark::DoNotOptimize(NSEService::buildBatch(*rows));
+    };
+});

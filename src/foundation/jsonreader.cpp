@@ -1,5 +1,9 @@
 #include "foundation/jsonreader.h"
 
+#include <QtAlgorithms>
+
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -32,6 +36,38 @@ inline int hexValue(char c)
 inline bool isContinuation(uchar c)
 {
     return (c & 0xC0) == 0x80;
+}
+
+// Where the run of bytes from p that a string takes over as they are ends:
+// at the first quote, backslash or (unless `highBytesToo`) byte of 0x80 or
+// more, or at `end`. Eight bytes at a time while eight are left, read with
+// memcpy (never past `end`); the rest one by one.
+template <bool highBytesToo>
+const char *plainRunEnd(const char *p, const char *end)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr quint64 ones = 0x0101010101010101u;
+        constexpr quint64 highs = 0x8080808080808080u;
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            const quint64 quote = word ^ (ones * '"');
+            const quint64 backslash = word ^ (ones * '\\');
+            // A zero byte sets its high bit here; a borrow can also set the
+            // bits of bytes above it, never below, so the lowest set bit
+            // marks the first byte that stops the run.
+            quint64 found = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash);
+            if constexpr (!highBytesToo)
+                found |= word;
+            found &= highs;
+            if (found)
+                return p + qCountTrailingZeroBits(found) / 8;
+            p += 8;
+        }
+    }
+    while (p < end && *p != '"' && *p != '\\' && (highBytesToo || uchar(*p) < 0x80))
+        ++p;
+    return p;
 }
 
 // One strictly valid UTF-8 sequence of two or more bytes at p (p[0] >= 0x80):
@@ -232,20 +268,15 @@ bool JsonReader::scanString(QString *out)
     ++m_p;
     const char *start = m_p;
     // The common case: plain ASCII, no escapes.
-    while (m_p < m_end) {
-        const char c = *m_p;
-        if (c == '"') {
-            if (out)
-                *out = QString::fromLatin1(start, m_p - start);
-            ++m_p;
-            return true;
-        }
-        if (c == '\\' || uchar(c) >= 0x80)
-            break;
-        ++m_p;
-    }
+    m_p = plainRunEnd<false>(m_p, m_end);
     if (m_p >= m_end)
         return fail();
+    if (*m_p == '"') {
+        if (out)
+            *out = QString::fromLatin1(start, m_p - start);
+        ++m_p;
+        return true;
+    }
 
     // The rest, one unit at a time.
     QString text;
@@ -254,9 +285,9 @@ bool JsonReader::scanString(QString *out)
     if (out) {
         // Room for the whole string: UTF-16 never needs more units than
         // UTF-8 has bytes, nor an escape more units than its bytes.
-        const char *close = m_p;
+        const char *close = plainRunEnd<true>(m_p, m_end);
         while (close < m_end && *close != '"')
-            close += (*close == '\\' && m_end - close >= 2) ? 2 : 1;
+            close = plainRunEnd<true>(close + ((*close == '\\' && m_end - close >= 2) ? 2 : 1), m_end);
         text.resize(close - start);
         units = reinterpret_cast<char16_t *>(text.data());
         for (const char *c = start; c < m_p; ++c)
@@ -309,8 +340,13 @@ bool JsonReader::scanString(QString *out)
             continue;
         }
         if (c < 0x80) {
-            put(char16_t(c));
-            ++m_p;
+            // A run of plain ASCII, taken over unit by unit.
+            const char *run = plainRunEnd<false>(m_p + 1, m_end);
+            if (units) {
+                for (const char *b = m_p; b < run; ++b)
+                    units[count++] = char16_t(uchar(*b));
+            }
+            m_p = run;
             continue;
         }
         char32_t codePoint = 0;
@@ -403,9 +439,7 @@ bool JsonReader::nextMember()
     // Keys are almost always plain: keep their bytes and decode only when
     // they hold an escape.
     const char *start = m_p + 1;
-    const char *q = start;
-    while (q < m_end && *q != '"' && *q != '\\')
-        ++q;
+    const char *q = plainRunEnd<true>(start, m_end);
     if (q < m_end && *q == '"') {
         // Still check the bytes for valid UTF-8.
         for (const char *c = start; c < q;) {
@@ -482,6 +516,46 @@ bool JsonReader::skipValue()
         break;
     }
     return fail();
+}
+
+qsizetype JsonReader::countElements(qsizetype minimumBytes)
+{
+    if (peek() != Kind::Array)
+        return 0;
+    const qsizetype cap = (m_end - m_p) / std::max<qsizetype>(minimumBytes, 1);
+    const char *p = m_p + 1;
+    qsizetype depth = 0;
+    qsizetype commas = 0;
+    bool any = false;
+    while (p < m_end) {
+        const char c = *p;
+        if (c == '"') {
+            any = true;
+            ++p;
+            while (true) {
+                p = plainRunEnd<true>(p, m_end);
+                if (p >= m_end)
+                    return std::min(cap, commas + 1);
+                if (*p == '"')
+                    break;
+                p += 2; // a backslash and the byte it escapes
+            }
+        } else if (c == '[' || c == '{') {
+            any = true;
+            ++depth;
+        } else if (c == ']' || c == '}') {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (c == ',') {
+            if (depth == 0)
+                ++commas;
+        } else if (!isSpace(c)) {
+            any = true;
+        }
+        ++p;
+    }
+    return any ? std::min(cap, commas + 1) : 0;
 }
 
 void JsonReader::rewind(const Mark &mark)

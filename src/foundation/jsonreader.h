@@ -62,6 +62,12 @@ public:
     bool readString(QString &out);
     // Reads and checks the next value, keeping nothing.
     bool skipValue();
+    // The number of elements of the array that is the next value, from a
+    // quick look ahead that decodes and checks nothing (0 when the next value
+    // is no array); for making room before reading them. Capped at one
+    // element per `minimumBytes` bytes left in the text, so that a damaged
+    // text cannot ask for much.
+    qsizetype countElements(qsizetype minimumBytes);
 
     // Arrays: beginArray() consumes "[", then nextElement() before each
     // element: true when one follows, false at the closing "]" (consumed) or

@@ -447,9 +447,18 @@ struct Codec<QList<T>>
     }
     static bool read(JsonReader &r, QList<T> &out)
     {
-        if (r.peek() != JsonReader::Kind::Array || !r.beginArray())
+        if (r.peek() != JsonReader::Kind::Array)
             return false;
         out.clear();
+        // Large records are costly to move as a list grows: count them
+        // first (for smaller ones the look ahead costs more than it saves).
+        // At most one per 32 bytes of text is reserved (real records are
+        // longer), so a damaged text cannot ask for much; a short count only
+        // lets the list grow as it reads.
+        if constexpr (StoredRecord<T> && sizeof(T) >= 200)
+            out.reserve(r.countElements(32));
+        if (!r.beginArray())
+            return false;
         while (r.nextElement()) {
             T value{};
             if (!Codec<T>::read(r, value))

@@ -1,13 +1,16 @@
 #include "results/boardmeetingrules.h"
 
 #include "foundation/calendar.h"
+#include "foundation/numbertext.h"
 #include "foundation/regex.h"
+#include "foundation/textsearch.h"
 #include "foundation/unicodetext.h"
 #include "results/boardmeetingpatterns.h"
 #include "results/plainboardmeetingrules.h"
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 
 using namespace BoardMeetingPatterns;
@@ -119,6 +122,17 @@ QString withoutOrdinals(QString t)
     return out;
 }
 
+// The length of "ended" or "ending" at `at`, where "end" stands; 0 for
+// another word.
+qsizetype endWordAt(QStringView t, qsizetype at)
+{
+    if (startsWithAt(t, at + 3, u"ed"))
+        return 5;
+    if (startsWithAt(t, at + 3, u"ing"))
+        return 6;
+    return 0;
+}
+
 // glued, (ended|ending)(\d), replaced by "$1 $2", on printable ASCII.
 QString withGluedDigitsApart(QString t)
 {
@@ -127,12 +141,8 @@ QString withGluedDigitsApart(QString t)
     QString out;
     qsizetype copied = 0;
     bool changed = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        qsizetype word = 0;
-        if (startsWithAt(in, i, u"ended"))
-            word = 5;
-        else if (startsWithAt(in, i, u"ending"))
-            word = 6;
+    for (qsizetype i = TextSearch::indexOf(in, u"end"); i >= 0; i = TextSearch::indexOf(in, u"end", i + 1)) {
+        const qsizetype word = endWordAt(in, i);
         if (word == 0 || i + word >= n || !isAsciiDigit(in[i + word].unicode()))
             continue;
         if (!changed)
@@ -195,12 +205,8 @@ bool mayHaveOrdinal(QStringView t)
 // a digit.
 bool mayHaveGluedDigit(QStringView t)
 {
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        qsizetype word = 0;
-        if (startsWithAt(t, i, u"ended"))
-            word = 5;
-        else if (startsWithAt(t, i, u"ending"))
-            word = 6;
+    for (qsizetype i = TextSearch::indexOf(t, u"end"); i >= 0; i = TextSearch::indexOf(t, u"end", i + 1)) {
+        const qsizetype word = endWordAt(t, i);
         if (word != 0 && i + word < t.size() && mayBeDigit(t[i + word].unicode()))
             return true;
     }
@@ -301,7 +307,7 @@ qsizetype findMovedWord(QStringView t)
 std::optional<Span> findPeriodAnchor(QStringView t, qsizetype from)
 {
     const qsizetype n = t.size();
-    for (qsizetype p = t.indexOf(u"end", from); p >= 0; p = t.indexOf(u"end", p + 1)) {
+    for (qsizetype p = TextSearch::indexOf(t, u"end", from); p >= 0; p = TextSearch::indexOf(t, u"end", p + 1)) {
         qsizetype end = -1;
         if (startsWithAt(t, p + 3, u"ed"))
             end = p + 5;
@@ -328,7 +334,7 @@ std::optional<Span> findPeriodAnchor(QStringView t, qsizetype from)
 // characters count specially there).
 bool hasQuarterWord(QStringView d)
 {
-    for (qsizetype p = d.indexOf(u"quarter"); p >= 0; p = d.indexOf(u"quarter", p + 1)) {
+    for (qsizetype p = TextSearch::indexOf(d, u"quarter"); p >= 0; p = TextSearch::indexOf(d, u"quarter", p + 1)) {
         if (p == 0)
             return true;
         const char16_t before = d[p - 1].unicode();
@@ -346,16 +352,163 @@ bool hasQuarterWord(QStringView d)
 bool mayMentionMove(QStringView t)
 {
     static constexpr QStringView words[] = {u"scheduled", u"postponed", u"cancel", u"adjourned", u"deferred"};
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const char16_t c = t[i].unicode();
-        if (c != u's' && c != u'p' && c != u'c' && c != u'a' && c != u'd')
-            continue;
-        for (const QStringView word : words)
-            if (word.front() == c && startsWithAt(t, i, word))
-                return true;
-    }
-    return false;
+    return std::any_of(std::begin(words), std::end(words),
+                       [t](QStringView word) { return TextSearch::contains(t, word); });
 }
+
+// --- date shapes -------------------------------------------------------
+
+// The weekday and date patterns, matched by hand at the start of printable
+// ASCII text. Each tries its repetitions in the engine's order (the longest
+// run first, "day of " before going without, the alternatives from the left)
+// and stops at the first fit, which is therefore the engine's match; what is
+// captured then goes through the same checks as the engine's captures.
+
+using Day = BoardMeetingRules::Day;
+
+bool isLowerLetter(char16_t c)
+{
+    return c >= u'a' && c <= u'z';
+}
+
+// How many units from `at` satisfy `in`, counting up to `most`.
+template <class In>
+qsizetype runOf(QStringView t, qsizetype at, qsizetype most, In in)
+{
+    qsizetype n = 0;
+    while (n < most && at + n < t.size() && in(t[at + n].unicode()))
+        ++n;
+    return n;
+}
+
+bool digitsAt(QStringView t, qsizetype at, qsizetype count)
+{
+    return runOf(t, at, count, isAsciiDigit) == count;
+}
+
+std::optional<Day> readDay(QStringView day, QStringView month, QStringView year)
+{
+    const auto m = monthNumber(month);
+    const auto d = dayOfMonth(day);
+    const auto y = NumberText::digits(year);
+    if (!m || !d || !y)
+        return std::nullopt;
+    return Day{*y, *m, *d};
+}
+
+// weekday: where it ends at the start of the text, or 0.
+qsizetype weekdayEnd(QStringView t)
+{
+    static constexpr QStringView forms[] = {
+        u"monday", u"tuesday", u"wednesday", u"thursday", u"friday", u"saturday", u"sunday",
+        u"mon",    u"tue",     u"wed",       u"thu",      u"fri",    u"sat",      u"sun",
+    };
+    const auto separator = [](char16_t c) { return c == u' ' || c == u',' || c == u'.'; };
+    for (const QStringView form : forms) {
+        if (!startsWithAt(t, 0, form))
+            continue;
+        const qsizetype separators = runOf(t, form.size(), 3, separator);
+        if (separators == 0)
+            continue;
+        const qsizetype end = form.size() + separators;
+        return startsWithAt(t, end, u"the ") ? end + 4 : end;
+    }
+    return 0;
+}
+
+// dayMonthYear, (\d{1,2})[ \-./,]{0,3}(?:day of )?([a-z]{3,9})[ \-./,']{0,3}(\d{4}).
+std::optional<Day> dayMonthYearByHand(QStringView t)
+{
+    const auto before = [](char16_t c) { return c == u' ' || c == u'-' || c == u'.' || c == u'/' || c == u','; };
+    const auto after = [&before](char16_t c) { return before(c) || c == u'\''; };
+    for (qsizetype digits = 2; digits >= 1; --digits) {
+        if (!digitsAt(t, 0, digits))
+            continue;
+        for (qsizetype gap = runOf(t, digits, 3, before); gap >= 0; --gap) {
+            for (const bool dayOf : {true, false}) {
+                qsizetype word = digits + gap;
+                if (dayOf) {
+                    if (!startsWithAt(t, word, u"day of "))
+                        continue;
+                    word += 7;
+                }
+                for (qsizetype letters = runOf(t, word, 9, isLowerLetter); letters >= 3; --letters) {
+                    const qsizetype end = word + letters;
+                    for (qsizetype gap2 = runOf(t, end, 3, after); gap2 >= 0; --gap2)
+                        if (digitsAt(t, end + gap2, 4))
+                            return readDay(t.first(digits), t.sliced(word, letters), t.sliced(end + gap2, 4));
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// monthDayYear, ([a-z]{3,9})[ .]{0,2}(\d{1,2})[ ,]{0,3}(\d{4}).
+std::optional<Day> monthDayYearByHand(QStringView t)
+{
+    const auto before = [](char16_t c) { return c == u' ' || c == u'.'; };
+    const auto after = [](char16_t c) { return c == u' ' || c == u','; };
+    for (qsizetype letters = runOf(t, 0, 9, isLowerLetter); letters >= 3; --letters) {
+        for (qsizetype gap = runOf(t, letters, 2, before); gap >= 0; --gap) {
+            const qsizetype day = letters + gap;
+            for (qsizetype digits = 2; digits >= 1; --digits) {
+                if (!digitsAt(t, day, digits))
+                    continue;
+                const qsizetype end = day + digits;
+                for (qsizetype gap2 = runOf(t, end, 3, after); gap2 >= 0; --gap2)
+                    if (digitsAt(t, end + gap2, 4))
+                        return readDay(t.sliced(day, digits), t.first(letters), t.sliced(end + gap2, 4));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// numeric, (\d{1,2})[./-](\d{1,2})[./-](\d{4}).
+std::optional<Day> numericByHand(QStringView t)
+{
+    const auto separator = [&t](qsizetype at) {
+        return at < t.size() && (t[at] == u'.' || t[at] == u'/' || t[at] == u'-');
+    };
+    for (qsizetype first = 2; first >= 1; --first) {
+        if (!digitsAt(t, 0, first) || !separator(first))
+            continue;
+        const qsizetype month = first + 1;
+        for (qsizetype second = 2; second >= 1; --second) {
+            if (!digitsAt(t, month, second) || !separator(month + second) || !digitsAt(t, month + second + 1, 4))
+                continue;
+            const auto day = dayOfMonth(t.first(first));
+            const auto m = NumberText::digits(t.sliced(month, second));
+            const auto year = NumberText::digits(t.sliced(month + second + 1, 4));
+            if (!day || !m || *m < 1 || *m > 12 || !year)
+                return std::nullopt;
+            return Day{*year, *m, *day};
+        }
+    }
+    return std::nullopt;
+}
+
+// monthYear, ([a-z]{3,9})[ ,']{1,3}(\d{4}); the day is 0.
+std::optional<Day> monthYearByHand(QStringView t)
+{
+    const auto separator = [](char16_t c) { return c == u' ' || c == u',' || c == u'\''; };
+    for (qsizetype letters = runOf(t, 0, 9, isLowerLetter); letters >= 3; --letters) {
+        for (qsizetype gap = runOf(t, letters, 3, separator); gap >= 1; --gap) {
+            if (!digitsAt(t, letters + gap, 4))
+                continue;
+            const auto month = monthNumber(t.first(letters));
+            const auto year = NumberText::digits(t.sliced(letters + gap, 4));
+            if (!month || !year)
+                return std::nullopt;
+            return Day{*year, *month, 0};
+        }
+    }
+    return std::nullopt;
+}
+
+// No weekday or date shape reaches further than this into a text.
+constexpr qsizetype dateShapeReach = 64;
 
 // Whether weekday could match at the start: all its forms begin with one of
 // these.
@@ -371,34 +524,9 @@ bool startsWithWeekdayKey(QStringView t)
     return false;
 }
 
-// The exchange client reads each description twice in a row (movedFrom,
-// then periodKey); each thread remembers its last normalised description so
-// that the second read skips the work. Long texts are not remembered.
-constexpr qsizetype rememberedLength = 4096;
-
-QString normalisedDescription(QStringView description)
+// normalise() past its first step, on a text already in lower case.
+QString normaliseLowerCase(QString t)
 {
-    thread_local QString lastInput;
-    thread_local QString lastOutput;
-    thread_local bool remembered = false;
-    if (remembered && description == lastInput)
-        return lastOutput;
-    QString out = BoardMeetingRules::normalise(description);
-    remembered = description.size() <= rememberedLength;
-    if (remembered) {
-        lastInput = description.toString();
-        lastOutput = out;
-    }
-    return out;
-}
-
-} // namespace
-
-namespace BoardMeetingRules {
-
-QString normalise(QStringView text)
-{
-    QString t = UnicodeText::lowercased(text);
     if (t.size() <= handLimit && isPrintableAscii(t))
         return withSingleBlanks(withGluedDigitsApart(withoutOrdinals(std::move(t))));
     if (mayHaveOrdinal(t))
@@ -410,12 +538,51 @@ QString normalise(QStringView text)
     return t;
 }
 
+// Callers of the single rules often ask all three about one description in
+// a row (movedFrom, isResult, periodKey): each thread remembers the last one
+// with its forms. Long texts are not remembered.
+constexpr qsizetype rememberedLength = 4096;
+
+template <class Ask>
+auto askNotice(QStringView description, Ask ask)
+{
+    if (description.size() > rememberedLength) {
+        BoardMeetingRules::Notice notice(description);
+        return ask(notice);
+    }
+    struct Remembered
+    {
+        QString input;
+        std::optional<BoardMeetingRules::Notice> notice;
+    };
+    thread_local Remembered last;
+    if (!last.notice || description != last.input) {
+        last.input = description.toString();
+        last.notice.emplace(last.input);
+    }
+    return ask(*last.notice);
+}
+
+} // namespace
+
+namespace BoardMeetingRules {
+
+QString normalise(QStringView text)
+{
+    return normaliseLowerCase(UnicodeText::lowercased(text));
+}
+
 std::optional<Day> looseDate(QStringView text)
 {
+    // By hand where "\d" and the letters mean what they do in ASCII.
+    const bool byHand = isPrintableAscii(text.first(std::min(text.size(), dateShapeReach)));
     QStringView rest = text;
-    if (startsWithWeekdayKey(rest))
-        if (const auto w = weekday().matchAt(rest))
+    if (startsWithWeekdayKey(rest)) {
+        if (byHand)
+            rest = rest.sliced(weekdayEnd(rest));
+        else if (const auto w = weekday().matchAt(rest))
             rest = rest.sliced(w->end());
+    }
 
     // The day-first shapes capture their first unit as the day, which reads
     // as a number only when it is an ASCII digit; the month-first shapes
@@ -424,27 +591,72 @@ std::optional<Day> looseDate(QStringView text)
     const bool monthFirst = monthNumber(rest).has_value();
 
     if (digitFirst)
-        if (const auto d = dayMonthYearAt(rest))
+        if (const auto d = byHand ? dayMonthYearByHand(rest) : dayMonthYearAt(rest))
             return d;
     if (monthFirst)
-        if (const auto d = monthDayYearAt(rest))
+        if (const auto d = byHand ? monthDayYearByHand(rest) : monthDayYearAt(rest))
             return d;
     if (digitFirst)
-        if (const auto d = numericAt(rest))
+        if (const auto d = byHand ? numericByHand(rest) : numericAt(rest))
             return d;
     if (monthFirst)
-        return monthYearAt(rest);
+        return byHand ? monthYearByHand(rest) : monthYearAt(rest);
     return std::nullopt;
 }
 
 std::optional<Day> movedFrom(QStringView description)
 {
-    const QString normalised = normalisedDescription(description);
-    const QStringView t = normalised;
-    if (!mayMentionMove(t))
+    return askNotice(description, [](Notice &notice) { return notice.movedFrom(); });
+}
+
+bool isResult(QStringView purpose, QStringView description)
+{
+    return askNotice(description, [purpose](Notice &notice) { return notice.isResult(purpose); });
+}
+
+std::optional<int> periodKey(QStringView description)
+{
+    return askNotice(description, [](Notice &notice) { return notice.periodKey(); });
+}
+
+void Notice::reset(QStringView description)
+{
+    m_description = description;
+    // Let go of the normalised form first: it may share the lower case's
+    // data, which is then written over in place.
+    m_normalised.clear();
+    m_hasLowerCase = false;
+    m_hasNormalised = false;
+}
+
+const QString &Notice::lowerCase()
+{
+    if (!m_hasLowerCase) {
+        UnicodeText::lowercaseInto(m_description, m_lowerCase);
+        m_hasLowerCase = true;
+    }
+    return m_lowerCase;
+}
+
+const QString &Notice::normalised()
+{
+    if (!m_hasNormalised) {
+        m_normalised = normaliseLowerCase(lowerCase());
+        m_hasNormalised = true;
+    }
+    return m_normalised;
+}
+
+std::optional<Day> Notice::movedFrom()
+{
+    // Normalising only drops ordinal suffixes and folds or adds blanks
+    // between words, so it never makes a moved word: a lower-case text
+    // without one needs no normalising.
+    if (!mayMentionMove(lowerCase()))
         return std::nullopt;
+    const QStringView t = normalised();
     if (t.size() > handLimit)
-        return PlainBoardMeetingRules::movedFrom(description);
+        return PlainBoardMeetingRules::movedFrom(m_description);
 
     for (auto held = findHeldOn(t, 0); held; held = findHeldOn(t, held->end)) {
         const qsizetype e = held->end;
@@ -466,33 +678,32 @@ std::optional<Day> movedFrom(QStringView description)
     }
 
     // The cancellation phrase holds "cancel" and, after it, "board meeting".
-    const qsizetype cancel = t.indexOf(u"cancel");
-    if (cancel < 0 || t.indexOf(u"board meeting", cancel) < 0)
+    const qsizetype cancel = TextSearch::indexOf(t, u"cancel");
+    if (cancel < 0 || TextSearch::indexOf(t, u"board meeting", cancel) < 0)
         return std::nullopt;
     return cancelledDay(t, looseDate);
 }
 
-bool isResult(QStringView purpose, QStringView description)
+bool Notice::isResult(QStringView purpose)
 {
     const QString p = UnicodeText::lowercased(purpose);
-    if (p.contains(u"financial results"))
+    if (TextSearch::contains(p, u"financial results"))
         return true;
-    if (p.contains(u"reschedul"))
+    if (TextSearch::contains(p, u"reschedul"))
         return false;
-    const QString d = UnicodeText::lowercased(description);
-    if (!d.contains(u"financial results"))
+    const QString &d = lowerCase();
+    if (!TextSearch::contains(d, u"financial results"))
         return false;
     if (d.size() > handLimit)
         return quarterWord().contains(d) && !movedWord().contains(d);
     return hasQuarterWord(d) && findMovedWord(d) < 0;
 }
 
-std::optional<int> periodKey(QStringView description)
+std::optional<int> Notice::periodKey()
 {
-    const QString normalised = normalisedDescription(description);
-    const QStringView t = normalised;
+    const QStringView t = normalised();
     if (t.size() > handLimit)
-        return PlainBoardMeetingRules::periodKey(description);
+        return PlainBoardMeetingRules::periodKey(m_description);
     for (auto anchor = findPeriodAnchor(t, 0); anchor; anchor = findPeriodAnchor(t, anchor->end)) {
         const QStringView dateText = cut(t, anchor->end, dateTextLength);
         if (dateText.isEmpty())

@@ -32,4 +32,30 @@ qint64 fallbackKey(qint64 year, qint64 month, qint64 day);
 // there are; a pattern that does not compile stops the process.
 int compilePatterns();
 
+// One description asked about by several rules: its lower-case and
+// normalised forms are made once, for all of them. The answers are those of
+// the functions above; the text must outlive the object, or its reset().
+class Notice
+{
+public:
+    explicit Notice(QStringView description = {}) : m_description(description) {}
+    // Another description, whose forms are written into the room of this
+    // one's.
+    void reset(QStringView description);
+
+    std::optional<Day> movedFrom();
+    bool isResult(QStringView purpose);
+    std::optional<int> periodKey();
+
+private:
+    const QString &lowerCase();
+    const QString &normalised();
+
+    QStringView m_description;
+    QString m_lowerCase;
+    QString m_normalised;
+    bool m_hasLowerCase = false;
+    bool m_hasNormalised = false;
+};
+
 } // namespace BoardMeetingRules

@@ -1,11 +1,15 @@
 #include "results/calendarlayout.h"
 
 #include "foundation/calendar.h"
+#include "foundation/textindex.h"
+#include "foundation/textsearch.h"
 #include "foundation/unicodetext.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace CalendarLayout {
 
@@ -31,6 +35,40 @@ int compareScalars(QStringView a, QStringView b)
     return a.size() < b.size() ? -1 : 1;
 }
 
+ScalarKey ScalarKey::of(const QString &text)
+{
+    // Each unit in the order compareScalars gives it, in 16 bits; the units
+    // after a shorter text's end are 0, below every unit of a longer one
+    // unless that has U+0000 there, which the length then tells apart.
+    const auto rank = [](char16_t u) -> quint64 {
+        if (u >= 0xE000)
+            return u - 0x800;
+        if (u >= 0xD800)
+            return u + 0x2000;
+        return u;
+    };
+    ScalarKey key;
+    const qsizetype n = std::min(text.size(), headUnits);
+    for (qsizetype i = 0; i < n; ++i)
+        key.head[i / 4] |= rank(text.at(i).unicode()) << (48 - 16 * (i % 4));
+    key.text = &text;
+    key.size = text.size();
+    return key;
+}
+
+int compare(const ScalarKey &a, const ScalarKey &b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (a.head[i] != b.head[i])
+            return a.head[i] < b.head[i] ? -1 : 1;
+    const qsizetype x = a.size;
+    const qsizetype y = b.size;
+    constexpr qsizetype h = ScalarKey::headUnits;
+    if (x > h && y > h)
+        return compareScalars(QStringView(*a.text).sliced(h), QStringView(*b.text).sliced(h));
+    return x == y ? 0 : (x < y ? -1 : 1);
+}
+
 namespace {
 
 bool byDayThenSymbol(const CompanyResult &a, const CompanyResult &b)
@@ -46,37 +84,154 @@ bool inMonth(const Calendar &calendar, Date instant, const Calendar::Day &month)
     return d.year == month.year && d.month == month.month;
 }
 
-} // namespace
-
-QList<CompanyResult> visibleResults(const QList<CompanyResult> &raw, const QSet<QString> &movedKeys,
-                                    const QHash<QString, double> &caps)
+// The position of the first event on or after `day` in a list ordered by
+// day; the size when there is none.
+qsizetype firstOnOrAfter(const EventList &results, Date day)
 {
-    // Ordered through pointers, so each event is copied once.
-    QList<const CompanyResult *> order;
-    order.reserve(raw.size());
-    for (const CompanyResult &event : raw) {
-        if (!movedKeys.contains(event.id))
-            order.append(&event);
+    qsizetype lo = 0;
+    qsizetype hi = results.size();
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (results.event(mid).resultDate < day)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    const auto before = [](const CompanyResult *a, const CompanyResult *b) { return byDayThenSymbol(*a, *b); };
-    // Loaded events usually arrive in this order already.
-    if (!std::is_sorted(order.cbegin(), order.cend(), before))
-        std::stable_sort(order.begin(), order.end(), before);
-
-    QList<CompanyResult> visible;
-    visible.reserve(order.size());
-    for (const CompanyResult *event : std::as_const(order)) {
-        visible.append(*event);
-        if (!caps.isEmpty()) {
-            const auto cap = caps.constFind(event->symbol);
-            if (cap != caps.constEnd())
-                visible.last().marketCap = *cap;
-        }
-    }
-    return visible;
+    return lo;
 }
 
-DayIndex dayIndex(const QList<CompanyResult> &results, const Calendar &calendar)
+// A search hit with the keys of its ranking, computed once, so that
+// sorting compares numbers: the tier, the market cap (bigger first), the
+// symbol, the later meeting, and last the place in the searched list, which
+// makes the order that of a stable sort. Meetings of one company have one
+// cap, so "the later meeting of the same company" falls out of the order.
+struct Hit
+{
+    qint32 tier;
+    qint32 index;
+    quint64 cap;
+    ScalarKey symbol;
+    double date;
+
+    static Hit of(const CompanyResult &event, double cap, int tier, qint32 index)
+    {
+        // The bits of a double, turned so that their order as numbers is
+        // the order of the values, then inverted. Zero and minus zero are
+        // one value.
+        const quint64 bits = std::bit_cast<quint64>(cap == 0 ? 0.0 : cap);
+        const quint64 ascending = (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
+        return Hit{tier, index, ~ascending, ScalarKey::of(event.symbol), event.resultDate.seconds};
+    }
+
+    friend bool operator<(const Hit &a, const Hit &b)
+    {
+        if (a.tier != b.tier)
+            return a.tier < b.tier;
+        if (a.cap != b.cap)
+            return a.cap < b.cap;
+        // The symbols' heads first, here where they inline.
+        for (int i = 0; i < 3; ++i)
+            if (a.symbol.head[i] != b.symbol.head[i])
+                return a.symbol.head[i] < b.symbol.head[i];
+        if (const int symbols = compare(a.symbol, b.symbol))
+            return symbols < 0;
+        if (a.date != b.date)
+            return a.date > b.date;
+        return a.index < b.index;
+    }
+};
+
+template <class Texts>
+bool sameData(const Texts &a, const Texts &b)
+{
+    if constexpr (std::is_same_v<Texts, QSet<QString>>) {
+        // No isSharedWith() for sets: two sets hold their first text at one
+        // place only when they share their data.
+        return a.size() == b.size() && (a.isEmpty() || &*a.cbegin() == &*b.cbegin());
+    } else {
+        return a.isSharedWith(b);
+    }
+}
+
+// A set of texts or a map from texts to caps, indexed: each text numbered in
+// the index, with its cap at that number. Made again only when another set
+// or map comes: it holds a copy of the one it was made from (sharing its
+// data, which cannot change while shared), into which the index points.
+// One per use, told apart by `Use`.
+template <class Texts>
+struct Indexed
+{
+    Texts source;
+    TextIndex index;
+    std::vector<double> values;
+    bool made = false;
+};
+
+template <int Use, class Texts>
+const Indexed<Texts> &indexed(const Texts &texts)
+{
+    thread_local Indexed<Texts> held;
+    if (held.made && sameData(held.source, texts))
+        return held;
+    held.source = texts;
+    held.index.reset(held.source.size());
+    held.values.clear();
+    for (auto it = held.source.cbegin(); it != held.source.cend(); ++it) {
+        if constexpr (std::is_same_v<Texts, QSet<QString>>) {
+            held.index.findOrInsert(*it, qsizetype(held.values.size()));
+            held.values.push_back(0);
+        } else {
+            held.index.findOrInsert(it.key(), qsizetype(held.values.size()));
+            held.values.push_back(it.value());
+        }
+    }
+    held.made = true;
+    return held;
+}
+
+enum TableUse { movedTable, capTable, mainboardTable };
+
+} // namespace
+
+EventList visibleResults(const QList<CompanyResult> &raw, const QSet<QString> &movedKeys,
+                         const QHash<QString, double> &caps, QList<EventList::Pick> room)
+{
+    QList<EventList::Pick> picks = std::move(room);
+    picks.clear();
+    picks.reserve(raw.size());
+    const auto &moved = indexed<movedTable>(movedKeys);
+    const auto &capsBySymbol = indexed<capTable>(caps);
+    const bool anyMoved = !movedKeys.isEmpty();
+    const bool anyCaps = !caps.isEmpty();
+    // Loaded events usually arrive in order already; checked on the way,
+    // while each event's texts are at hand.
+    bool ordered = true;
+    const CompanyResult *previous = nullptr;
+    for (qsizetype row = 0; row < raw.size(); ++row) {
+        const CompanyResult &event = raw.at(row);
+        if (anyMoved && moved.index.find(event.id) >= 0)
+            continue;
+        if (ordered && previous && byDayThenSymbol(event, *previous))
+            ordered = false;
+        previous = &event;
+        EventList::Pick pick{qint32(row), event.marketCap.has_value(), event.marketCap.value_or(0.0)};
+        if (anyCaps) {
+            if (const qsizetype cap = capsBySymbol.index.find(event.symbol); cap >= 0) {
+                pick.hasCap = true;
+                pick.cap = capsBySymbol.values[size_t(cap)];
+            }
+        }
+        picks.append(pick);
+    }
+    if (!ordered) {
+        std::stable_sort(picks.begin(), picks.end(), [&raw](const EventList::Pick &a, const EventList::Pick &b) {
+            return byDayThenSymbol(raw.at(a.row), raw.at(b.row));
+        });
+    }
+    return EventList(raw, std::move(picks));
+}
+
+DayIndex dayIndex(const EventList &results, const Calendar &calendar)
 {
     DayIndex index;
     index.reserve(std::min(results.size(), dayIndexReserve));
@@ -85,7 +240,7 @@ DayIndex dayIndex(const QList<CompanyResult> &results, const Calendar &calendar)
     double key = std::numeric_limits<double>::quiet_NaN();
     DaySpan *span = nullptr;
     for (qsizetype i = 0; i < results.size(); ++i) {
-        const Date date = results[i].resultDate;
+        const Date date = results.event(i).resultDate;
         if (date.seconds != lastDate) {
             lastDate = date.seconds;
             const double dayKey = calendar.startOfDay(date).seconds;
@@ -105,7 +260,7 @@ qsizetype countOn(const DayIndex &index, Date dayStart)
     return index.value(dayStart.seconds).count;
 }
 
-QList<CompanyResult> eventsOn(const QList<CompanyResult> &results, const DayIndex &index, Date dayStart)
+EventList eventsOn(const EventList &results, const DayIndex &index, Date dayStart)
 {
     const auto it = index.constFind(dayStart.seconds);
     if (it == index.constEnd())
@@ -134,7 +289,7 @@ bool sameEvents(const QList<CompanyResult> &a, const QList<CompanyResult> &b)
     return true;
 }
 
-std::optional<Date> monthJumpTarget(const QList<CompanyResult> &results, Date displayedMonth, Date now,
+std::optional<Date> monthJumpTarget(const EventList &results, Date displayedMonth, Date now,
                                     const Calendar &calendar)
 {
     if (results.isEmpty())
@@ -142,18 +297,19 @@ std::optional<Date> monthJumpTarget(const QList<CompanyResult> &results, Date di
     const Calendar::Day month = calendar.day(displayedMonth);
     const auto first = calendar.date(month.year, month.month, 1);
     const auto next = calendar.date(month.year, month.month + 1, 1);
-    const bool shown = std::any_of(results.cbegin(), results.cend(), [&](const CompanyResult &event) {
-        if (first && next)
-            return *first <= event.resultDate && event.resultDate < *next;
-        return inMonth(calendar, event.resultDate, month);
-    });
+    bool shown = false;
+    if (first && next) {
+        const qsizetype from = firstOnOrAfter(results, *first);
+        shown = from < results.size() && results.event(from).resultDate < *next;
+    } else {
+        for (qsizetype i = 0; i < results.size() && !shown; ++i)
+            shown = inMonth(calendar, results.event(i).resultDate, month);
+    }
     if (shown)
         return std::nullopt;
 
-    const Date today = calendar.startOfDay(now);
-    const auto upcoming = std::find_if(results.cbegin(), results.cend(),
-                                       [&](const CompanyResult &event) { return event.resultDate >= today; });
-    return upcoming != results.cend() ? upcoming->resultDate : results.last().resultDate;
+    const qsizetype upcoming = firstOnOrAfter(results, calendar.startOfDay(now));
+    return results.event(upcoming < results.size() ? upcoming : results.size() - 1).resultDate;
 }
 
 QList<CalendarCell> monthCells(Date displayedMonth, const DayIndex &index, Date now, const Calendar &calendar)
@@ -178,28 +334,53 @@ QList<CalendarCell> monthCells(Date displayedMonth, const DayIndex &index, Date 
     return cells;
 }
 
-QuarterStats quarterStats(const QList<CompanyResult> &results, qint64 key, const QSet<QString> &mainboard,
-                          Date now, const Calendar &calendar)
+QuarterStats quarterStats(const EventList &results, qint64 key, const QSet<QString> &mainboard, Date now,
+                          const Calendar &calendar)
 {
     const Date today = calendar.startOfDay(now);
-    const bool hasMainboard = !mainboard.isEmpty();
-    QSet<QString> scheduled;
-    QSet<QString> declared;
-    for (const CompanyResult &event : results) {
-        const bool forQuarter = event.periodKey == key
-            || (event.otherPeriodKeys && event.otherPeriodKeys->contains(key));
-        if (!forQuarter)
-            continue;
-        if (hasMainboard && !mainboard.contains(event.symbol))
-            continue;
-        scheduled.insert(event.symbol);
-        if (event.resultDate <= today)
-            declared.insert(event.symbol);
-    }
+    const auto forQuarter = [key](const CompanyResult &event) {
+        return event.periodKey == key || (event.otherPeriodKeys && event.otherPeriodKeys->contains(key));
+    };
     QuarterStats stats;
-    stats.progress.declared = declared.size();
-    stats.progress.totalMainboard = hasMainboard ? mainboard.size() : estimatedMainboardCount;
-    stats.scheduled = scheduled.size();
+    if (mainboard.isEmpty()) {
+        QSet<QStringView> scheduled;
+        QSet<QStringView> declared;
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const CompanyResult &event = results.event(i);
+            if (!forQuarter(event))
+                continue;
+            scheduled.insert(event.symbol);
+            if (event.resultDate <= today)
+                declared.insert(event.symbol);
+        }
+        stats.progress.declared = declared.size();
+        stats.progress.totalMainboard = estimatedMainboardCount;
+        stats.scheduled = scheduled.size();
+        return stats;
+    }
+
+    // Each symbol counted by its number in the list's index, looked up once
+    // per event. Kept between calls, like the search's keys.
+    const auto &listed = indexed<mainboardTable>(mainboard);
+    thread_local std::vector<std::pair<qsizetype, bool>> entries;
+    entries.clear();
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const CompanyResult &event = results.event(i);
+        if (!forQuarter(event))
+            continue;
+        if (const qsizetype entry = listed.index.find(event.symbol); entry >= 0)
+            entries.emplace_back(entry, event.resultDate <= today);
+    }
+    std::sort(entries.begin(), entries.end());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const bool first = i == 0 || entries[i].first != entries[i - 1].first;
+        const bool last = i + 1 == entries.size() || entries[i].first != entries[i + 1].first;
+        stats.scheduled += first;
+        // Sorted by entry, then false before true: the last of an entry is
+        // declared when any of them is.
+        stats.progress.declared += last && entries[i].second;
+    }
+    stats.progress.totalMainboard = mainboard.size();
     return stats;
 }
 
@@ -208,49 +389,34 @@ bool hasSearchText(QStringView text)
     return !UnicodeText::trimmed(text).isEmpty();
 }
 
-QList<CompanyResult> searchMatches(const QList<CompanyResult> &results, QStringView text)
+EventList searchMatches(const EventList &results, QStringView text, QList<EventList::Pick> room)
 {
     const QString query = UnicodeText::lowercased(UnicodeText::trimmed(text));
     if (query.isEmpty())
         return {};
 
-    struct Hit
-    {
-        const CompanyResult *event;
-        int tier; // 0 exact symbol, 1 symbol or name prefix, 2 elsewhere
-        double cap;
-    };
-    QList<Hit> hits;
-    for (const CompanyResult &event : results) {
-        if (!event.symbolLower.contains(query) && !event.nameLower.contains(query))
+    // The ranking's keys, computed once per hit; kept between searches so
+    // that a search of many events makes no large allocation.
+    thread_local std::vector<Hit> hits;
+    hits.clear();
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const CompanyResult &event = results.event(i);
+        if (!TextSearch::contains(event.symbolLower, query) && !TextSearch::contains(event.nameLower, query))
             continue;
         const int tier = event.symbolLower == query ? 0
             : (event.symbolLower.startsWith(query) || event.nameLower.startsWith(query)) ? 1
                                                                                            : 2;
-        hits.append(Hit{&event, tier, event.marketCap.value_or(-1.0)});
+        const EventList::Pick &pick = results.picks().at(i);
+        hits.push_back(Hit::of(event, pick.hasCap ? pick.cap : -1.0, tier, qint32(i)));
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
-        if (a.tier != b.tier)
-            return a.tier < b.tier;
-        const QString &x = a.event->symbol;
-        const QString &y = b.event->symbol;
-        // Texts of different lengths differ: they need reading only when the caps tie.
-        std::optional<int> symbols;
-        if (x.size() == y.size()) {
-            symbols = compareScalars(x, y);
-            if (*symbols == 0)
-                return a.event->resultDate > b.event->resultDate;
-        }
-        if (a.cap != b.cap)
-            return a.cap > b.cap;
-        return (symbols ? *symbols : compareScalars(x, y)) < 0;
-    });
+    std::sort(hits.begin(), hits.end());
 
-    QList<CompanyResult> matches;
-    matches.reserve(hits.size());
+    QList<EventList::Pick> picks = std::move(room);
+    picks.clear();
+    picks.reserve(qsizetype(hits.size()));
     for (const Hit &hit : hits)
-        matches.append(*hit.event);
-    return matches;
+        picks.append(results.picks().at(hit.index));
+    return EventList(results.store(), std::move(picks));
 }
 
 QList<CompanyResult> sortCompanies(QList<CompanyResult> companies, MarketCapSort sort)

@@ -102,7 +102,7 @@ CalendarViewModel::~CalendarViewModel()
 
 QList<CompanyResult> CalendarViewModel::resultsOn(Date day) const
 {
-    return CalendarLayout::eventsOn(m_results, m_resultsByDay, m_calendar.startOfDay(day));
+    return CalendarLayout::eventsOn(m_results, m_resultsByDay, m_calendar.startOfDay(day)).toList();
 }
 
 Date CalendarViewModel::now() const
@@ -436,9 +436,7 @@ void CalendarViewModel::finishOlderResults(quint64 generation, const Cancellatio
 void CalendarViewModel::publishResults(bool jumpMonthIfNeeded)
 {
     PublishBatch batch(this);
-    QList<CompanyResult> visible = CalendarLayout::visibleResults(m_rawResults, m_movedKeys, m_caps);
-    CalendarLayout::DayIndex index = CalendarLayout::dayIndex(visible, m_calendar);
-    setResults(std::move(visible), std::move(index));
+    setResults(CalendarLayout::visibleResults(m_rawResults, m_movedKeys, m_caps, std::move(m_resultsRoom)));
     if (jumpMonthIfNeeded) {
         if (const auto target = CalendarLayout::monthJumpTarget(m_results, m_displayedMonth, now(), m_calendar))
             setDisplayedMonth(*target);
@@ -454,6 +452,14 @@ void CalendarViewModel::publishResults(bool jumpMonthIfNeeded)
         if (!day.isEmpty() && !CalendarLayout::sameEvents(day, m_selectedDay->companies))
             setSelectedDay(DayBucket{m_selectedDay->date, day});
     }
+}
+
+void CalendarViewModel::replaceEvents(QList<CompanyResult> rawResults, QSet<QString> movedKeys,
+                                      bool jumpMonthIfNeeded)
+{
+    m_rawResults = std::move(rawResults);
+    m_movedKeys = std::move(movedKeys);
+    publishResults(jumpMonthIfNeeded);
 }
 
 void CalendarViewModel::rebuildMonthTitle()
@@ -537,7 +543,7 @@ QCoro::Task<> CalendarViewModel::runSearch(QString text, CancellationToken token
 
 void CalendarViewModel::updateSearchMatches(const QString &text)
 {
-    setSearchMatches(CalendarLayout::searchMatches(m_results, text));
+    setSearchMatches(CalendarLayout::searchMatches(m_results, text, std::move(m_searchMatchesRoom)));
 }
 
 void CalendarViewModel::selectSearchResult(const CompanyResult &result)
@@ -613,12 +619,12 @@ void CalendarViewModel::flush()
     const unsigned pending = std::exchange(m_pending, 0u);
     // The models first, so that every list is current before any signal.
     if (pending & PublishedResults)
-        m_resultsModel->setCompanies(m_results);
+        m_resultsModel->setEvents(m_results);
     if (pending & PublishedMonthCells)
         m_monthCellsModel->setCells(m_monthCells);
     if (pending & PublishedSearchMatches) {
-        m_searchMatchesModel->setCompanies(m_searchMatches);
-        m_searchListedModel->setCompanies(m_searchMatches.mid(0, ResultsText::searchListLimit));
+        m_searchMatchesModel->setEvents(m_searchMatches);
+        m_searchListedModel->setEvents(m_searchMatches.mid(0, ResultsText::searchListLimit));
     }
     if (pending & PublishedSelectedDay)
         syncSelectedDayModel();
@@ -654,13 +660,15 @@ void CalendarViewModel::syncSelectedDayModel()
     m_selectedDayModel->setCompanies(sortCompanies(m_selectedDay->companies));
 }
 
-void CalendarViewModel::setResults(QList<CompanyResult> results, CalendarLayout::DayIndex index)
+void CalendarViewModel::setResults(EventList results)
 {
-    // The index is made from the list, so the two change together.
-    if (CalendarLayout::sameEvents(results, m_results))
+    if (results == m_results) {
+        m_resultsRoom = results.takePicks();
         return;
-    m_results = std::move(results);
-    m_resultsByDay = std::move(index);
+    }
+    // The index is made from the list, so the two change together.
+    m_resultsByDay = CalendarLayout::dayIndex(results, m_calendar);
+    m_resultsRoom = std::exchange(m_results, std::move(results)).takePicks();
     announce(PublishedResults | PublishedResultsByDay);
 }
 
@@ -696,11 +704,13 @@ void CalendarViewModel::setScheduledThisQuarter(qint64 scheduled)
     announce(PublishedScheduled);
 }
 
-void CalendarViewModel::setSearchMatches(const QList<CompanyResult> &matches)
+void CalendarViewModel::setSearchMatches(EventList matches)
 {
-    if (CalendarLayout::sameEvents(matches, m_searchMatches))
+    if (matches == m_searchMatches) {
+        m_searchMatchesRoom = matches.takePicks();
         return;
-    m_searchMatches = matches;
+    }
+    m_searchMatchesRoom = std::exchange(m_searchMatches, std::move(matches)).takePicks();
     announce(PublishedSearchMatches);
 }
 

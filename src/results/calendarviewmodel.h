@@ -120,7 +120,7 @@ public:
     ~CalendarViewModel() override;
 
     // Published state.
-    const QList<CompanyResult> &results() const { return m_results; }
+    const EventList &results() const { return m_results; }
     // Where each day's events sit in `results`.
     const CalendarLayout::DayIndex &resultsByDay() const { return m_resultsByDay; }
     // The visible events of the instant's day, ordered by symbol.
@@ -142,7 +142,7 @@ public:
     // A different quarter recomputes the quarter figures and may fetch older results.
     void setSelectedQuarter(const ResultQuarter &quarter);
     const QList<ResultQuarter> &quarterOptions() const { return m_quarterOptions; }
-    const QList<CompanyResult> &searchMatches() const { return m_searchMatches; }
+    const EventList &searchMatches() const { return m_searchMatches; }
     std::optional<QString> highlightedSymbol() const { return m_highlightedSymbol; }
     Date displayedMonth() const { return m_displayedMonth; }
     void setDisplayedMonth(Date month);
@@ -190,6 +190,10 @@ public:
     // resultsByDay, displayedMonth, monthTitle, monthCells, progress,
     // scheduledThisQuarter, searchMatches, selectedDay.
     void publishResults(bool jumpMonthIfNeeded);
+    // Holds these events and moved keys in place of the loaded ones and
+    // publishes them, as a load does after its merge; nothing is fetched or
+    // saved. For tools and benchmarks that drive the layout.
+    void replaceEvents(QList<CompanyResult> rawResults, QSet<QString> movedKeys, bool jumpMonthIfNeeded);
     Q_INVOKABLE void rebuildMonthTitle();
     Q_INVOKABLE void rebuildMonthCells();
     void recomputeQuarterStats();
@@ -305,7 +309,7 @@ private:
     void flush();
     void syncSelectedDayModel();
 
-    void setResults(QList<CompanyResult> results, CalendarLayout::DayIndex index);
+    void setResults(EventList results);
     void setMonthTitle(const QString &title);
     void setMonthCells(const QList<CalendarCell> &cells);
     void setProgress(const QuarterProgress &progress);
@@ -314,7 +318,7 @@ private:
     void setIsRefreshingBackground(bool refreshing);
     void setLastUpdated(std::optional<Date> updated);
     void setQuarterOptions(const QList<ResultQuarter> &options);
-    void setSearchMatches(const QList<CompanyResult> &matches);
+    void setSearchMatches(EventList matches);
     void setHighlightedSymbol(const std::optional<QString> &symbol);
     void setMainboard(const QSet<QString> &symbols, Date savedAt);
     void setCaps(const QMap<QString, double> &caps);
@@ -332,8 +336,10 @@ private:
     const Calendar &m_calendar;
     DateFormat m_monthFormatter;
 
-    // Published state.
-    QList<CompanyResult> m_results;
+    // Published state. The picks of the lists they replaced are kept, and the
+    // next rebuild writes into them once the list models have let go.
+    EventList m_results;
+    QList<EventList::Pick> m_resultsRoom;
     CalendarLayout::DayIndex m_resultsByDay;
     QList<CalendarCell> m_monthCells;
     QString m_monthTitle;
@@ -347,7 +353,8 @@ private:
     MarketCapSort m_marketCapSort = MarketCapSort::descending;
     ResultQuarter m_selectedQuarter;
     QList<ResultQuarter> m_quarterOptions;
-    QList<CompanyResult> m_searchMatches;
+    EventList m_searchMatches;
+    QList<EventList::Pick> m_searchMatchesRoom;
     std::optional<QString> m_highlightedSymbol;
     Date m_displayedMonth;
     QString m_searchQuery;

@@ -1,6 +1,5 @@
 #include "results/companylistmodel.h"
 
-#include "results/calendarlayout.h"
 #include "results/resultstext.h"
 
 CompanyListModel::CompanyListModel(QObject *parent)
@@ -17,7 +16,9 @@ QVariant CompanyListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const CompanyResult &company = m_companies.at(index.row());
+    const CompanyResult &company = m_events.event(index.row());
+    // The cap shown for the row, which the stored event need not carry.
+    const std::optional<double> cap = m_events.marketCap(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case NameRole:
@@ -29,15 +30,15 @@ QVariant CompanyListModel::data(const QModelIndex &index, int role) const
     case ResultDateRole:
         return company.resultDate.toDateTime();
     case MarketCapRole:
-        return company.marketCap ? QVariant(*company.marketCap) : QVariant::fromValue(nullptr);
+        return cap ? QVariant(*cap) : QVariant::fromValue(nullptr);
     case PeriodKeyRole:
         return company.periodKey;
     case HighlightedRole:
         return isHighlighted(company);
     case MCapLabelRole:
-        return ResultsText::mcapLabel(company.marketCap);
+        return ResultsText::mcapLabel(cap);
     case MCapTextRole:
-        return ResultsText::formatMCap(company.marketCap);
+        return ResultsText::formatMCap(cap);
     case DateTextRole:
         return ResultsText::searchDate(company.resultDate);
     case RankRole:
@@ -57,13 +58,13 @@ QHash<int, QByteArray> CompanyListModel::roleNames() const
     };
 }
 
-void CompanyListModel::setCompanies(const QList<CompanyResult> &companies)
+void CompanyListModel::setEvents(const EventList &events)
 {
-    if (CalendarLayout::sameEvents(companies, m_companies))
+    if (events == m_events)
         return;
-    const bool countChanges = companies.size() != m_companies.size();
+    const bool countChanges = events.size() != m_events.size();
     beginResetModel();
-    m_companies = companies;
+    m_events = events;
     endResetModel();
     if (countChanges)
         emit countChanged();
@@ -74,7 +75,7 @@ void CompanyListModel::setHighlightedSymbol(const std::optional<QString> &symbol
     if (symbol == m_highlighted)
         return;
     m_highlighted = symbol;
-    if (!m_companies.isEmpty())
+    if (!m_events.isEmpty())
         emit dataChanged(index(0), index(count() - 1), {HighlightedRole});
 }
 

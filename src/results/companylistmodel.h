@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/companyresult.h"
+#include "results/eventlist.h"
 
 #include <QAbstractListModel>
 #include <QList>
@@ -36,10 +37,13 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_companies.size()); }
-    const QList<CompanyResult> &companies() const { return m_companies; }
+    int count() const { return int(m_events.size()); }
+    const EventList &events() const { return m_events; }
+    // The rows as shown, copied.
+    QList<CompanyResult> companies() const { return m_events.toList(); }
     // Replaces the rows; nothing is announced when the list is equal.
-    void setCompanies(const QList<CompanyResult> &companies);
+    void setEvents(const EventList &events);
+    void setCompanies(const QList<CompanyResult> &companies) { setEvents(EventList(companies)); }
 
     // The symbol whose rows are highlighted; absent highlights none.
     void setHighlightedSymbol(const std::optional<QString> &symbol);
@@ -50,6 +54,6 @@ signals:
 private:
     bool isHighlighted(const CompanyResult &company) const;
 
-    QList<CompanyResult> m_companies;
+    EventList m_events;
     std::optional<QString> m_highlighted;
 };

@@ -3,10 +3,12 @@
 #include "foundation/calendar.h"
 #include "foundation/dateformat.h"
 #include "foundation/numbertext.h"
+#include "foundation/textindex.h"
 #include "foundation/unicodetext.h"
 #include "net/httpclient.h"
 #include "records/dataserviceerror.h"
 #include "results/boardmeetingrules.h"
+#include "results/calendarlayout.h"
 
 #include <QHash>
 #include <QPointer>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -53,38 +56,36 @@ void appendPadded(QString &out, int value, int width)
     out += digits;
 }
 
-// "SYMBOL|yyyy-MM-dd", the form of result ids and moved keys.
+// "SYMBOL|yyyy-MM-dd", the form of result ids and moved keys. A day of
+// this era is written in place, in one allocation.
 QString dayKey(const QString &symbol, int year, int month, int day)
 {
-    QString out;
-    out.reserve(symbol.size() + 11);
-    out += symbol;
-    out += u'|';
-    appendPadded(out, year, 4);
-    out += u'-';
-    appendPadded(out, month, 2);
-    out += u'-';
-    appendPadded(out, day, 2);
-    return out;
-}
-
-// Code-point order: UTF-16 units compare the same way except that
-// surrogates (code points above U+FFFF) must sort after U+E000…U+FFFF.
-bool codePointLess(const QString &a, const QString &b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode();
-        char16_t y = b[i].unicode();
-        if (x == y)
-            continue;
-        if (x >= 0xD800)
-            x += x < 0xE000 ? 0x2000 : -0x800;
-        if (y >= 0xD800)
-            y += y < 0xE000 ? 0x2000 : -0x800;
-        return x < y;
+    if (year < 0 || year > 9999 || month < 0 || month > 99 || day < 0 || day > 99) {
+        QString out = symbol + u'|';
+        appendPadded(out, year, 4);
+        out += u'-';
+        appendPadded(out, month, 2);
+        out += u'-';
+        appendPadded(out, day, 2);
+        return out;
     }
-    return a.size() < b.size();
+    const qsizetype n = symbol.size();
+    QString out(n + 11, Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(out.data());
+    std::copy_n(reinterpret_cast<const char16_t *>(symbol.constData()), n, p);
+    p += n;
+    const auto digits = [&p](int value, int width) {
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            p[i] = char16_t(u'0' + value % 10);
+        p += width;
+    };
+    *p++ = u'|';
+    digits(year, 4);
+    *p++ = u'-';
+    digits(month, 2);
+    *p++ = u'-';
+    digits(day, 2);
+    return out;
 }
 
 QCoro::Task<bool> defaultPause(std::chrono::milliseconds duration, CancellationToken token)
@@ -139,6 +140,23 @@ std::optional<Date> commonEventDate(QStringView t)
         return std::nullopt;
     return Calendar::india().date(year, month, day);
 }
+
+// Where an event goes in a batch: by day, then symbol; ties keep the order
+// of the rows.
+struct Place
+{
+    double day;
+    CalendarLayout::ScalarKey symbol;
+    qsizetype index;
+    friend bool operator<(const Place &a, const Place &b)
+    {
+        if (a.day != b.day)
+            return a.day < b.day;
+        if (const int symbols = compare(a.symbol, b.symbol))
+            return symbols < 0;
+        return a.index < b.index;
+    }
+};
 
 bool isLineBreak(QChar c)
 {
@@ -322,7 +340,7 @@ std::optional<QList<NSEEventDTO>> NSEService::decodeEventRows(QByteArrayView bod
 
 std::optional<Date> NSEService::parseEventDate(QStringView text)
 {
-    const QString trimmed = UnicodeText::trimmed(text);
+    const QStringView trimmed = UnicodeText::trimmedView(text);
     if (const auto day = commonEventDate(trimmed))
         return day;
     for (const DateFormat *format : eventDateFormats())
@@ -334,19 +352,53 @@ std::optional<Date> NSEService::parseEventDate(QStringView text)
 ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
 {
     const Calendar &ist = Calendar::india();
-    ResultsBatch batch;
-    QHash<QString, qsizetype> positions;
+    QList<CompanyResult> results;
+    results.reserve(rows.size());
+    QSet<QString> movedKeys;
 
-    // Many notices share one wording: each distinct text goes through the
-    // rules once per batch.
+    // The tables of a batch hold views of the rows' texts and of the texts
+    // they keep (a QString's data stays where it is while any copy holds it).
+    // Many notices share a wording: each distinct text goes through the
+    // rules once.
     struct Reading
     {
         std::optional<BoardMeetingRules::Day> movedFrom;
         std::optional<std::optional<int>> periodKey; // read when first needed
         QList<std::pair<QString, bool>> isResult;    // by purpose; a notice has few
     };
-    QHash<QString, Reading> readings;
-    batch.results.reserve(rows.size());
+    // The rules' working forms of a description, written into one room; it
+    // holds the description last asked about.
+    BoardMeetingRules::Notice notice;
+    qsizetype noticeOf = -1;
+    std::vector<Reading> readings;
+    // The tables grow from small, so that one of few texts stays small.
+    TextIndex readingOf;
+    readingOf.reset(64);
+    // Many notices share a day: each date text is read once.
+    struct Meeting
+    {
+        Date day;
+        Calendar::Day ymd;
+    };
+    std::vector<std::optional<Meeting>> meetings;
+    TextIndex meetingOf;
+    meetingOf.reset(64);
+    // A company's texts in lower case, made once for all its notices (which
+    // then share them).
+    struct Company
+    {
+        QString symbol;
+        QString name;
+        QString nameLower;
+        QString symbolLower;
+    };
+    std::vector<Company> companies;
+    TextIndex companyOf;
+    companyOf.reset(64);
+    // Where each event is, by company and day (which its id is made of), so
+    // that a second notice for it is found without making an id.
+    QHash<std::pair<qsizetype, double>, qsizetype> events;
+    events.reserve(rows.size());
 
     for (const NSEEventDTO &row : rows) {
         if (!row.symbol)
@@ -354,41 +406,63 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
         const QString symbol = UnicodeText::trimmed(*row.symbol).toUpper();
         if (symbol.isEmpty() || !row.date)
             continue;
-        const std::optional<Date> day = parseEventDate(*row.date);
-        if (!day)
+        const qsizetype meetingAt = meetingOf.findOrInsert(*row.date, qsizetype(meetings.size()));
+        if (meetingAt == qsizetype(meetings.size())) {
+            std::optional<Meeting> read;
+            if (const std::optional<Date> day = parseEventDate(*row.date))
+                read = Meeting{*day, ist.day(*day)};
+            meetings.push_back(read);
+        }
+        const std::optional<Meeting> &meeting = meetings[size_t(meetingAt)];
+        if (!meeting)
             continue;
-        const Calendar::Day ymd = ist.day(*day);
+        const Calendar::Day ymd = meeting->ymd;
 
         const QString purpose = row.purpose.value_or(QString());
         const QString description = row.bm_desc.value_or(QString());
 
-        auto reading = readings.find(description);
-        if (reading == readings.end())
-            reading = readings.insert(description, Reading{BoardMeetingRules::movedFrom(description), {}});
-        if (const auto &moved = reading->movedFrom) {
+        const QStringView text = row.bm_desc ? QStringView(*row.bm_desc) : QStringView();
+        const qsizetype readingAt = readingOf.findOrInsert(text, qsizetype(readings.size()));
+        const auto askAbout = [&]() -> BoardMeetingRules::Notice & {
+            if (noticeOf != readingAt) {
+                notice.reset(text);
+                noticeOf = readingAt;
+            }
+            return notice;
+        };
+        if (readingAt == qsizetype(readings.size()))
+            readings.push_back(Reading{askAbout().movedFrom(), {}, {}});
+        Reading &reading = readings[size_t(readingAt)];
+        if (const auto &moved = reading.movedFrom) {
             if (moved->year != ymd.year || moved->month != ymd.month || moved->day != ymd.day)
-                batch.movedKeys.insert(dayKey(symbol, moved->year, moved->month, moved->day));
+                movedKeys.insert(dayKey(symbol, moved->year, moved->month, moved->day));
         }
 
-        auto known = std::find_if(reading->isResult.begin(), reading->isResult.end(),
+        auto known = std::find_if(reading.isResult.begin(), reading.isResult.end(),
                                   [&purpose](const auto &p) { return p.first == purpose; });
-        if (known == reading->isResult.end())
-            known = reading->isResult.insert(known, {purpose, BoardMeetingRules::isResult(purpose, description)});
+        if (known == reading.isResult.end())
+            known = reading.isResult.insert(known, {purpose, askAbout().isResult(purpose)});
         if (!known->second)
             continue;
 
-        if (!reading->periodKey)
-            reading->periodKey = BoardMeetingRules::periodKey(description);
-        // A period that ends after the meeting's own month has not happened
-        // yet (a notice may name the wrong year): the meeting day decides.
-        const std::optional<int> &period = *reading->periodKey;
-        const qint64 key = period && *period <= qint64(ymd.year) * 100 + ymd.month
-                               ? qint64(*period)
-                               : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
-        const QString id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
+        if (!reading.periodKey)
+            reading.periodKey = askAbout().periodKey();
+        // A period that ends after the meeting's own month cannot be the one
+        // it reports on (a misread or mistyped year): the meeting day's
+        // quarter is the better guess.
+        const std::optional<int> named = *reading.periodKey;
+        const qint64 key = named && *named <= qint64(ymd.year) * 100 + ymd.month
+            ? *named
+            : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
 
-        if (const auto it = positions.constFind(id); it != positions.cend()) {
-            CompanyResult &earlier = batch.results[*it];
+        const qsizetype companyAt = companyOf.findOrInsert(symbol, qsizetype(companies.size()));
+        if (companyAt == qsizetype(companies.size()))
+            companies.push_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol)});
+        Company &company = companies[size_t(companyAt)];
+
+        const std::pair<qsizetype, double> place{companyAt, meeting->day.seconds};
+        if (const auto at = events.constFind(place); at != events.cend()) {
+            CompanyResult &earlier = results[*at];
             if (key != earlier.periodKey) {
                 if (!earlier.otherPeriodKeys)
                     earlier.otherPeriodKeys = QList<qint64>{key};
@@ -398,30 +472,47 @@ ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
             continue;
         }
 
-        positions.insert(id, batch.results.size());
         QString name = row.company ? UnicodeText::trimmed(*row.company) : QString();
         if (name.isEmpty())
             name = symbol;
+        if (company.nameLower.isNull() || company.name != name) {
+            company.name = name;
+            company.nameLower = UnicodeText::lowercased(name);
+        }
+        events.insert(place, results.size());
         CompanyResult result;
-        result.id = id;
-        result.symbol = symbol;
-        result.name = name;
-        result.resultDate = *day;
+        result.id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
+        result.symbol = company.symbol;
+        result.name = company.name;
+        result.resultDate = meeting->day;
         result.purpose = purpose;
         result.description = description;
         result.periodKey = key;
-        result.symbolLower = UnicodeText::lowercased(symbol);
-        result.nameLower = UnicodeText::lowercased(name);
-        batch.results.append(std::move(result));
+        result.symbolLower = company.symbolLower;
+        result.nameLower = company.nameLower;
+        results.append(std::move(result));
     }
 
-    std::stable_sort(batch.results.begin(), batch.results.end(),
-                     [](const CompanyResult &a, const CompanyResult &b) {
-                         if (a.resultDate != b.resultDate)
-                             return a.resultDate < b.resultDate;
-                         return codePointLess(a.symbol, b.symbol);
-                     });
-    return batch;
+    // Sorted as small keys; then each event is swapped into its place, in
+    // the list itself.
+    std::vector<Place> places;
+    places.reserve(size_t(results.size()));
+    for (qsizetype i = 0; i < results.size(); ++i)
+        places.push_back(Place{results[i].resultDate.seconds, CalendarLayout::ScalarKey::of(results[i].symbol), i});
+    if (!std::is_sorted(places.begin(), places.end())) {
+        std::sort(places.begin(), places.end());
+        std::vector<qsizetype> destination(places.size());
+        for (size_t to = 0; to < places.size(); ++to)
+            destination[size_t(places[to].index)] = qsizetype(to);
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            while (destination[size_t(i)] != i) {
+                const qsizetype to = destination[size_t(i)];
+                std::swap(results[i], results[to]);
+                std::swap(destination[size_t(i)], destination[size_t(to)]);
+            }
+        }
+    }
+    return ResultsBatch{std::move(results), std::move(movedKeys)};
 }
 
 QSet<QString> NSEService::parseEquityList(QStringView text)

@@ -96,3 +96,69 @@ INSTANTIATE_TEST_SUITE_P(Rows, TrimmedSpaces,
                          rowName);
 
 } // namespace
+
+// The ASCII lower case is made eight units at a time: a capital or a unit
+// outside ASCII at every place of texts around that width must come out as
+// the tables have it.
+TEST(LowercasedBlocks, CapitalsAndOtherScriptsAtEveryPlace)
+{
+    struct Insert
+    {
+        const char *name;
+        QString unit;
+    };
+    const Insert inserts[] = {
+        {"capital", u"Q"_s},     {"first capital", u"A"_s},  {"last capital", u"Z"_s},
+        {"after Z", u"["_s},     {"before A", u"@"_s},       {"latin capital", u"\u00C9"_s},
+        {"dotted I", u"\u0130"_s}, {"pair above U+FFFF", u"\U00010400"_s}, {"kelvin sign", u"\u212A"_s},
+    };
+    for (const Insert &insert : inserts) {
+        for (int length = 0; length <= 20; ++length) {
+            for (int at = 0; at <= length; ++at) {
+                QString text = u"abcdefghijklmnopqrstuvwxyz"_s.left(length);
+                text.insert(at, insert.unit);
+                SCOPED_TRACE(std::string(insert.name) + " at " + std::to_string(at) + " of " + std::to_string(length));
+                // Qt's own mapping is the default one for these units.
+                EXPECT_EQ(UnicodeText::lowercased(QStringView(text)), text.toLower());
+                QString into = u"some earlier text that is longer"_s;
+                UnicodeText::lowercaseInto(text, into);
+                EXPECT_EQ(into, text.toLower());
+            }
+        }
+    }
+}
+
+// A text that needs no change comes back sharing its data; one that does
+// comes back changed.
+TEST(TextsThatNeedNothing, ComeBackThemselves)
+{
+    struct Row
+    {
+        const char *name;
+        QString text;
+        bool trimmedShares;
+        bool lowercasedShares;
+    };
+    const Row rows[] = {
+        {"plain lower case", u"tata motors"_s, true, true},
+        {"capitals", u"Tata Motors"_s, true, false},
+        {"blank at the end", u"tata "_s, false, true},
+        {"line break at the start", u"\ntata"_s, false, true},
+        {"outside ASCII", u"caf\u00e9"_s, true, false},
+        {"empty", u""_s, true, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        // Texts of the heap, as read ones are (literals share nothing).
+        const QString text(row.text.constData(), row.text.size());
+        const QString trimmed = UnicodeText::trimmed(text);
+        EXPECT_EQ(trimmed, UnicodeText::trimmed(QStringView(text)));
+        EXPECT_EQ(UnicodeText::trimmedView(text), QStringView(trimmed));
+        const QString lowered = UnicodeText::lowercased(text);
+        EXPECT_EQ(lowered, UnicodeText::lowercased(QStringView(text)));
+        if (!text.isEmpty()) {
+            EXPECT_EQ(trimmed.isSharedWith(text), row.trimmedShares);
+            EXPECT_EQ(lowered.isSharedWith(text), row.lowercasedShares);
+        }
+    }
+}

@@ -3,12 +3,14 @@
 // Json::read over the parsed value.
 
 #include "platform/datacache.h"
+#include "records/companyresult.h"
 #include "records/ipodetail.h"
 
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -126,6 +128,88 @@ TEST(JsonReader, TextsAtTheEdgesOfTheGrammar)
         EXPECT_TRUE(decodesAlike<QList<bool>>(bytes));
         EXPECT_TRUE(decodesAlike<QList<std::optional<QString>>>(bytes));
     }
+}
+
+// Strings are scanned eight bytes at a time. A quote, a backslash, a byte of
+// 0x80 or more (whole or broken UTF-8) at every place of strings around that
+// width, in values and in keys, and strings cut off by the end of the text,
+// must read as QJsonDocument reads them. Each text lies in memory of exactly
+// its size, so that a read past its end is caught by the sanitizer build.
+TEST(JsonReader, StringScanAtEveryOffset)
+{
+    const std::string specials[] = {
+        "\\\"", "\\\\", "\\n", "\\u00e9", "\\uD83D\\uDE00", "\xc3\xa9", "\xe2\x82\xac",
+        "\xf0\x9f\x98\x80", "\x80", "\xc3", "\xe2\x82", "\xff", "\x01", "\x7f", "\\",
+    };
+    const auto decodeExactly = [](const std::string &text, auto *type) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        std::unique_ptr<char[]> exact(new char[std::max<size_t>(text.size(), 1)]);
+        std::copy(text.begin(), text.end(), exact.get());
+        return Json::decode<T>(QByteArrayView(exact.get(), qsizetype(text.size())));
+    };
+    for (const std::string &special : specials) {
+        for (size_t before = 0; before <= 17; ++before) {
+            for (const size_t after : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9)}) {
+                const std::string body = std::string(before, 'a') + special + std::string(after, 'b');
+                const std::string texts[] = {
+                    "[\"" + body + "\"]",
+                    "{\"" + body + "\":1}",
+                    "[\"" + body,          // cut off inside the string
+                    "[\"" + body + "\"",  // cut off after it
+                };
+                for (const std::string &text : texts) {
+                    SCOPED_TRACE(bytesOf(text).toPercentEncoding(" {}[]\":,").toStdString());
+                    const auto asList = decodeExactly(text, static_cast<QList<QString> *>(nullptr));
+                    const auto viaDocument = decodeViaDocument<QList<QString>>(bytesOf(text));
+                    ASSERT_EQ(asList.has_value(), viaDocument.has_value());
+                    if (asList) {
+                        EXPECT_EQ(*asList, *viaDocument);
+                    }
+                    const auto asMap = decodeExactly(text, static_cast<QMap<QString, double> *>(nullptr));
+                    const auto mapViaDocument = decodeViaDocument<QMap<QString, double>>(bytesOf(text));
+                    ASSERT_EQ(asMap.has_value(), mapViaDocument.has_value());
+                    if (asMap) {
+                        EXPECT_EQ(*asMap, *mapViaDocument);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Lists of large records are counted before they are read, from a look
+// ahead that skips strings; the count only makes room, and a damaged text
+// still reads as nothing.
+TEST(JsonReader, ListsCountedAheadReadAlike)
+{
+    const CompanyResult event{u"TCS|2026-10-15"_s, u"TCS"_s, u"Tata \"C\" [S], {x}"_s, Date{815000000},
+                              u"Financial Results"_s, u"ended \\ 30/06"_s, 1e12, 202606,
+                              QList<qint64>{202603}, u"tcs"_s, u"tata \"c\" [s], {x}"_s};
+    const QByteArray one = *Json::encode(event);
+    const QByteArray texts[] = {
+        "[]",
+        "[" + one + "]",
+        "[" + one + "," + one + "," + one + "]",
+        "[ " + one + " , " + one + " ]",
+        "[" + one + ",]",
+        "[" + one,
+        "[" + one + "," + one.left(one.size() / 2),
+        "[" + one + "," + one + "]]",
+        "[" + one.left(20),
+    };
+    for (const QByteArray &text : texts) {
+        SCOPED_TRACE(text.left(80).toStdString());
+        EXPECT_TRUE(decodesAlike<QList<CompanyResult>>(text));
+        const auto read = Json::decode<QList<CompanyResult>>(text);
+        if (read && !read->isEmpty()) {
+            EXPECT_EQ(read->first(), event);
+        }
+    }
+    // A text of commas asks for little room, and reads as nothing.
+    const QByteArray commas = "[" + QByteArray(100000, ',') + "]";
+    JsonReader reader(commas);
+    EXPECT_LE(reader.countElements(32), commas.size() / 32);
+    EXPECT_FALSE(Json::decode<QList<CompanyResult>>(commas));
 }
 
 TEST(JsonReader, ObjectsMembersAndRepeatedKeys)

@@ -155,4 +155,31 @@ TEST(BoardMeetingAgreement, TextsStitchedFromNoticePhrases)
     }
 }
 
+// The weekday and date shapes read by hand, against the engine: texts made
+// of the pieces those shapes are built from, so that most of them hold a
+// near miss (a run one too long, a separator too many, "day of" cut short).
+TEST(BoardMeetingAgreement, DateShapesAtTheStartOfATextAgree)
+{
+    const QString pieces[] = {
+        u"1"_s, u"12"_s, u"123"_s, u"2026"_s, u"20261"_s, u"0"_s, u"31"_s, u"99"_s,
+        u" "_s, u"  "_s, u"-"_s, u"."_s, u"/"_s, u","_s, u"'"_s, u", "_s, u". "_s,
+        u"day of "_s, u"day of"_s, u"day "_s, u"the "_s, u"the"_s,
+        u"jan"_s, u"may"_s, u"sept"_s, u"september"_s, u"septembers"_s, u"ma"_s, u"xyz"_s, u"mon"_s,
+        u"monday"_s, u"tues"_s, u"wednesday"_s, u"thu"_s, u"satur"_s, u"sun"_s, u"day"_s,
+        u"\u00e9"_s, u"\u0967"_s, u"A"_s,
+    };
+    const int count = int(std::size(pieces));
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 30000; ++round) {
+        QString text;
+        const int length = 1 + int(random() % 9);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % unsigned(count)];
+        SCOPED_TRACE("text: " + shown(text));
+        EXPECT_EQ(shown(BoardMeetingRules::looseDate(text)), shown(PlainBoardMeetingRules::looseDate(text)));
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,12 +43,22 @@ QStringList symbols(const QList<CompanyResult> &events)
     return out;
 }
 
+QStringList symbols(const EventList &events)
+{
+    return symbols(events.toList());
+}
+
 QString caps(const QList<CompanyResult> &events)
 {
     QStringList out;
     for (const auto &e : events)
         out.append(e.marketCap ? QString::number(*e.marketCap) : u"-"_s);
     return out.join(u' ');
+}
+
+QString caps(const EventList &events)
+{
+    return caps(events.toList());
 }
 
 } // namespace
@@ -148,6 +159,8 @@ TEST(CalendarLayoutJump, MovesOnlyWhenTheShownMonthHasNoEvent)
                                             event(u"JUL"_s, day(2026, 7, 1))};
     const QList<CompanyResult> pastOnly{event(u"JAN"_s, day(2026, 1, 20)), event(u"MAR"_s, day(2026, 3, 9))};
     const QList<CompanyResult> todayToo{event(u"APR"_s, day(2026, 4, 20)), event(u"TDY"_s, day(2026, 5, 10))};
+    const QList<CompanyResult> aprilFirst{event(u"APR"_s, day(2026, 4, 1)), event(u"TDY"_s, day(2026, 5, 10))};
+    const QList<CompanyResult> juneFirst{event(u"MAR"_s, day(2026, 3, 31)), event(u"JUN"_s, day(2026, 6, 1))};
 
     struct Row
     {
@@ -163,6 +176,8 @@ TEST(CalendarLayoutJump, MovesOnlyWhenTheShownMonthHasNoEvent)
         {"only past events: the last one", &pastOnly, day(2026, 5, 1), day(2026, 3, 9)},
         {"an event today counts as upcoming", &todayToo, day(2026, 8, 1), day(2026, 5, 10)},
         {"no events: stays", &none, day(2026, 5, 1), std::nullopt},
+        {"an event at the first instant of the shown month: stays", &aprilFirst, day(2026, 4, 1), std::nullopt},
+        {"an event on the 1st of the next month: moves", &juneFirst, day(2026, 5, 10), day(2026, 6, 1)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -279,4 +294,169 @@ TEST(CalendarLayoutText, ComparesByScalarValue)
     EXPECT_LT(compareScalars(u"ABC"_s, u"ABD"_s), 0);
     EXPECT_LT(compareScalars(u"AB"_s, u"ABC"_s), 0);
     EXPECT_EQ(compareScalars(u"M&M"_s, u"M&M"_s), 0);
+}
+
+// Lists pick rows of the events they were made from and shown caps; equal
+// lists show equal events, whichever store they pick from.
+TEST(CalendarLayoutEventList, EqualWhenTheShownEventsAreEqual)
+{
+    const QList<CompanyResult> store{event(u"AAA"_s, day(2026, 5, 1)), event(u"BBB"_s, day(2026, 5, 2), 202603, 5.0)};
+    QList<CompanyResult> copy;
+    for (const CompanyResult &e : store) // the same events in texts of their own
+        copy.append(*Json::decode<CompanyResult>(*Json::encode(e)));
+    using Pick = EventList::Pick;
+    struct Row
+    {
+        const char *name;
+        EventList a;
+        EventList b;
+        bool equal;
+    };
+    const EventList whole(store);
+    const Row rows[] = {
+        {"a copy", whole, whole, true},
+        {"the same events of another store", whole, EventList(copy), true},
+        {"a cap shown instead of the event's own", EventList(store, {Pick{0, false, 0}, Pick{1, true, 5.0}}),
+         EventList(store, {Pick{0, false, 0}, Pick{1, false, 0}}), false},
+        {"another cap", EventList(store, {Pick{1, true, 5.0}}), EventList(store, {Pick{1, true, 6.0}}), false},
+        {"the shown cap equal to the event's own", EventList(store, {Pick{1, true, 5.0}}), EventList(copy).mid(1, 1),
+         true},
+        {"another order", EventList(store, {Pick{0, false, 0}, Pick{1, true, 5.0}}),
+         EventList(store, {Pick{1, true, 5.0}, Pick{0, false, 0}}), false},
+        {"one event fewer", whole, whole.mid(0, 1), false},
+        {"both empty, of different stores", EventList(store, {}), EventList(copy, {}), true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.a == row.b, row.equal);
+        EXPECT_EQ(row.b == row.a, row.equal);
+        EXPECT_EQ(sameEvents(row.a.toList(), row.b.toList()), row.equal);
+    }
+    // The shown event carries the shown cap; the stored one keeps its own.
+    const EventList capped(store, {Pick{0, true, 7.0}});
+    EXPECT_EQ(capped.at(0).marketCap, 7.0);
+    EXPECT_FALSE(capped.event(0).marketCap);
+}
+
+// A rebuild writes its picks into the room of a list it no longer needs;
+// a list still held elsewhere (by a list model, a caller) keeps its events.
+TEST(CalendarLayoutEventList, RoomIsUsedAgainOnlyWhenNothingHoldsIt)
+{
+    const QList<CompanyResult> first{event(u"AAA"_s, day(2026, 5, 1)), event(u"BBB"_s, day(2026, 5, 2)),
+                                     event(u"CCC"_s, day(2026, 5, 3))};
+    const QList<CompanyResult> second{event(u"XXX"_s, day(2026, 6, 1)), event(u"YYY"_s, day(2026, 6, 2))};
+    const QList<CompanyResult> longer{event(u"L1"_s, day(2026, 7, 1)), event(u"L2"_s, day(2026, 7, 2)),
+                                      event(u"L3"_s, day(2026, 7, 3)), event(u"L4"_s, day(2026, 7, 4)),
+                                      event(u"L5"_s, day(2026, 7, 5))};
+    const QHash<QString, double> capMap{{u"BBB"_s, 2.0}, {u"YYY"_s, 9.0}};
+    struct Row
+    {
+        const char *name;
+        const QList<CompanyResult> *next;
+        bool heldElsewhere;
+    };
+    const Row rows[] = {
+        {"fewer events, room free", &second, false},
+        {"fewer events, room held", &second, true},
+        {"more events than the room, free", &longer, false},
+        {"more events than the room, held", &longer, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EventList shown = visibleResults(first, {}, capMap);
+        const EventList held = row.heldElsewhere ? shown : EventList();
+        const auto *room = shown.picks().constData();
+        const EventList rebuilt = visibleResults(*row.next, {}, capMap, shown.takePicks());
+        EXPECT_EQ(symbols(rebuilt), symbols(*row.next));
+        if (row.next == &second) {
+            EXPECT_EQ(caps(rebuilt), u"- 9"_s);
+        }
+        if (row.heldElsewhere) {
+            EXPECT_EQ(symbols(held), (QStringList{u"AAA"_s, u"BBB"_s, u"CCC"_s}));
+            EXPECT_EQ(caps(held), u"- 2 -"_s);
+            EXPECT_NE(rebuilt.picks().constData(), room);
+        } else if (row.next->size() <= first.size()) {
+            EXPECT_EQ(rebuilt.picks().constData(), room);
+        }
+
+        // The search writes its hits the same way.
+        const EventList hits = searchMatches(rebuilt, u"y"_s);
+        const EventList heldHits = row.heldElsewhere ? hits : EventList();
+        EventList again = hits;
+        const EventList none = searchMatches(rebuilt, u"zzz"_s, again.takePicks());
+        EXPECT_TRUE(none.isEmpty());
+        if (row.heldElsewhere) {
+            EXPECT_EQ(heldHits.size(), hits.size());
+        }
+        EXPECT_EQ(symbols(hits), row.next == &second ? QStringList{u"YYY"_s} : QStringList{});
+    }
+}
+
+// The hits are ranked by keys made once per hit; on many made-up events
+// (symbols that share their first twelve units, caps that tie, a company
+// on several days) the order is the one the ranking rules give.
+TEST(CalendarLayoutSearch, RankingByKeysAgreesWithTheRules)
+{
+    std::mt19937 random(20261220);
+    const QString heads[] = {u"AB"_s,           u"ABCDEFGH"_s,  u"ABCDEFGHI"_s, u"ABCDEFGHJ"_s,
+                             u"ABCDEFGHIJKL"_s, u"ABCDEFGHIJK"_s, u"ABD"_s,     u"\U0001F600AB"_s,
+                             u"\uFF21AB"_s,     u"XAB"_s};
+    const std::optional<double> capsOf[] = {std::nullopt, 0.0, -0.0, 5.0, 5.0, 7e12, -1.0};
+    QHash<QString, std::optional<double>> capOfSymbol;
+    QList<CompanyResult> events;
+    for (int i = 0; i < 400; ++i) {
+        const QString symbol = heads[random() % std::size(heads)] + QString::number(random() % 4);
+        if (!capOfSymbol.contains(symbol))
+            capOfSymbol.insert(symbol, capsOf[random() % std::size(capsOf)]);
+        const QString name = (random() % 3 ? u"Some "_s : u"ab "_s) + symbol;
+        events.append(event(symbol, day(2026, 1 + int(random() % 12), 1 + int(random() % 28)), 202603,
+                            capOfSymbol.value(symbol), name));
+    }
+    for (const QString &query : {u"ab"_s, u"abcdefgh"_s, u"abd0"_s, u"b"_s}) {
+        SCOPED_TRACE(query.toStdString());
+        QList<CompanyResult> expected;
+        for (const CompanyResult &e : events)
+            if (e.symbolLower.contains(query) || e.nameLower.contains(query))
+                expected.append(e);
+        const auto tier = [&query](const CompanyResult &e) {
+            return e.symbolLower == query ? 0 : (e.symbolLower.startsWith(query) || e.nameLower.startsWith(query)) ? 1 : 2;
+        };
+        std::stable_sort(expected.begin(), expected.end(), [&](const CompanyResult &a, const CompanyResult &b) {
+            if (tier(a) != tier(b))
+                return tier(a) < tier(b);
+            if (a.symbol == b.symbol)
+                return a.resultDate > b.resultDate;
+            const double x = a.marketCap.value_or(-1.0);
+            const double y = b.marketCap.value_or(-1.0);
+            if (x != y)
+                return x > y;
+            return compareScalars(a.symbol, b.symbol) < 0;
+        });
+        const EventList hits = searchMatches(EventList(events), query);
+        QStringList got;
+        for (qsizetype i = 0; i < hits.size(); ++i)
+            got.append(hits.event(i).id);
+        QStringList want;
+        for (const CompanyResult &e : expected)
+            want.append(e.id);
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST(CalendarLayoutText, ScalarKeysOrderAsTheTextsDo)
+{
+    const QString texts[] = {u""_s,           u"A"_s,          u"A\u0000"_s,     u"AB"_s,
+                             u"ABCDEFGH"_s,   u"ABCDEFGH\u0000"_s, u"ABCDEFGHA"_s, u"ABCDEFGHB"_s,
+                             u"ABCDEFGHAB"_s, u"ABCDEFGI"_s,   u"\uE000"_s,      u"\U0001F600"_s,
+                             u"\uFFFF"_s,     u"\uFF21"_s,     u"a"_s,           u"ABCDEFG\U0001F600"_s,
+                             u"ABCDEFGHIJKL"_s, u"ABCDEFGHIJKL\u0000"_s, u"ABCDEFGHIJKLA"_s, u"ABCDEFGHIJKLB"_s,
+                             u"ABCDEFGHIJKLAB"_s, u"ABCDEFGHIJK\U0001F600"_s};
+    for (const QString &a : texts) {
+        for (const QString &b : texts) {
+            const int expected = compareScalars(a, b);
+            const int got = compare(ScalarKey::of(a), ScalarKey::of(b));
+            EXPECT_EQ(got < 0, expected < 0) << a.toStdString() << " / " << b.toStdString();
+            EXPECT_EQ(got == 0, expected == 0) << a.toStdString() << " / " << b.toStdString();
+        }
+    }
 }

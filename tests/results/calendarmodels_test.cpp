@@ -5,6 +5,7 @@
 #include "results/companylistmodel.h"
 #include "results/daybucketmodel.h"
 #include "results/quarteroptionmodel.h"
+#include "results/resultstext.h"
 #include "support/qtprinters.h"
 #include "support/testdata.h"
 
@@ -105,4 +106,20 @@ TEST(CalendarModels, QuarterOptionModelServesKeysAndLabels)
     EXPECT_EQ(model.data(reporting, QuarterOptionModel::QuarterIdRole).toInt(), 202603);
     EXPECT_EQ(model.data(reporting, QuarterOptionModel::LabelRole).toString(), u"Q4 FY26 \u00B7 Jan\u2013Mar 2026"_s);
     EXPECT_EQ(model.data(reporting, QuarterOptionModel::FiscalLabelRole).toString(), u"FY 2025-26"_s);
+}
+
+// A row shows the cap its list shows for it, which the stored event need
+// not carry (the visible events take the caps of their symbols).
+TEST(CalendarModels, RowsShowTheCapTheirListShows)
+{
+    CompanyListModel model;
+    const QList<CompanyResult> store{event(u"ABC"_s, day(2026, 5, 14)), event(u"XYZ"_s, day(2026, 5, 14), 7.0)};
+    model.setEvents(EventList(store, {EventList::Pick{0, true, 5e12}, EventList::Pick{1, false, 0}}));
+    const QModelIndex shown = model.index(0);
+    EXPECT_EQ(model.data(shown, CompanyListModel::MarketCapRole).toDouble(), 5e12);
+    EXPECT_EQ(model.data(shown, CompanyListModel::MCapTextRole).toString(), ResultsText::formatMCap(5e12));
+    EXPECT_EQ(model.data(shown, CompanyListModel::MCapLabelRole).toString(), ResultsText::mcapLabel(5e12));
+    const QModelIndex hidden = model.index(1);
+    EXPECT_TRUE(model.data(hidden, CompanyListModel::MarketCapRole).isNull());
+    EXPECT_EQ(model.data(hidden, CompanyListModel::MCapTextRole).toString(), ResultsText::formatMCap(std::nullopt));
 }

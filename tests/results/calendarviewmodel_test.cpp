@@ -114,6 +114,11 @@ QStringList symbolsOf(const QList<CompanyResult> &events)
     return out;
 }
 
+QStringList symbolsOf(const EventList &events)
+{
+    return symbolsOf(events.toList());
+}
+
 // A stand-in for the exchange: every event-calendar request gets the notices
 // of the days it asks for, as the real calendar does.
 struct FakeExchange
@@ -1035,6 +1040,35 @@ TEST_F(CalendarViewModelTest, ChoosingAHitOpensItsDayHighlightedAndClearsTheSear
     model->selectSearchResult(stray);
     ASSERT_TRUE(model->selectedDay());
     EXPECT_EQ(model->selectedDay()->companies, QList<CompanyResult>{stray});
+}
+
+// A rebuild writes into the room of the lists it replaced once the list
+// models have let go of them; lists handed out before stay as they were.
+TEST_F(CalendarViewModelTest, ListsHandedOutSurviveTheRebuildsAfterThem)
+{
+    makeModel();
+    const QList<CompanyResult> first = eventsOf({{u"ABC"_s, day(2026, 5, 4)}, {u"ABD"_s, day(2026, 5, 6)}});
+    const QList<CompanyResult> second = eventsOf({{u"XAB"_s, day(2026, 5, 5)}});
+    model->setSearchQuery(u"ab"_s);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return model->searchTask().isFinished(); }));
+
+    model->replaceEvents(first, {}, false);
+    const EventList held = model->results();
+    const EventList heldHits = model->searchMatches();
+    const QList<CompanyResult> rowsBefore = model->resultsModel()->companies();
+    for (int round = 0; round < 3; ++round) {
+        model->replaceEvents(second, {}, false);
+        EXPECT_EQ(symbolsOf(model->results()), QStringList{u"XAB"_s});
+        EXPECT_EQ(symbolsOf(model->resultsModel()->companies()), QStringList{u"XAB"_s});
+        EXPECT_EQ(symbolsOf(model->searchMatches()), QStringList{u"XAB"_s});
+        model->replaceEvents(first, {u"ABD|2026-05-06"_s}, false);
+        EXPECT_EQ(symbolsOf(model->results()), QStringList{u"ABC"_s});
+        EXPECT_EQ(symbolsOf(model->searchMatchesModel()->companies()), QStringList{u"ABC"_s});
+    }
+    EXPECT_EQ(symbolsOf(held), (QStringList{u"ABC"_s, u"ABD"_s}));
+    EXPECT_EQ(symbolsOf(heldHits), (QStringList{u"ABC"_s, u"ABD"_s}));
+    EXPECT_EQ(rowsBefore, first);
+    EXPECT_EQ(model->resultsByDay().size(), 1);
 }
 
 #include "calendarviewmodel_test.moc"

@@ -1,6 +1,7 @@
 #include "foundation/calendar.h"
 #include "foundation/dateformat.h"
 #include "records/dataserviceerror.h"
+#include "results/calendarlayout.h"
 #include "results/nseservice.h"
 #include "support/loopbackserver.h"
 #include "support/taskrunner.h"
@@ -463,6 +464,21 @@ TEST(NSEServiceBatch, MovedMeetingsAreKeyedWhateverTheirPurpose)
     EXPECT_EQ(batch.results[0].id, u"DEF|2026-10-20"_s);
 }
 
+TEST(NSEServiceBatch, KeysWriteFourDigitYearsAndTwoDigitMonthsAndDays)
+{
+    const auto moved = [](const QString &from) -> QString {
+        return u"Board meeting to be held on "_s + from + u" has been postponed"_s;
+    };
+    const ResultsBatch batch = NSEService::buildBatch({
+        dto(u"ABC"_s, u"2026-10-15"_s, u"Other business matters"_s, moved(u"5 january 2026"_s)),
+        dto(u"OLD"_s, u"2026-10-15"_s, u"Other business matters"_s, moved(u"5 may 0999"_s)),
+        dto(u"NEW"_s, u"2026-01-02"_s),
+    });
+    EXPECT_EQ(batch.movedKeys, (QSet<QString>{u"ABC|2026-01-05"_s, u"OLD|0999-05-05"_s}));
+    ASSERT_EQ(batch.results.size(), 1);
+    EXPECT_EQ(batch.results[0].id, u"NEW|2026-01-02"_s);
+}
+
 TEST(NSEServiceBatch, SameDayNoticesMergeTheirPeriodKeys)
 {
     // A meeting after both periods ended (a later period is no period yet).
@@ -505,6 +521,8 @@ TEST(NSEServiceBatch, PeriodKeyFallsBackToTheQuarterBeforeTheMeeting)
          u"Financial Results for the Quarterly ended June 2027"_s, 202606},
         {"a period one month after the meeting", u"31-05-2026"_s,
          u"Financial results for the quarter ended June 30, 2026"_s, 202603},
+        {"a mistyped year far ahead", u"20-01-2026"_s,
+         u"Financial results for the quarter ended December 31, 2062"_s, 202512},
     };
     for (const Case &c : cases) {
         const ResultsBatch batch =
@@ -526,6 +544,54 @@ TEST(NSEServiceBatch, SortedByDayThenSymbol)
     for (const CompanyResult &r : batch.results)
         ids.append(r.id);
     EXPECT_EQ(ids, (QStringList{u"MID|2026-05-14"_s, u"ABC|2026-05-15"_s, u"ABD|2026-05-15"_s, u"ZED|2026-05-15"_s}));
+}
+
+// The order is kept by keys that hold a symbol's first twelve units; symbols
+// that differ only after those, or in length, or above U+FFFF, still sort by
+// scalar value.
+TEST(NSEServiceBatch, SymbolsThatShareALongHeadSortByScalarValue)
+{
+    const QStringList symbols{
+        u"ABCDEFGHZ"_s, u"ABCDEFGH"_s, u"ABCDEFGHA"_s, u"ABCDEFGHAB"_s, u"ABCD"_s, u"ABCDEFGI"_s,
+        u"😀X"_s, u"ＡX"_s, u"AÉ"_s, u"AZ"_s, u"ABCDEFGHIJKLZ"_s, u"ABCDEFGHIJKLA"_s, u"ABCDEFGHIJKL"_s,
+    };
+    QList<NSEEventDTO> rows;
+    for (const QString &symbol : symbols)
+        rows.append(dto(symbol, u"2026-05-15"_s));
+    rows.append(dto(u"LATE"_s, u"2026-05-14"_s));
+    const ResultsBatch batch = NSEService::buildBatch(rows);
+
+    QStringList expected = symbols;
+    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        return CalendarLayout::compareScalars(a, b) < 0;
+    });
+    expected.prepend(u"LATE"_s);
+    QStringList got;
+    for (const CompanyResult &r : batch.results)
+        got.append(r.symbol);
+    EXPECT_EQ(got, expected);
+    // By scalar value, U+1F600 comes after U+FF21 though its first unit is smaller.
+    EXPECT_LT(got.indexOf(u"ＡX"_s), got.indexOf(u"😀X"_s));
+}
+
+// A company's lower-case texts are made once and shared by its notices; a
+// notice under the same symbol with another name keeps its own.
+TEST(NSEServiceBatch, NoticesOfOneCompanyShareItsTexts)
+{
+    const ResultsBatch batch = NSEService::buildBatch({
+        dto(u"ABC"_s, u"2026-05-14"_s, u"Financial Results"_s, {}, u"Abc Industries"_s),
+        dto(u"ABC"_s, u"2026-08-14"_s, u"Financial Results"_s, {}, u"Abc Industries"_s),
+        dto(u"ABC"_s, u"2026-11-14"_s, u"Financial Results"_s, {}, u"ABC Renamed Ltd"_s),
+        dto(u"ABC"_s, u"2027-02-14"_s, u"Financial Results"_s, {}, u"Abc Industries"_s),
+    });
+    ASSERT_EQ(batch.results.size(), 4);
+    QStringList lower;
+    for (const CompanyResult &r : batch.results)
+        lower.append(r.symbolLower + u'/' + r.nameLower);
+    EXPECT_EQ(lower, (QStringList{u"abc/abc industries"_s, u"abc/abc industries"_s, u"abc/abc renamed ltd"_s,
+                                  u"abc/abc industries"_s}));
+    EXPECT_TRUE(batch.results[0].nameLower.isSharedWith(batch.results[1].nameLower));
+    EXPECT_EQ(batch.results[2].name, u"ABC Renamed Ltd"_s);
 }
 
 // ---- the equity list ----------------------------------------------------------

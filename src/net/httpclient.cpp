@@ -168,6 +168,11 @@ HttpClient::~HttpClient()
     const QSet<QNetworkReply *> running = std::exchange(m_running, {});
     for (QNetworkReply *reply : running)
         reply->abort();
+    // A client can go from inside a signal of one of its own replies (the
+    // task that owned it ended in the continuation an abort resumed); that
+    // reply is still on the stack, so the manager and its replies go later.
+    m_manager->setParent(nullptr);
+    m_manager->deleteLater();
 }
 
 QNetworkReply *HttpClient::start(const HttpRequest &request)

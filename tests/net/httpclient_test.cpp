@@ -341,6 +341,45 @@ TEST(HttpClient, RequestStillRunningWhenItsClientGoesEndsAsCancelled)
     EXPECT_EQ(failureKind(outcome), TransportFailureKind::cancelled);
 }
 
+// The task that owns the client may end, and let the client go, inside the
+// very abort that stopped its request: the reply still on the stack must
+// outlive that. (The sanitizer run fills freed memory, so Qt's own code
+// touching a freed reply fails there rather than passing by luck.)
+TEST(HttpClient, OwnerLettingTheClientGoFromTheStoppedRequestsContinuation)
+{
+    enum class How { cancelled, timedOut };
+    for (const How how : {How::cancelled, How::timedOut}) {
+        SCOPED_TRACE(how == How::cancelled ? "cancelled" : "timed out");
+        LoopbackServer server;
+        server.on("GET", u"/stall"_s).reply(Reply::stalled());
+        auto client = how == How::cancelled ? std::make_shared<HttpClient>(quickOptions())
+                                            : std::make_shared<HttpClient>(quickOptions(100ms, 10s));
+        CancellationSource source;
+        const QUrl url = server.url(u"/stall"_s);
+        // The frame holds the only reference once the test lets go of its own.
+        auto owner = [](std::shared_ptr<HttpClient> c, QUrl u, CancellationToken t) -> QCoro::Task<bool> {
+            try {
+                co_await c->send(get(u), t);
+            } catch (const TransportError &) {
+                c.reset();
+                co_return true;
+            }
+            co_return false;
+        };
+        auto task = owner(client, url, source.token());
+        QPointer<HttpClient> watch(client.get());
+        client.reset();
+        ASSERT_TRUE(server.waitForRequests(1));
+        if (how == How::cancelled)
+            source.cancel();
+        const auto outcome = runTask(std::move(task), 5s);
+        ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        EXPECT_TRUE(outcome.value());
+        EXPECT_TRUE(watch.isNull());
+        LoopbackServer::waitUntil([] { return false; }, 50ms); // whatever was left for later runs now
+    }
+}
+
 TEST(HttpClient, ReceiverTakesTheBodyPieceByPieceAndNeverARedirectsBody)
 {
     LoopbackServer server;

@@ -161,7 +161,7 @@ Item {
                         objectName: "searchRow"
                         width: parent.width
                         leftPadding: 14
-                        rightPadding: list.contentHeight > list.height ? 22 : 14
+                        rightPadding: 14 // the thin scroll bar runs inside it
                         topPadding: 11
                         bottomPadding: 11
                         onClicked: {
@@ -187,7 +187,10 @@ Item {
                                     font.pixelSize: 13
                                     font.weight: Font.DemiBold
                                 }
-                                Row {
+                                // Narrows by eliding the date, so the cap and the
+                                // chevron keep clear of the scroll bar.
+                                RowLayout {
+                                    Layout.fillWidth: true
                                     spacing: 10
                                     PlainText {
                                         text: entry.symbol
@@ -197,6 +200,8 @@ Item {
                                         color: Theme.accent
                                     }
                                     PlainText {
+                                        Layout.fillWidth: true
+                                        elide: Text.ElideRight
                                         text: entry.dateText
                                         font.pixelSize: 12
                                         color: Theme.textSecondary

@@ -2,6 +2,7 @@
 
 #include "app/selftest.h"
 #include "app/updatetool.h"
+#include "platform/bundleinfo.h"
 #include "platform/localfile.h"
 #include "platform/userdefaults.h"
 #include "shell/desktopshell.h"
@@ -51,7 +52,9 @@ int runDesktop(int &argc, char **argv, const QStringList &arguments)
     QQuickStyle::setStyle(u"Basic"_s);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(u"Orvane"_s);
-    QGuiApplication::setDesktopFileName(u"orvane"_s);
+    // The window's application id names the desktop entry the installer
+    // writes ("<bundle identifier>.desktop"), so the desktop ties them together.
+    QGuiApplication::setDesktopFileName(BundleInfo::main().identifier());
     return DesktopShell::run(app);
 }
 

@@ -53,9 +53,9 @@ int run(QGuiApplication &app)
     QObject::connect(
         window, &QQuickWindow::frameSwapped, controller,
         [window, controller, &motion] {
-            qCDebug(lcShell, "window shown: \"%s\" %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
-                   window->width(), window->height(), window->minimumWidth(), window->minimumHeight(),
-                   qPrintable(controller->tabText()));
+            qCDebug(lcShell, "window shown: \"%s\" (%s) %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
+                   qPrintable(QGuiApplication::desktopFileName()), window->width(), window->height(),
+                   window->minimumWidth(), window->minimumHeight(), qPrintable(controller->tabText()));
             controller->firstAppearance();
             // The session bus is asked only once the window is up.
             motion.watchDesktop();

@@ -1,5 +1,6 @@
 #include "app/launcher.h"
 #include "foundation/clock.h"
+#include "platform/bundleinfo.h"
 #include "platform/datacache.h"
 #include "support/appprocess.h"
 #include "support/loopbackserver.h"
@@ -212,7 +213,9 @@ TEST_P(DesktopStart, OpensTheWindowAndQuitsCleanlyOnASignal)
         },
         std::chrono::seconds(60));
     ASSERT_TRUE(shown && err.contains("window shown")) << err.constData();
-    const QByteArray expected = QByteArray("window shown: \"Orvane\" 1100x800, at least 960x720, on ") + GetParam().shownTab;
+    // The application id is the name of the desktop entry the installer writes.
+    const QByteArray expected = "window shown: \"Orvane\" (" + BundleInfo::compiledIn().identifier().toUtf8()
+                                + ") 1100x800, at least 960x720, on " + GetParam().shownTab;
     EXPECT_TRUE(err.contains(expected)) << err.constData();
 
     ::kill(pid_t(app.processId()), GetParam().quitSignal);

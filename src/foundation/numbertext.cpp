@@ -97,18 +97,26 @@ QString integer(qint64 value)
 
 // `strict`: decimal only (no hexadecimal form), and a number beyond the
 // double range is refused instead of read as an infinity.
+// The text as bytes; false when it holds anything outside ASCII, which
+// cannot be part of a number.
+static bool asciiOnly(QStringView text, std::string &out)
+{
+    out.reserve(size_t(text.size()));
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+        out.push_back(char(c.unicode()));
+    }
+    return true;
+}
+
 static std::optional<double> readNumber(QStringView text, bool strict)
 {
     if (text.isEmpty() || text.size() > 4096)
         return std::nullopt;
-    // Anything outside ASCII cannot be part of a number.
     std::string latin;
-    latin.reserve(size_t(text.size()));
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return std::nullopt;
-        latin.push_back(char(c.unicode()));
-    }
+    if (!asciiOnly(text, latin))
+        return std::nullopt;
     std::string_view s(latin);
     bool negative = false;
     if (s.front() == '+' || s.front() == '-') {
@@ -187,11 +195,8 @@ std::optional<qint64> parseInteger(QStringView text)
     if (text.isEmpty() || text.size() > 64)
         return std::nullopt;
     std::string latin;
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return std::nullopt;
-        latin.push_back(char(c.unicode()));
-    }
+    if (!asciiOnly(text, latin))
+        return std::nullopt;
     std::string_view s(latin);
     bool negative = false;
     if (s.front() == '+' || s.front() == '-') {

@@ -654,8 +654,10 @@ TEST_F(IPOTab, PageFadesInUnlessMotionIsReduced)
         SitesTab tab;
         ASSERT_TRUE(tab.listLoaded());
         ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
-        QQuickItem *page = tab.page();
-        ASSERT_TRUE(page);
+        // The page is made in the frame after the detail arrives; looked at
+        // as soon as it is there, it has just begun to fade in.
+        QQuickItem *page = nullptr;
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return (page = tab.page()) != nullptr; }));
         auto *fill = itemUnder(page, u"timelineFill"_s);
         if (reduce) {
             EXPECT_EQ(page->opacity(), 1);

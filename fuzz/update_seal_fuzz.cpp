@@ -1,7 +1,8 @@
 // A bundle's seal (Contents/_CodeSignature/CodeResources), read from
 // outside bytes against a fixed bundle. Whatever the seal says, the check
 // ends; and it passes only for a seal that lists exactly the bundle as it is
-// (the seal this program writes of it, member order and spacing aside).
+// (the seal this program writes of it, member order, spacing and members
+// the format does not define aside).
 
 #include "fuzztarget.h"
 #include "update/bundleseal.h"
@@ -58,8 +59,17 @@ ORVANE_FUZZ_TARGET(update_seal)
     write(bundle.path + u"/"_s + BundleSeal::sealPath(), seal);
     if (!BundleSeal::verify(bundle.path).ok)
         return;
-    const QJsonDocument given = QJsonDocument::fromJson(seal);
-    Fuzz::check(given.object().value(u"files"_s) == bundle.ownSeal.object().value(u"files"_s)
-                    && given.object().value(u"links"_s) == bundle.ownSeal.object().value(u"links"_s),
+    // Members a seal entry does not define say nothing and are passed over;
+    // what it lists is each file's digest and executable flag, and the links.
+    const QJsonObject given = QJsonDocument::fromJson(seal).object();
+    QJsonObject listed;
+    const QJsonObject files = given.value(u"files"_s).toObject();
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        listed.insert(it.key(), QJsonObject{{u"sha256"_s, entry.value(u"sha256"_s)},
+                                            {u"executable"_s, entry.value(u"executable"_s)}});
+    }
+    Fuzz::check(listed == bundle.ownSeal.object().value(u"files"_s).toObject()
+                    && given.value(u"links"_s) == bundle.ownSeal.object().value(u"links"_s),
                 "a seal that lists something else than the bundle passes");
 }

@@ -35,24 +35,24 @@ QByteArray infoPlist(const QList<std::pair<QString, QString>> &keys)
     return xml;
 }
 
-QString make(const QString &path, const TestBundleSpec &spec)
+QString make(const QString &path, const TestBundleContents &contents)
 {
     QDir().mkpath(path + u"/Contents/MacOS"_s);
-    QList<std::pair<QString, QString>> keys{{u"CFBundleIdentifier"_s, spec.identifier},
-                                            {u"CFBundleVersion"_s, spec.build},
-                                            {u"CFBundleExecutable"_s, spec.executable},
+    QList<std::pair<QString, QString>> keys{{u"CFBundleIdentifier"_s, contents.identifier},
+                                            {u"CFBundleVersion"_s, contents.build},
+                                            {u"CFBundleExecutable"_s, contents.executable},
                                             {u"CFBundleShortVersionString"_s, u"1.0"_s}};
-    keys += spec.keys;
+    keys += contents.keys;
     writeFile(path + u"/Contents/Info.plist"_s, infoPlist(keys));
     // The program is written under the name Info.plist gives, unless that
     // name is no plain file name (a test of a bad name).
-    const bool plainName = !spec.executable.isEmpty() && !spec.executable.contains(u'/')
-                           && spec.executable != u"." && spec.executable != u"..";
-    const QString program = path + u"/Contents/MacOS/"_s + (plainName ? spec.executable : u"Orvane"_s);
-    writeFile(program, spec.program);
+    const bool plainName = !contents.executable.isEmpty() && !contents.executable.contains(u'/')
+                           && contents.executable != u"." && contents.executable != u"..";
+    const QString program = path + u"/Contents/MacOS/"_s + (plainName ? contents.executable : u"Orvane"_s);
+    writeFile(program, contents.program);
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
-    if (spec.sealed)
+    if (contents.sealed)
         BundleSeal::seal(path);
     return path;
 }

@@ -10,7 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 
 // Application folders for the update tests: Contents/Info.plist, a program
 // in Contents/MacOS and, unless asked otherwise, a seal.
-struct TestBundleSpec
+struct TestBundleContents
 {
     QString identifier = u"com.example.orvane"_s;
     QString build = u"5"_s;
@@ -24,7 +24,7 @@ struct TestBundleSpec
 namespace TestBundle {
 
 // Makes the bundle at `path` (its parents too) and gives the path back.
-QString make(const QString &path, const TestBundleSpec &spec = {});
+QString make(const QString &path, const TestBundleContents &contents = {});
 
 // An XML property list of text keys, in the order given.
 QByteArray infoPlist(const QList<std::pair<QString, QString>> &keys);

@@ -21,7 +21,7 @@ class UserDefaults;
 class UpdateSandbox
 {
 public:
-    explicit UpdateSandbox(const TestBundleSpec &running = {});
+    explicit UpdateSandbox(const TestBundleContents &running = {});
 
     QString root() const { return m_dir.path(); }
     QString bundlePath() const;
@@ -35,7 +35,7 @@ public:
 
     // A bundle of the given build unpacked where a download would put it,
     // with "staged.json" naming it.
-    StagedUpdate stage(qint64 build, TestBundleSpec spec = {});
+    StagedUpdate stage(qint64 build, TestBundleContents contents = {});
 
     // What the installer asked to start, one line per call: program and arguments joined by " | ".
     QStringList started() const { return *m_started; }
@@ -53,5 +53,5 @@ private:
     std::shared_ptr<UserDefaults> m_defaults;
     std::shared_ptr<QStringList> m_started = std::make_shared<QStringList>();
     std::shared_ptr<QList<InstallStep>> m_reached = std::make_shared<QList<InstallStep>>();
-    TestBundleSpec m_running;
+    TestBundleContents m_running;
 };

@@ -46,9 +46,9 @@ void editSeal(const QString &bundle, const std::function<void(QJsonObject &)> &e
 // link inside it, as a real build has.
 QString sealedBundle(const QString &path)
 {
-    TestBundleSpec spec;
-    spec.sealed = false;
-    TestBundle::make(path, spec);
+    TestBundleContents contents;
+    contents.sealed = false;
+    TestBundle::make(path, contents);
     write(path + u"/Contents/Resources/data/table.json"_s, "{}");
     link(u"data/table.json"_s, path + u"/Contents/Resources/current.json"_s);
     link(u"../Resources"_s, path + u"/Contents/MacOS/res"_s);
@@ -169,9 +169,9 @@ TEST(BundleSeal, LinksMustLeadInsideTheBundle)
     for (const Case &c : cases) {
         QTemporaryDir dir;
         const QString bundle = dir.filePath(u"Orvane.app"_s);
-        TestBundleSpec spec;
-        spec.sealed = false;
-        TestBundle::make(bundle, spec);
+        TestBundleContents contents;
+        contents.sealed = false;
+        TestBundle::make(bundle, contents);
         write(dir.filePath(u"x"_s), "outside");
         write(dir.filePath(u"outside"_s), "outside");
         for (const auto &[path, target] : c.links)
@@ -201,9 +201,9 @@ TEST(BundleSeal, LinksMustLeadInsideTheBundle)
 TEST(BundleSeal, ToolSealsAndChecksWithTheSameRules)
 {
     QTemporaryDir dir;
-    TestBundleSpec spec;
-    spec.sealed = false;
-    const QString bundle = TestBundle::make(dir.filePath(u"Orvane.app"_s), spec);
+    TestBundleContents contents;
+    contents.sealed = false;
+    const QString bundle = TestBundle::make(dir.filePath(u"Orvane.app"_s), contents);
     const auto tool = [&](const QString &verb) {
         QProcess process;
         process.start(QStringLiteral(ORVANE_SEAL_TOOL), {verb, bundle});
@@ -230,9 +230,9 @@ TEST(BundleSeal, TheBuiltBundleIsSealed)
 TEST(BundleSeal, NamesThatLookLikeResourcePathsAreSealedToo)
 {
     QTemporaryDir dir;
-    TestBundleSpec spec;
-    spec.sealed = false;
-    const QString bundle = TestBundle::make(dir.filePath(u"Orvane.app"_s), spec);
+    TestBundleContents contents;
+    contents.sealed = false;
+    const QString bundle = TestBundle::make(dir.filePath(u"Orvane.app"_s), contents);
     write(bundle + u"/Contents/:colon"_s, "first");
     ASSERT_TRUE(BundleSeal::seal(bundle).ok);
     EXPECT_TRUE(BundleSeal::verify(bundle).ok);

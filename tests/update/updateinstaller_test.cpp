@@ -112,7 +112,7 @@ TEST(UpdateInstaller, FailedInstallsChangeNothingThatMatters)
          "verify(code seal)", 5},
         {"staged bundle of another app",
          [](UpdateSandbox &s) {
-             TestBundleSpec other;
+             TestBundleContents other;
              other.identifier = u"com.example.other"_s;
              return s.stage(6, other);
          },
@@ -227,7 +227,7 @@ TEST(UpdateInstaller, LaunchChecksCountStartsAndRollBack)
             defaults.setIntegerList(UpdateKeys::rejectedBuilds(), c.rejectedBefore);
         const UpdateEnvironment environment = sandbox.environment();
         if (c.previousExists) {
-            TestBundleSpec old;
+            TestBundleContents old;
             old.build = u"4"_s;
             TestBundle::make(UpdateInstaller::previousPath(environment), old);
         }
@@ -253,7 +253,7 @@ TEST(UpdateInstaller, AbandonedRollbackLeavesTheAppInPlace)
         sandbox.defaults().setInteger(UpdateKeys::launchBuild(), 5);
         sandbox.defaults().setInteger(UpdateKeys::unfinishedLaunches(), 3);
         const UpdateEnvironment environment = sandbox.environment();
-        TestBundleSpec old;
+        TestBundleContents old;
         old.build = u"4"_s;
         TestBundle::make(UpdateInstaller::previousPath(environment), old);
 
@@ -317,7 +317,7 @@ TEST(UpdateInstaller, LaunchChecksDoNothingOutsideAnAppOrWithoutABuild)
     outside.bundle = BundleInfo::compiledIn();
     EXPECT_FALSE(UpdateInstaller::launchChecks(outside));
 
-    TestBundleSpec noBuild;
+    TestBundleContents noBuild;
     noBuild.build = u"1.0"_s;
     UpdateSandbox dotted(noBuild);
     dotted.stage(6);
@@ -380,9 +380,9 @@ TEST(UpdateInstaller, RelaunchStartsOnlyAPlainProgramOfTheBundle)
         {"names nothing", u"Missing"_s, false},
     };
     for (const Case &c : cases) {
-        TestBundleSpec spec;
-        spec.executable = c.executable;
-        UpdateSandbox sandbox(spec);
+        TestBundleContents contents;
+        contents.executable = c.executable;
+        UpdateSandbox sandbox(contents);
         if (c.executable == u"Missing")
             QFile::remove(sandbox.bundlePath() + u"/Contents/MacOS/Missing"_s);
         UpdateInstaller::relaunch(sandbox.environment());
@@ -402,9 +402,9 @@ TEST(UpdateInstaller, RelaunchPassesThePathAsAnArgument)
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"a \"b\" $(touch injected) `touch injected2`; c"_s);
     const QString marker = dir.filePath(u"started"_s);
-    TestBundleSpec spec;
-    spec.program = "#!/bin/sh\necho started > '" + QFile::encodeName(marker) + "'\n";
-    const QString bundle = TestBundle::make(folder + u"/Orvane.app"_s, spec);
+    TestBundleContents contents;
+    contents.program = "#!/bin/sh\necho started > '" + QFile::encodeName(marker) + "'\n";
+    const QString bundle = TestBundle::make(folder + u"/Orvane.app"_s, contents);
     UpdateEnvironment environment = UpdateEnvironment::withSystemCalls(*BundleInfo::fromBundle(bundle), {}, {}, {});
     UpdateInstaller::relaunch(environment);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 20000));

@@ -88,7 +88,7 @@ private:
 // A model over a sandbox, with its clock, timers and checks in the test's hands.
 struct ModelRig
 {
-    explicit ModelRig(bool enabled = true, const TestBundleSpec &running = {}) : sandbox(running)
+    explicit ModelRig(bool enabled = true, const TestBundleContents &running = {}) : sandbox(running)
     {
         environment = std::make_shared<UpdateEnvironment>(sandbox.environment());
         model = std::make_unique<UpdateModel>(UpdateModel::Dependencies{
@@ -395,7 +395,7 @@ TEST(UpdateModel, OnlyUpdateTestCopiesQuitByThemselves)
             qputenv("ORVANE_TEST_QUIT_AFTER", *c.variable);
         else
             qunsetenv("ORVANE_TEST_QUIT_AFTER");
-        TestBundleSpec running;
+        TestBundleContents running;
         running.identifier = c.identifier;
         ModelRig rig(true, running);
         rig.model->start();

@@ -135,10 +135,10 @@ struct Publication
 
     LoopbackServer server;
     std::optional<P256::SigningKey> key;
-    TestBundleSpec running;
+    TestBundleContents running;
     std::optional<QString> manifestURL;
     bool withKey = true;
-    TestBundleSpec newBuild;
+    TestBundleContents newBuild;
     std::function<void(const QString &bundle)> changeBundle;
     std::function<void(ZipArchive &)> addEntries;
     QByteArray archive;

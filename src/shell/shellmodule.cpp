@@ -1,8 +1,6 @@
 #include "shell/shellmodule.h"
 
-#include "ipo/ipolistmodel.h"
 #include "ipo/ipomodule.h"
-#include "ipo/ipoviewmodel.h"
 #include "results/resultsmodule.h"
 #include "shell/appcontroller.h"
 #include "update/updatemodel.h"
@@ -24,8 +22,6 @@ void prepare(QQmlEngine &engine)
         constexpr const char *uri = "Orvane.Shell";
         const QString made = u"made by the program"_s;
         qmlRegisterUncreatableType<AppController>(uri, 1, 0, "AppController", made);
-        qmlRegisterUncreatableType<IPOViewModel>(uri, 1, 0, "IPOViewModel", made);
-        qmlRegisterUncreatableType<IPOListModel>(uri, 1, 0, "IPOListModel", made);
         qmlRegisterUncreatableType<UpdateModel>(uri, 1, 0, "UpdateModel", made);
         return true;
     }();

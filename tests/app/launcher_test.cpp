@@ -4,7 +4,7 @@
 #include "platform/datacache.h"
 #include "support/appprocess.h"
 #include "support/loopbackserver.h"
-#include "support/resultsworld.h"
+#include "support/appworld.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -186,7 +186,7 @@ class DesktopStart : public ::testing::TestWithParam<DesktopCase>
 TEST_P(DesktopStart, OpensTheWindowAndQuitsCleanlyOnASignal)
 {
     QTemporaryDir home;
-    ResultsWorld world;
+    AppWorld world;
     world.addCompanies(30);
     {
         DataCache warm(QDir(home.path()).filePath(u"cache/Tallyport"_s), Clock::system());

@@ -9,7 +9,7 @@
 #include "shell/headertext.h"
 #include "shell/shellmodule.h"
 #include "support/iposites.h"
-#include "support/resultsworld.h"
+#include "support/appworld.h"
 #include "support/testdata.h"
 #include "support/viewharness.h"
 #include "ui/motion.h"
@@ -33,11 +33,11 @@ int failures = 0;
 
 // One state: a world set up by `prepare`, the main view on it, `act` run,
 // and the window saved as <name>.png.
-void shoot(const QString &name, const std::function<void(ResultsWorld &)> &prepare, bool opensResults,
-           const std::function<void(ResultsWorld &, ViewHarness &)> &act, QRect crop = {},
-           Date now = ResultsWorld::defaultNow(), int settleMs = 400, QSize size = QSize(1100, 800))
+void shoot(const QString &name, const std::function<void(AppWorld &)> &prepare, bool opensResults,
+           const std::function<void(AppWorld &, ViewHarness &)> &act, QRect crop = {},
+           Date now = AppWorld::defaultNow(), int settleMs = 400, QSize size = QSize(1100, 800))
 {
-    ResultsWorld world(now);
+    AppWorld world(now);
     prepare(world);
     AppController &app = world.makeController(opensResults);
     ViewHarness view(ShellModule::prepare, size);
@@ -63,7 +63,7 @@ void shoot(const QString &name, const std::function<void(ResultsWorld &)> &prepa
     std::printf("%s\n", qPrintable(path));
 }
 
-void companies(ResultsWorld &world)
+void companies(AppWorld &world)
 {
     world.addCompanies(160);
     // Thirteen companies that one search finds.
@@ -77,12 +77,12 @@ void companies(ResultsWorld &world)
                      india.addingDays(today, 6), 4.2e6);
 }
 
-void calendarLoaded(ResultsWorld &world, ViewHarness &)
+void calendarLoaded(AppWorld &world, ViewHarness &)
 {
     world.loadCalendar();
 }
 
-void search(ResultsWorld &world, ViewHarness &view, const QString &text)
+void search(AppWorld &world, ViewHarness &view, const QString &text)
 {
     world.loadCalendar();
     view.find(u"searchField"_s)->forceActiveFocus();
@@ -91,7 +91,7 @@ void search(ResultsWorld &world, ViewHarness &view, const QString &text)
 }
 
 // Companies that make the quarter header show `declared` of the total.
-void quarterFigures(ResultsWorld &world, int past, int future, bool withMainboard)
+void quarterFigures(AppWorld &world, int past, int future, bool withMainboard)
 {
     const Calendar &india = Calendar::india();
     const Date today = india.startOfDay(world.clock->now());
@@ -116,8 +116,8 @@ void shootIPO(const QString &name, const std::function<void(IPOFixtureSites &)> 
     IPOFixtureSites sites;
     prepare(sites);
     shoot(
-        name, [&](ResultsWorld &world) { world.ipoSource = sites.feed(world.clock); }, false,
-        [&](ResultsWorld &world, ViewHarness &view) { act(sites, world.ipo(), view); }, QRect(),
+        name, [&](AppWorld &world) { world.ipoSource = sites.feed(world.clock); }, false,
+        [&](AppWorld &world, ViewHarness &view) { act(sites, world.ipo(), view); }, QRect(),
         IPOFixtureSites::now(), settleMs, size);
 }
 
@@ -125,13 +125,13 @@ void noChange(IPOFixtureSites &) {}
 
 bool listed(IPOViewModel &vm)
 {
-    return ResultsWorld::finish(vm.start(false)) && !vm.items().isEmpty();
+    return AppWorld::finish(vm.start(false)) && !vm.items().isEmpty();
 }
 
 void opened(IPOViewModel &vm, qint64 id)
 {
     vm.selectIPO(id);
-    ResultsWorld::finish(vm.detailTask());
+    AppWorld::finish(vm.detailTask());
 }
 
 // Waits until the detail page has made all its cards (one per frame).
@@ -175,9 +175,9 @@ void ipoStates()
     shootIPO(u"ipo-header-day-offline-note"_s, noChange, [](IPOFixtureSites &sites, IPOViewModel &vm, ViewHarness &) {
         listed(vm);
         sites.gmpStatus = 503; // a fetch without the premium feed: the note
-        ResultsWorld::finish(vm.start(true));
+        AppWorld::finish(vm.start(true));
         sites.listStatus = 503; // then one that fails: offline
-        ResultsWorld::finish(vm.start(true));
+        AppWorld::finish(vm.start(true));
         vm.setListingFilterID(u"2026-12-08"_s);
     });
     shootIPO(u"ipo-listing-menu"_s, noChange, [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
@@ -208,7 +208,7 @@ void ipoStates()
         listed(vm);
         vm.setListingFilterID(u"2026-12-08"_s);
         vm.setSearchQuery(u"zzz"_s);
-        ResultsWorld::finish(vm.searchTask());
+        AppWorld::finish(vm.searchTask());
     });
     shootIPO(
         u"ipo-loading"_s, [](IPOFixtureSites &sites) { sites.holdLists = true; },
@@ -217,7 +217,7 @@ void ipoStates()
         });
     shootIPO(
         u"ipo-load-error"_s, [](IPOFixtureSites &sites) { sites.listStatus = 503; },
-        [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &) { ResultsWorld::finish(vm.start(false)); });
+        [](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &) { AppWorld::finish(vm.start(false)); });
     shootIPO(u"ipo-detail-loading"_s, noChange, [](IPOFixtureSites &sites, IPOViewModel &vm, ViewHarness &) {
         listed(vm);
         sites.holdDetails = true;
@@ -258,25 +258,25 @@ int main(int argc, char **argv)
     Motion::shared().setReduceMotion(true);
 
     shoot(u"month"_s, companies, true, calendarLoaded);
-    shoot(u"day-sheet-highlighted"_s, companies, true, [](ResultsWorld &world, ViewHarness &view) {
+    shoot(u"day-sheet-highlighted"_s, companies, true, [](AppWorld &world, ViewHarness &view) {
         search(world, view, u"ZENC"_s);
         view.key(Qt::Key_Return);
     });
     shoot(u"search-13-matches"_s, companies, true,
-          [](ResultsWorld &world, ViewHarness &view) { search(world, view, u"zenith"_s); });
+          [](AppWorld &world, ViewHarness &view) { search(world, view, u"zenith"_s); });
     shoot(u"search-no-match"_s, companies, true,
-          [](ResultsWorld &world, ViewHarness &view) { search(world, view, u" qqq "_s); });
-    shoot(u"loading"_s, [](ResultsWorld &world) { world.holdCalendar = true; }, true,
-          [](ResultsWorld &world, ViewHarness &) {
+          [](AppWorld &world, ViewHarness &view) { search(world, view, u" qqq "_s); });
+    shoot(u"loading"_s, [](AppWorld &world) { world.holdCalendar = true; }, true,
+          [](AppWorld &world, ViewHarness &) {
               world.calendar().start(false);
               LoopbackServer::waitUntil([&] { return world.calendar().isLoading(); });
           });
-    shoot(u"load-failure"_s, [](ResultsWorld &world) { world.calendarStatus = 503; }, true, calendarLoaded);
-    shoot(u"quarter-picker-open"_s, companies, true, [](ResultsWorld &world, ViewHarness &view) {
+    shoot(u"load-failure"_s, [](AppWorld &world) { world.calendarStatus = 503; }, true, calendarLoaded);
+    shoot(u"quarter-picker-open"_s, companies, true, [](AppWorld &world, ViewHarness &view) {
         world.loadCalendar();
         view.click(view.find(u"quarterPicker"_s));
     });
-    shoot(u"primary-menu"_s, companies, true, [](ResultsWorld &world, ViewHarness &view) {
+    shoot(u"primary-menu"_s, companies, true, [](AppWorld &world, ViewHarness &view) {
         world.loadCalendar();
         view.click(view.find(u"menuButton"_s));
     });
@@ -290,7 +290,7 @@ int main(int argc, char **argv)
         {u"up-to-date"_s, UpdateModel::Phase::upToDate()},
     };
     for (const auto &[name, phase] : phases) {
-        shoot(u"header-"_s + name, companies, true, [phase](ResultsWorld &world, ViewHarness &view) {
+        shoot(u"header-"_s + name, companies, true, [phase](AppWorld &world, ViewHarness &view) {
             world.loadCalendar();
             const HeaderText::UpdateStatus status = HeaderText::updateStatus(phase, u"1.4.2"_s);
             view.find(u"updateStatus"_s)->setProperty("info", QVariant::fromValue(status));
@@ -299,9 +299,9 @@ int main(int argc, char **argv)
         }, QRect(0, 0, 1100, 120));
     }
 
-    shoot(u"quarter-0.0"_s, [](ResultsWorld &world) { quarterFigures(world, 0, 20, true); }, true, calendarLoaded);
-    shoot(u"quarter-7.5"_s, [](ResultsWorld &world) { quarterFigures(world, 39, 19, true); }, true, calendarLoaded);
-    shoot(u"quarter-125"_s, [](ResultsWorld &world) { quarterFigures(world, 2875, 0, false); }, true, calendarLoaded);
+    shoot(u"quarter-0.0"_s, [](AppWorld &world) { quarterFigures(world, 0, 20, true); }, true, calendarLoaded);
+    shoot(u"quarter-7.5"_s, [](AppWorld &world) { quarterFigures(world, 39, 19, true); }, true, calendarLoaded);
+    shoot(u"quarter-125"_s, [](AppWorld &world) { quarterFigures(world, 2875, 0, false); }, true, calendarLoaded);
 
     ipoStates();
 

@@ -5,7 +5,7 @@
 
 #include "support/ipoviewmodelharness.h"
 #include "support/qtprinters.h"
-#include "support/resultsworld.h"
+#include "support/appworld.h"
 #include "support/viewharness.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace {
 
 struct MainView
 {
-    explicit MainView(ResultsWorld &world, bool opensResults = false)
+    explicit MainView(AppWorld &world, bool opensResults = false)
         : view(ShellModule::prepare)
     {
         AppController &app = world.makeController(opensResults);
@@ -45,7 +45,7 @@ class OpeningTab : public ::testing::TestWithParam<OpeningCase>
 
 TEST_P(OpeningTab, FollowsTheLaunchOption)
 {
-    ResultsWorld world;
+    AppWorld world;
     MainView main(world, GetParam().opensResults);
     ASSERT_TRUE(main.loaded) << main.view.warnings().join(u'\n').toStdString();
     EXPECT_TRUE(main.shows(GetParam().page));
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Launch, OpeningTab,
 
 TEST(MainViewTabs, ClickingATabShowsItsPage)
 {
-    ResultsWorld world;
+    AppWorld world;
     MainView main(world);
     ASSERT_TRUE(main.loaded);
     main.view.click(main.view.find(u"tab_Results"_s));
@@ -71,7 +71,7 @@ TEST(MainViewTabs, ClickingATabShowsItsPage)
     main.view.click(main.view.find(u"tab_IPOs"_s));
     ASSERT_TRUE(main.view.waitForLoader(u"tabPage"_s));
     EXPECT_TRUE(main.shows("ipoTab"));
-    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
+    ASSERT_TRUE(AppWorld::finish(world.ipo().loadTask()));
 }
 
 } // namespace
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(MainViewTiming, RefreshCallsRunInOrderAndNotWhileHidden)
 {
-    ResultsWorld world;
+    AppWorld world;
     AppController &app = world.makeController();
     record(app);
     world.ipoFeed->queueList(loaded({}));
@@ -108,18 +108,18 @@ TEST_F(MainViewTiming, RefreshCallsRunInOrderAndNotWhileHidden)
     world.hidden = false;
     world.timer->tick();
     EXPECT_EQ(calls, (QStringList{u"ipo"_s, u"calendar"_s, u"update"_s}));
-    ASSERT_TRUE(ResultsWorld::finish(app.firstAppearanceTask()));
+    ASSERT_TRUE(AppWorld::finish(app.firstAppearanceTask()));
 }
 
 TEST_F(MainViewTiming, FirstAppearanceLoadsBothTabsOnce)
 {
-    ResultsWorld world;
+    AppWorld world;
     world.addCompanies(5);
     AppController &app = world.makeController();
     world.ipoFeed->queueList(loaded({}));
     app.firstAppearance();
     app.firstAppearance();
-    ASSERT_TRUE(ResultsWorld::finish(app.firstAppearanceTask()));
+    ASSERT_TRUE(AppWorld::finish(app.firstAppearanceTask()));
     EXPECT_EQ(world.ipoFeed->listCalls(), 1);
     EXPECT_EQ(world.server.requests("GET", u"/api/event-calendar"_s).size(), 2); // two chunks of the window
     EXPECT_EQ(app.calendar()->results().size(), 5);
@@ -127,7 +127,7 @@ TEST_F(MainViewTiming, FirstAppearanceLoadsBothTabsOnce)
 
 TEST(MainViewAlert, ShowsOnlyOnTheResultsTabAndEitherButtonClearsTheError)
 {
-    ResultsWorld world;
+    AppWorld world;
     world.calendarStatus = 503;
     MainView main(world);
     ASSERT_TRUE(main.loaded);
@@ -159,13 +159,13 @@ TEST(MainViewAlert, ShowsOnlyOnTheResultsTabAndEitherButtonClearsTheError)
     const TaskHandle failed = world.calendar().loadTask();
     main.view.click(main.view.find(u"retryButton"_s));
     ASSERT_TRUE(LoopbackServer::waitUntil([&] { return !(world.calendar().loadTask() == failed); }));
-    ASSERT_TRUE(ResultsWorld::finish(world.calendar().loadTask()));
+    ASSERT_TRUE(AppWorld::finish(world.calendar().loadTask()));
     EXPECT_GT(world.server.requests("GET", u"/api/event-calendar"_s).size(), before);
 }
 
 TEST(MainViewReload, CtrlRReloadsTheShownTabUnlessItIsLoading)
 {
-    ResultsWorld world;
+    AppWorld world;
     world.addCompanies(5);
     MainView main(world, true);
     ASSERT_TRUE(main.loaded);
@@ -181,39 +181,39 @@ TEST(MainViewReload, CtrlRReloadsTheShownTabUnlessItIsLoading)
     const TaskHandle load = world.calendar().loadTask();
     main.view.key(Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(world.calendar().loadTask(), load);
-    ASSERT_TRUE(ResultsWorld::finish(load));
+    ASSERT_TRUE(AppWorld::finish(load));
     EXPECT_GT(calendarRequests(), before);
 
     // On the IPOs tab it reloads the IPO list.
     world.ipoFeed->queueList(loaded({}));
     main.view.click(main.view.find(u"tab_IPOs"_s));
     const int listCalls = world.ipoFeed->listCalls();
-    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
+    ASSERT_TRUE(AppWorld::finish(world.ipo().loadTask()));
     EXPECT_EQ(main.view.findObject(u"refreshTooltip"_s)->property("text").toString(), u"Reload IPO data"_s);
     world.ipoFeed->queueList(loaded({}));
     main.view.key(Qt::Key_R, Qt::ControlModifier);
     EXPECT_TRUE(world.ipoFeed->waitForListCalls(listCalls + 1));
-    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
+    ASSERT_TRUE(AppWorld::finish(world.ipo().loadTask()));
 }
 
 TEST(MainViewTabs, ClickingIPOsWithAnEmptyListLoadsItAgain)
 {
-    ResultsWorld world;
+    AppWorld world;
     MainView main(world);
     ASSERT_TRUE(main.loaded);
     world.ipoFeed->queueList(loaded({}));
     main.view.click(main.view.find(u"tab_IPOs"_s));
     EXPECT_TRUE(world.ipoFeed->waitForListCalls(1));
-    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
+    ASSERT_TRUE(AppWorld::finish(world.ipo().loadTask()));
     world.ipoFeed->queueList(loaded({}));
     main.view.click(main.view.find(u"tab_IPOs"_s));
     EXPECT_TRUE(world.ipoFeed->waitForListCalls(2));
-    ASSERT_TRUE(ResultsWorld::finish(world.ipo().loadTask()));
+    ASSERT_TRUE(AppWorld::finish(world.ipo().loadTask()));
 }
 
 TEST(MainViewSheet, ADayOpensTheSheetAndEscapeClosesIt)
 {
-    ResultsWorld world;
+    AppWorld world;
     world.addCompanies(40);
     MainView main(world, true);
     ASSERT_TRUE(main.loaded);
@@ -238,7 +238,7 @@ TEST(MainViewSheet, ADayOpensTheSheetAndEscapeClosesIt)
 
 TEST(MainViewHeader, CheckForUpdatesShowsTheOutcomeInTheHeader)
 {
-    ResultsWorld world;
+    AppWorld world;
     MainView main(world);
     ASSERT_TRUE(main.loaded);
     EXPECT_TRUE(main.view.visibleItems(u"updateText"_s).isEmpty());

@@ -2,15 +2,12 @@
 
 #include "foundation/calendar.h"
 #include "foundation/dateformat.h"
-#include "ipo/ipoviewmodel.h"
 #include "net/sourceaddress.h"
 #include "results/calendarviewmodel.h"
 #include "results/marketcapservice.h"
 #include "results/nseservice.h"
-#include "ipo/ipolistparser.h"
 #include "support/taskrunner.h"
 #include "support/testdata.h"
-#include "update/updatemodel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,28 +52,25 @@ ResultsWorld::ResultsWorld(Date now)
 
 ResultsWorld::~ResultsWorld()
 {
-    // Let the cancelled tasks of the view models run to their end first.
-    QList<TaskHandle> tasks;
-    if (m_controller)
-        tasks.append(m_controller->firstAppearanceTask());
-    CalendarViewModel *calendarModel = m_controller ? m_controller->calendar() : m_calendar.get();
-    if (calendarModel)
-        tasks << calendarModel->loadTask() << calendarModel->coverageTask() << calendarModel->searchTask();
-    // IPO calls no test answered (the IPOs tab asks for a list whenever it
-    // shows an empty one) end as failures, and their loads with them.
-    IPOViewModel *ipoModel = m_controller ? m_controller->ipo() : m_ipo.get();
-    if (ipoModel)
-        tasks << ipoModel->loadTask() << ipoModel->detailTask();
-    for (int call = 0; call < ipoFeed->listCalls(); ++call)
-        ipoFeed->failListIfOpen(call, offlineError());
-    for (int call = 0; call < ipoFeed->detailCalls(); ++call)
-        ipoFeed->failDetailIfOpen(call, offlineError());
-    m_controller.reset();
+    // Let the cancelled tasks of the view model run to their end first.
+    const QList<TaskHandle> tasks = calendarTasks();
     m_calendar.reset();
-    m_ipo.reset();
     LoopbackServer::waitUntil([&] {
         return std::all_of(tasks.cbegin(), tasks.cend(), [](const TaskHandle &t) { return t.isFinished(); });
     });
+}
+
+QList<TaskHandle> ResultsWorld::calendarTasks() const
+{
+    if (!m_calendarModel)
+        return {};
+    return {m_calendarModel->loadTask(), m_calendarModel->coverageTask(), m_calendarModel->searchTask()};
+}
+
+std::unique_ptr<CalendarViewModel> ResultsWorld::takeCalendar()
+{
+    calendar();
+    return std::move(m_calendar);
 }
 
 void ResultsWorld::addCompany(const QString &symbol, const QString &name, Date day, std::optional<double> cap)
@@ -169,18 +163,14 @@ void ResultsWorld::writeWarmCache(DataCache &target, Date savedAt) const
     QSet<QString> symbols(mainboard.cbegin(), mainboard.cend());
     for (int i = 0; i < 501; ++i)
         symbols.insert(u"FILL"_s + QString::number(i));
-    QList<IPOSummary> ipos = IPOParser::parseList(TestData::fixture("list_82_mainboard.json"), IPOBoard::mainboard, today);
     runTask(target.saveEvents(events(), {}, india.addingDays(today, -100), savedAt));
     runTask(target.saveMainboard(symbols));
     runTask(target.saveCaps(caps, caps.size()));
-    runTask(target.saveIPOs(ipos, savedAt));
 }
 
 CalendarViewModel &ResultsWorld::calendar()
 {
-    if (m_controller)
-        return *m_controller->calendar();
-    if (!m_calendar) {
+    if (!m_calendarModel) {
         const auto address = SourceAddress::from(server.origin());
         auto nse = std::make_shared<NSEService>(NSEService::Hosts{*address, *address, *address});
         nse->setPause([](std::chrono::milliseconds, CancellationToken token) -> QCoro::Task<bool> {
@@ -195,46 +185,9 @@ CalendarViewModel &ResultsWorld::calendar()
         dependencies.bundleIdentifier = u"com.example.orvane"_s;
         dependencies.searchDelay = std::chrono::milliseconds(120);
         m_calendar = std::make_unique<CalendarViewModel>(std::move(dependencies));
+        m_calendarModel = m_calendar.get();
     }
-    return *m_calendar;
-}
-
-IPOViewModel &ResultsWorld::ipo()
-{
-    if (m_controller)
-        return *m_controller->ipo();
-    if (!m_ipo) {
-        IPOViewModel::Dependencies dependencies;
-        dependencies.feed = ipoSource ? ipoSource : ipoFeed;
-        dependencies.cache = cache;
-        dependencies.clock = clock;
-        dependencies.launchIPO = [] { return qint64(0); };
-        dependencies.bundleIdentifier = u"com.example.orvane"_s;
-        m_ipo = std::make_unique<IPOViewModel>(std::move(dependencies));
-    }
-    return *m_ipo;
-}
-
-AppController &ResultsWorld::makeController(bool opensResults)
-{
-    if (m_controller)
-        return *m_controller;
-    calendar();
-    ipo();
-    auto manual = std::make_unique<ManualTimer>();
-    timer = manual.get();
-    static UpdateModel updates(UpdateModel::Dependencies{});
-    m_controller = std::make_unique<AppController>(AppController::Dependencies{
-        .calendar = m_calendar.release(),
-        .ipo = m_ipo.release(),
-        .updates = &updates,
-        .cache = cache,
-        .timer = std::move(manual),
-        .isHidden = [this] { return hidden; },
-        .opensResults = opensResults,
-        .shortVersion = [] { return std::optional<QString>(u"1.4.2"_s); },
-    });
-    return *m_controller;
+    return *m_calendarModel;
 }
 
 bool ResultsWorld::finish(const TaskHandle &task)

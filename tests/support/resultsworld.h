@@ -1,15 +1,14 @@
 #pragma once
 
-// The world the window's view tests run in: a loopback exchange and market
+// The world the Results views' tests run in: a loopback exchange and market
 // scanner serving the notices and caps a test sets, a cache in a temporary
-// folder, a clock that stands still, a scripted IPO feed, and an app
-// controller on real view models whose refresh timer the test ticks.
+// folder, a clock that stands still, and a calendar view model over them.
+// The whole window's world (the IPO feed, the app controller) builds on it:
+// support/appworld.h.
 //
 //     ResultsWorld world;
 //     world.addCompanies(40);                    // seeded, around "today"
-//     AppController &app = world.makeController(/*opensResults*/ true);
-//     ViewHarness view(ShellModule::prepare);
-//     view.load(ShellModule::mainViewUrl, {{"controller", QVariant::fromValue(&app)}});
+//     view.loadInline(scene, {{"model", QVariant::fromValue(&world.calendar())}});
 //     world.loadCalendar();                      // the first load, to its end
 
 #include "foundation/clock.h"
@@ -17,9 +16,7 @@
 #include "foundation/taskslot.h"
 #include "platform/datacache.h"
 #include "records/companyresult.h"
-#include "shell/appcontroller.h"
 #include "support/loopbackserver.h"
-#include "support/scriptedipofeed.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -30,20 +27,6 @@
 #include <memory>
 
 class CalendarViewModel;
-class IPOViewModel;
-
-// A refresh timer the test ticks by hand.
-class ManualTimer final : public RefreshTimer
-{
-public:
-    void start(std::chrono::seconds interval, std::function<void()> tick) override
-    {
-        this->interval = interval;
-        this->tick = std::move(tick);
-    }
-    std::chrono::seconds interval{0};
-    std::function<void()> tick;
-};
 
 struct ResultsWorld
 {
@@ -60,24 +43,20 @@ struct ResultsWorld
     static Date defaultNow();
 
     explicit ResultsWorld(Date now = defaultNow());
-    ~ResultsWorld();
+    virtual ~ResultsWorld();
 
     // Seeded companies with meetings spread over the days around today
     // (same seed, same companies). Caps for most of them.
     void addCompanies(int count, quint32 seed = 7);
     void addCompany(const QString &symbol, const QString &name, Date day, std::optional<double> cap);
 
-    // The view models and the controller over them (made once).
+    // The calendar view model (made once).
     CalendarViewModel &calendar();
-    IPOViewModel &ipo();
-    AppController &makeController(bool opensResults = false);
-    AppController *controller() const { return m_controller.get(); }
 
     // The events of the notices as the exchange client makes them.
     QList<CompanyResult> events() const;
     // A cache a fresh start shows at once without fetching: these events,
-    // the mainboard list and caps, and the IPO list of the recorded
-    // mainboard reply, all saved at `savedAt`.
+    // the mainboard list and caps, saved at `savedAt`.
     void writeWarmCache(DataCache &target, Date savedAt) const;
 
     // Runs one calendar load (not forced) to its end; false on a time-out.
@@ -94,17 +73,20 @@ struct ResultsWorld
     std::shared_ptr<FixedClock> clock;
     QTemporaryDir folder;
     std::shared_ptr<DataCache> cache;
-    std::shared_ptr<ScriptedIPOFeed> ipoFeed = std::make_shared<ScriptedIPOFeed>();
-    // The IPO view model's feed when set (the IPO views' states); else ipoFeed.
-    std::shared_ptr<IPOFeed> ipoSource;
-    ManualTimer *timer = nullptr; // owned by the controller
-    bool hidden = false;          // what the controller sees as the application's hidden state
+
+protected:
+    // Hands the calendar view model to an owner that outlives this world's
+    // use of it (the app controller); calendar() still answers with it.
+    std::unique_ptr<CalendarViewModel> takeCalendar();
+    // The calendar's tasks, to let them end before the calendar goes.
+    QList<TaskHandle> calendarTasks() const;
+    // Forgets the calendar (its owner is gone).
+    void calendarGone() { m_calendarModel = nullptr; }
 
 private:
     QJsonObject noticeRow(const Notice &notice) const;
     LoopbackServer::Reply calendarReply(const LoopbackServer::Request &request) const;
 
     std::unique_ptr<CalendarViewModel> m_calendar;
-    std::unique_ptr<IPOViewModel> m_ipo;
-    std::unique_ptr<AppController> m_controller;
+    CalendarViewModel *m_calendarModel = nullptr;
 };

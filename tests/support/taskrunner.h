@@ -10,9 +10,8 @@
 // the same loop). Unlike QCoro::waitFor it hands back a thrown exception
 // instead of hanging, and gives up after a time limit, failing the test.
 
-#include "records/dataserviceerror.h"
-
 #include <QEventLoop>
+#include <QString>
 #include <QTimer>
 
 #include <QCoroTask>
@@ -26,6 +25,12 @@
 #include <type_traits>
 #include <variant>
 
+// The user text of a task's failure, as the view models write it (empty
+// when there was none). Defined beside the support code that knows the
+// data sources' errors, so that this header stays usable by the tests of
+// the lowest layer.
+QString describeTaskError(const std::exception_ptr &error);
+
 template <class T>
 struct TaskOutcome
 {
@@ -38,7 +43,7 @@ struct TaskOutcome
     bool ok() const { return finished && !error; }
     const Value &value() const { return *result; }
     // The user text of the failure (empty when there was none).
-    QString errorText() const { return describeError(error); }
+    QString errorText() const { return describeTaskError(error); }
 
     // The failure as type E, or null when it is of another type (or none).
     template <class E>

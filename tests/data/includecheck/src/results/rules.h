@@ -1,3 +1,5 @@
 #pragma once
 
 #include "foundation/text.h"
+#include <QString>
+#include <ipo/a.h>

@@ -1,2 +1,3 @@
 #include "foundation/text.h"
 #include "ipo/a.h"
+#include "support/world.h"

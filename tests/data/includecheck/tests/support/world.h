@@ -1,0 +1,4 @@
+#pragma once
+
+#include "foundation/text.h"
+#include "support/more.h"

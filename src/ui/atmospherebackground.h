@@ -4,10 +4,12 @@
 
 // The window backdrop: the background colour, a blue-grey glow falling from
 // the top edge to 46 % of the height, and a faint accent glow around the
-// top-left corner.
+// top-left corner. With a corner radius (a sheet's backdrop) it paints only
+// inside that rounded shape and leaves the corners clear.
 class AtmosphereBackground : public QQuickPaintedItem
 {
     Q_OBJECT
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
 public:
     static constexpr double glowDepth = 0.46;       // of the height
     static constexpr double cornerInnerRadius = 12; // points
@@ -16,4 +18,13 @@ public:
 
     explicit AtmosphereBackground(QQuickItem *parent = nullptr);
     void paint(QPainter *painter) override;
+
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+
+signals:
+    void radiusChanged();
+
+private:
+    qreal m_radius = 0;
 };

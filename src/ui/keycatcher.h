@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+class QQuickItem;
+class QQuickWindow;
+
 // A keyboard shortcut that works wherever the focus is: an application-wide
 // event filter that sees each key press before the focused control or any
 // other shortcut, runs `activated` for one key with exactly one set of
@@ -12,6 +15,10 @@
 // Lock and keyboard layouts do not matter. Shift, Control, Alt and Meta must
 // match exactly; the keypad and group-switch flags are ignored. Key presses
 // are never logged.
+//
+// While a modal popup (an alert, a sheet, a panel) is open in the window the
+// key goes to, a catcher outside that popup lets every key pass: the popup
+// owns the keyboard then.
 class KeyCatcher : public QObject
 {
     Q_OBJECT
@@ -37,6 +44,10 @@ public:
     // Whether a key with these modifiers is this catcher's shortcut.
     bool matches(int key, Qt::KeyboardModifiers modifiers) const;
 
+    // The open modal popup of a window (its item on the window's overlay),
+    // or none.
+    static QQuickItem *openModalPopup(QQuickWindow *window);
+
 signals:
     void activated();
     void keyChanged();
@@ -47,6 +58,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Whether a modal popup that does not hold this catcher has the keyboard
+    // of the window the event goes to.
+    bool blockedByPopup(QObject *watched) const;
+
     int m_key = Qt::Key_F;
     int m_modifiers = Qt::ControlModifier;
     bool m_enabled = true;

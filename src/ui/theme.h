@@ -43,9 +43,14 @@ inline constexpr Rgba backdropGlow{0.11, 0.15, 0.24, 1};
 // Every named colour by its name; nothing for another name.
 std::optional<Rgba> named(QStringView name);
 
+// The ring around a control that has the keyboard focus.
+inline constexpr Rgba focusRing{0.49, 0.67, 1.0, 0.9};
+
 // The one face of the program's text (tabular digits, so counts line up).
 inline constexpr const char16_t *fontFamily = u"DejaVu Sans";
 inline constexpr const char16_t *monoFontFamily = u"DejaVu Sans Mono";
+// The same face set narrower, for rows that must fit much in a little width.
+inline constexpr const char16_t *condensedFontFamily = u"DejaVu Sans Condensed";
 
 } // namespace AppTheme
 
@@ -72,15 +77,18 @@ private:
     ORVANE_THEME_COLOR(progressTrack)
     ORVANE_THEME_COLOR(progressFill)
     ORVANE_THEME_COLOR(danger)
+    ORVANE_THEME_COLOR(focusRing)
 #undef ORVANE_THEME_COLOR
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily READ monoFontFamily CONSTANT)
+    Q_PROPERTY(QString condensedFontFamily READ condensedFontFamily CONSTANT)
 
 public:
     explicit Theme(QObject *parent = nullptr) : QObject(parent) {}
 
     static QString fontFamily() { return QString::fromUtf16(AppTheme::fontFamily); }
     static QString monoFontFamily() { return QString::fromUtf16(AppTheme::monoFontFamily); }
+    static QString condensedFontFamily() { return QString::fromUtf16(AppTheme::condensedFontFamily); }
 
     // A named colour at an opacity; transparent for an unknown name.
     Q_INVOKABLE QColor tint(const QString &name, double opacity = 1) const;

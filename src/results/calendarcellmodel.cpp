@@ -2,6 +2,8 @@
 
 #include "results/resultstext.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 CalendarCellModel::CalendarCellModel(QObject *parent)
     : QAbstractListModel(parent)
 {
@@ -37,6 +39,10 @@ QVariant CalendarCellModel::data(const QModelIndex &index, int role) const
         return ResultsText::countUnit(cell.count);
     case TooltipRole:
         return ResultsText::cellTooltip(cell.count);
+    case SpokenNameRole:
+        return QString(ResultsText::dayTitle(cell.date) + u", "_s
+                       + (cell.count > 0 ? QString::number(cell.count) + u' ' + ResultsText::countUnit(cell.count)
+                                         : u"no results"_s));
     default:
         return {};
     }
@@ -54,6 +60,7 @@ QHash<int, QByteArray> CalendarCellModel::roleNames() const
         {CountTextRole, "countText"},
         {CountUnitRole, "countUnit"},
         {TooltipRole, "tooltip"},
+        {SpokenNameRole, "spokenName"},
     };
 }
 

@@ -23,6 +23,7 @@ public:
         CountTextRole,               // the count as digits
         CountUnitRole,               // "company" / "companies"
         TooltipRole,                 // the cell's help text
+        SpokenNameRole,              // what a screen reader says: the full date and the count
     };
     Q_ENUM(Role)
 

@@ -42,7 +42,7 @@ Item {
             SectionTitle { text: "Present GMP" }
             Row {
                 spacing: 10
-                PlainText {
+                RollingText {
                     id: gmpText
                     objectName: "gmpText"
                     text: block.issue.gmpText

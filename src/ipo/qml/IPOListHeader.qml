@@ -296,6 +296,7 @@ Column {
             Basic.TextField {
                 id: searchField
                 objectName: "searchField"
+                Accessible.name: "Search company or symbol"
                 Layout.fillWidth: true
                 padding: 0
                 background: null

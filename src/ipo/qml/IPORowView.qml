@@ -26,6 +26,9 @@ Item {
     signal clicked()
 
     objectName: "ipoRow"
+    Accessible.role: Accessible.ListItem
+    Accessible.name: row.name + ", " + row.status
+    Accessible.selected: row.selected
     // The list's row insets: 2 above and below, 8 at the sides.
     implicitHeight: content.implicitHeight + 18 + 4
 

@@ -42,14 +42,12 @@ Rectangle {
             color: Theme.textSecondary
             elide: Text.ElideRight
         }
-        PlainText {
+        RollingText {
             objectName: "subValue"
-            width: parent.width
             text: tile.figures?.valueText ?? ""
             font.pixelSize: tile.figures?.emphasize ? 18 : 15
             font.weight: Font.DemiBold
             color: Theme.tint(tile.figures?.valueColor ?? "textPrimary")
-            elide: Text.ElideRight
         }
         Item {
             width: parent.width

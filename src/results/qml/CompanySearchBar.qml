@@ -59,13 +59,32 @@ Item {
                 font.pixelSize: 14
                 text: bar.model.searchQuery
                 onTextEdited: bar.model.searchQuery = text
+                Accessible.name: "Search company"
                 Keys.onReturnPressed: bar.choose()
                 Keys.onEnterPressed: bar.choose()
+                // Keys typed here stay here: the arrows and page keys move
+                // the caret to the start or the end of the text and never
+                // scroll the page behind the field.
+                Keys.onPressed: (event) => {
+                    switch (event.key) {
+                    case Qt.Key_Up:
+                    case Qt.Key_PageUp:
+                        field.cursorPosition = 0
+                        event.accepted = true
+                        break
+                    case Qt.Key_Down:
+                    case Qt.Key_PageDown:
+                        field.cursorPosition = field.length
+                        event.accepted = true
+                        break
+                    }
+                }
             }
 
             QuietPressButton {
                 id: clear
                 objectName: "clearSearchButton"
+                Accessible.name: "Clear search"
                 visible: bar.model.searchQuery.length > 0
                 onClicked: bar.model.clearSearch()
                 contentItem: Icon {
@@ -159,6 +178,8 @@ Item {
                     QuietPressButton {
                         id: rowButton
                         objectName: "searchRow"
+                        Accessible.role: Accessible.ListItem
+                        Accessible.name: entry.name + ", " + entry.symbol + ", " + entry.dateText + ", " + entry.mcapLabel
                         width: parent.width
                         leftPadding: 14
                         rightPadding: 14 // the thin scroll bar runs inside it
@@ -174,21 +195,35 @@ Item {
                                 ColorMotion { spring: Motion.snappy }
                             }
                         }
+                        // The name and the cap share the first line, the
+                        // symbol and the full date the second, in the
+                        // condensed face: at the bar's 280 points both the
+                        // name and the date stay whole.
                         contentItem: RowLayout {
                             spacing: 12
                             ColumnLayout {
                                 Layout.fillWidth: true
                                 spacing: 4
-                                PlainText {
-                                    objectName: "searchRowName"
+                                RowLayout {
                                     Layout.fillWidth: true
-                                    elide: Text.ElideRight
-                                    text: entry.name
-                                    font.pixelSize: 13
-                                    font.weight: Font.DemiBold
+                                    spacing: 8
+                                    PlainText {
+                                        objectName: "searchRowName"
+                                        Layout.fillWidth: true
+                                        elide: Text.ElideRight
+                                        text: entry.name
+                                        font.family: Theme.condensedFontFamily
+                                        font.pixelSize: 13
+                                        font.weight: Font.DemiBold
+                                    }
+                                    PlainText {
+                                        objectName: "searchRowCap"
+                                        text: entry.mcapLabel
+                                        font.family: Theme.condensedFontFamily
+                                        font.pixelSize: 12
+                                        font.weight: Font.DemiBold
+                                    }
                                 }
-                                // Narrows by eliding the date, so the cap and the
-                                // chevron keep clear of the scroll bar.
                                 RowLayout {
                                     Layout.fillWidth: true
                                     spacing: 10
@@ -200,19 +235,15 @@ Item {
                                         color: Theme.accent
                                     }
                                     PlainText {
+                                        objectName: "searchRowDate"
                                         Layout.fillWidth: true
                                         elide: Text.ElideRight
                                         text: entry.dateText
+                                        font.family: Theme.condensedFontFamily
                                         font.pixelSize: 12
                                         color: Theme.textSecondary
                                     }
                                 }
-                            }
-                            PlainText {
-                                Layout.leftMargin: 8
-                                text: entry.mcapLabel
-                                font.pixelSize: 12
-                                font.weight: Font.DemiBold
                             }
                             Icon {
                                 size: 11

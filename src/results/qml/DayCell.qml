@@ -13,6 +13,7 @@ QuietPressButton {
     required property string countText
     required property string countUnit
     required property string tooltip
+    required property string spokenName
     required property bool inCurrentMonth
     required property bool isToday
     required property ResultsPresenter presenter
@@ -22,6 +23,9 @@ QuietPressButton {
 
     objectName: "dayCell"
     pressable: clickable
+    // Only a day with results is a stop of Tab.
+    focusPolicy: clickable ? Qt.TabFocus : Qt.NoFocus
+    Accessible.name: cell.spokenName
     implicitHeight: Math.max(92, content.implicitHeight + 20)
     opacity: inCurrentMonth ? 1 : 0.38
 
@@ -31,21 +35,28 @@ QuietPressButton {
         color: cell.presenter.cellFill(cell.inCurrentMonth, cell.lit, cell.count)
         border.color: cell.presenter.cellStroke(cell.lit, cell.count)
         border.width: 0.6
-        clip: true
         Behavior on color {
             ColorMotion { spring: Motion.snappy }
         }
 
-        Rectangle {
+        // The bar across the full width at the bottom edge, cut by the
+        // cell's rounded corners: the bottom strip of a rounded shape of the
+        // cell's own size (a clip alone would cut a square).
+        Item {
             objectName: "dayCellBar"
             visible: cell.count > 0
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            anchors.leftMargin: 6
-            anchors.rightMargin: 6
             height: 2
-            color: cell.presenter.cellBar(cell.lit)
+            clip: true
+            Rectangle {
+                y: parent.height - height
+                width: parent.width
+                height: cell.height
+                radius: 12
+                color: cell.presenter.cellBar(cell.lit)
+            }
         }
     }
 

@@ -16,6 +16,7 @@ Basic.Popup {
 
     objectName: "daySheet"
     modal: true
+    focus: true
     parent: T.Overlay.overlay
     anchors.centerIn: parent
     width: Math.max(520, Math.min(600, parent ? parent.width - 80 : 600))
@@ -41,13 +42,6 @@ Basic.Popup {
             close()
     }
 
-    KeyCatcher {
-        key: Qt.Key_Escape
-        modifiers: Qt.NoModifier
-        enabled: sheet.opened
-        onActivated: sheet.close()
-    }
-
     background: Item {
         Shadow {
             anchors.fill: parent
@@ -61,9 +55,12 @@ Basic.Popup {
             radius: 14
             color: Theme.background
         }
+        // Inside the rounded border: the backdrop keeps the corners round.
         AtmosphereBackground {
+            objectName: "sheetBackdrop"
             anchors.fill: parent
             anchors.margins: 1
+            radius: 13
         }
         Rectangle {
             anchors.fill: parent
@@ -106,6 +103,7 @@ Basic.Popup {
             }
             QuietPressButton {
                 objectName: "closeSheetButton"
+                Accessible.name: "Close"
                 implicitWidth: 26
                 implicitHeight: 26
                 onClicked: sheet.close()
@@ -176,6 +174,9 @@ Basic.Popup {
                             required property string modelData
                             readonly property bool chosen: sheet.model.marketCapSort === modelData
                             objectName: "sort_" + modelData
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: modelData
+                            Accessible.checked: chosen
                             leftPadding: 10
                             rightPadding: 10
                             topPadding: 4
@@ -224,6 +225,8 @@ Basic.Popup {
                 required property bool highlighted
                 width: ListView.view.width
                 implicitHeight: rowContent.implicitHeight + 16 + 4
+                Accessible.role: Accessible.ListItem
+                Accessible.name: row.rank + ". " + row.name + ", " + row.symbol + ", " + row.mcapText
 
                 Rectangle {
                     objectName: "companyRowFill"

@@ -4,8 +4,9 @@ import Orvane.Results
 
 // The month card: the toolbar (previous, title, Today, next), the weekday
 // header and the 42 day cells, each with its count of results meetings.
-// A day with results opens its sheet; a month change fades the new month
-// in (at once under reduce motion).
+// A day with results opens its sheet; a month change cross-fades the old
+// month's cells with the new ones over 0.22 s and the title morphs (at once
+// under reduce motion). New counts of the same month do not fade.
 Card {
     id: grid
     required property CalendarViewModel model
@@ -28,13 +29,15 @@ Card {
 
             MonthNavButton {
                 objectName: "previousMonth"
+                Accessible.name: "Previous month"
                 anchors.left: parent.left
                 iconName: "chevron.left"
                 onClicked: grid.model.shiftMonth(-1)
             }
-            PlainText {
+            FadingText {
                 objectName: "monthTitle"
                 anchors.centerIn: parent
+                alignment: Qt.AlignHCenter
                 text: grid.model.monthTitle
                 font.pixelSize: 18
                 font.weight: Font.DemiBold
@@ -42,6 +45,7 @@ Card {
             QuietPressButton {
                 id: today
                 objectName: "todayButton"
+                Accessible.name: "Today"
                 anchors.right: next.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
@@ -66,6 +70,7 @@ Card {
             MonthNavButton {
                 id: next
                 objectName: "nextMonth"
+                Accessible.name: "Next month"
                 anchors.right: parent.right
                 iconName: "chevron.right"
                 onClicked: grid.model.shiftMonth(1)
@@ -91,39 +96,101 @@ Card {
             }
         }
 
-        Grid {
-            id: cells
-            objectName: "dayCells"
-            columns: 7
-            columnSpacing: 8
-            rowSpacing: 8
+        Item {
+            width: cells.implicitWidth
+            height: cells.implicitHeight
 
-            Repeater {
-                model: grid.model.monthCells
-                DayCell {
-                    width: grid.cellWidth
-                    presenter: grid.presenter
-                    onClicked: if (clickable) grid.model.selectCell(index)
+            Grid {
+                id: cells
+                objectName: "dayCells"
+                columns: 7
+                columnSpacing: 8
+                rowSpacing: 8
+
+                Repeater {
+                    id: cellRepeater
+                    model: grid.model.monthCells
+                    DayCell {
+                        width: grid.cellWidth
+                        presenter: grid.presenter
+                        onClicked: if (clickable) grid.model.selectCell(index)
+                    }
                 }
             }
 
-            // A new month fades in over 0.22 s; new counts alone do not.
-            NumberAnimation on opacity {
+            // The month that is leaving: a still copy of its cells over the
+            // new ones, fading out while they fade in.
+            Grid {
+                id: leaving
+                objectName: "leavingDayCells"
+                property var snapshot: []
+                columns: 7
+                columnSpacing: 8
+                rowSpacing: 8
+                enabled: false
+                visible: monthFade.running
+
+                Repeater {
+                    model: leaving.snapshot
+                    DayCell {
+                        required property var modelData
+                        objectName: "leavingDayCell"
+                        width: grid.cellWidth
+                        presenter: grid.presenter
+                        dayText: modelData.dayText
+                        count: modelData.count
+                        countText: modelData.countText
+                        countUnit: modelData.countUnit
+                        tooltip: modelData.tooltip
+                        spokenName: modelData.spokenName
+                        inCurrentMonth: modelData.inCurrentMonth
+                        isToday: modelData.isToday
+                    }
+                }
+            }
+
+            ParallelAnimation {
                 id: monthFade
-                running: false
-                from: 0.2
-                to: 1
-                duration: Motion.monthChangeDuration
-                easing.type: Easing.InOutQuad
+                NumberAnimation {
+                    target: cells
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: Motion.monthChangeDuration
+                    easing.type: Easing.InOutQuad
+                }
+                NumberAnimation {
+                    target: leaving
+                    property: "opacity"
+                    from: 1
+                    to: 0
+                    duration: Motion.monthChangeDuration
+                    easing.type: Easing.InOutQuad
+                }
+                onStopped: {
+                    cells.opacity = 1
+                    leaving.snapshot = []
+                }
             }
         }
     }
 
+    // The title changes before the cells do: the cells still show the
+    // month that is leaving, and are copied for the cross-fade.
     Connections {
         target: grid.model
         function onMonthTitleChanged() {
-            if (!Motion.reduceMotion)
-                monthFade.restart()
+            if (Motion.reduceMotion || cellRepeater.count === 0)
+                return
+            const copy = []
+            for (let i = 0; i < cellRepeater.count; ++i) {
+                const cell = cellRepeater.itemAt(i)
+                copy.push({ dayText: cell.dayText, count: cell.count, countText: cell.countText,
+                            countUnit: cell.countUnit, tooltip: cell.tooltip, spokenName: cell.spokenName,
+                            inCurrentMonth: cell.inCurrentMonth, isToday: cell.isToday })
+            }
+            leaving.snapshot = copy
+            monthFade.restart()
         }
     }
 

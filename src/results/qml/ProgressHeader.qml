@@ -55,6 +55,8 @@ Card {
             Basic.ComboBox {
                 id: picker
                 objectName: "quarterPicker"
+                Accessible.name: "Quarter"
+                Accessible.description: "Quarter whose results are counted"
                 Layout.preferredWidth: 210
                 model: card.model.quarterOptions
                 textRole: "label"
@@ -97,6 +99,7 @@ Card {
                     required property string label
                     required property int index
                     width: picker.width
+                    text: option.label
                     highlighted: picker.highlightedIndex === index
                     contentItem: PlainText {
                         text: option.label
@@ -122,7 +125,9 @@ Card {
                 spacing: 3
                 Row {
                     spacing: 8
-                    PlainText {
+                    // The figures' digits roll when they change (at once
+                    // under reduce motion).
+                    RollingText {
                         id: declared
                         objectName: "declaredCount"
                         text: card.presenter.declaredText
@@ -137,7 +142,7 @@ Card {
                         color: Theme.textSecondary
                     }
                 }
-                PlainText {
+                RollingText {
                     objectName: "ofLine"
                     text: card.presenter.ofLine
                     font.pixelSize: 12
@@ -264,7 +269,7 @@ Card {
                 font.weight: Font.Medium
                 color: Theme.textSecondary
             }
-            PlainText {
+            RollingText {
                 objectName: chip.objectName + "Value"
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.value

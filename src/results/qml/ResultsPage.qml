@@ -44,15 +44,16 @@ Item {
                 presenter: presenter
             }
 
+            // The footer line, 4 in from the cards' edges on both sides.
             Item {
                 objectName: "resultsFooter"
-                x: 24
-                width: column.width - 48
+                width: column.width - 40
                 height: footerLeft.implicitHeight
 
                 Row {
                     id: footerLeft
-                    width: parent.width - footerRight.implicitWidth - 16
+                    x: 4
+                    width: parent.width - 8 - footerRight.implicitWidth - 16
                     spacing: 6
                     Icon {
                         anchors.verticalCenter: parent.verticalCenter
@@ -72,7 +73,9 @@ Item {
                 }
                 PlainText {
                     id: footerRight
+                    objectName: "footerHint"
                     anchors.right: parent.right
+                    anchors.rightMargin: 4
                     text: "Search or click a day\u2019s count \u00B7 Scroll anywhere"
                     font.pixelSize: 11
                     color: Theme.textTertiary

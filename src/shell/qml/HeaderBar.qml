@@ -47,6 +47,7 @@ Item {
             QuietPressButton {
                 id: refreshButton
                 objectName: "refreshButton"
+                Accessible.name: header.controller.refreshTooltip
                 anchors.verticalCenter: parent.verticalCenter
                 width: 30
                 height: 30

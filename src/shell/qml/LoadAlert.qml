@@ -6,12 +6,16 @@ import Orvane.Shell
 
 // "Could not load data": the calendar failed with nothing to show. Shown on
 // the Results tab only; Retry reloads, and either button clears the error.
+// It takes the keyboard when it opens: Escape is OK, Return is Retry (the
+// default button), Tab moves between the two and Space presses the one
+// that has the focus.
 Basic.Popup {
     id: alert
     required property AppController controller
 
     objectName: "loadAlert"
     modal: true
+    focus: true
     closePolicy: Basic.Popup.CloseOnEscape
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -23,6 +27,10 @@ Basic.Popup {
     // Retry also reloads. Both run after this handler: the window drops the
     // alert once the error is gone.
     property bool retrying: false
+    function retry() {
+        alert.retrying = true
+        alert.close()
+    }
     onClosed: Qt.callLater(retrying ? controller.retryLoad : controller.dismissLoadAlert)
 
     Connections {
@@ -39,6 +47,8 @@ Basic.Popup {
 
     contentItem: Column {
         spacing: 10
+        Keys.onReturnPressed: alert.retry()
+        Keys.onEnterPressed: alert.retry()
         PlainText {
             objectName: "loadAlertTitle"
             text: "Could not load data"
@@ -60,10 +70,8 @@ Basic.Popup {
             AlertButton {
                 objectName: "retryButton"
                 text: "Retry"
-                onClicked: {
-                    alert.retrying = true
-                    alert.close()
-                }
+                focus: true
+                onClicked: alert.retry()
             }
             AlertButton {
                 objectName: "okButton"
@@ -75,6 +83,8 @@ Basic.Popup {
 
     component AlertButton: QuietPressButton {
         id: alertButton
+        returnClicks: false
+        Accessible.name: text
         leftPadding: 16
         rightPadding: 16
         topPadding: 6

@@ -10,6 +10,7 @@ QuietPressButton {
     required property AppController controller
 
     objectName: "menuButton"
+    Accessible.name: "Menu"
     width: 30
     height: 30
     onClicked: {

@@ -71,6 +71,9 @@ Item {
                 required property int index
                 readonly property bool selected: switcher.controller.tab === modelData
                 objectName: "tab_" + modelData
+                Accessible.role: Accessible.PageTab
+                Accessible.name: modelData
+                Accessible.selected: selected
                 leftPadding: 14
                 rightPadding: 14
                 topPadding: 7

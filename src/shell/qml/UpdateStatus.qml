@@ -3,14 +3,29 @@ import Orvane.Ui
 import Orvane.Shell
 
 // The update model's phase: a note (with a mini spinner while busy), or the
-// "Update ready · Restart" button. Each fades in and out.
+// "Update ready · Restart" button. Each fades in and out: a phase that shows
+// nothing leaves the last one on screen while it fades, and a note that
+// follows another cross-fades its text.
 Item {
     id: status
     // HeaderText::UpdateStatus: visible, busy, isButton, text, tooltip.
     required property var info
     signal installRequested()
 
-    implicitWidth: status.info.isButton ? button.implicitWidth : note.implicitWidth
+    // What is drawn: the phase's status, or while fading out the last one
+    // that showed something.
+    property var shown: ({ visible: false, busy: false, isButton: false, text: "", tooltip: "" })
+    Component.onCompleted: status.shown = status.info
+    onInfoChanged: {
+        if (status.info.visible || Motion.reduceMotion)
+            status.shown = status.info
+    }
+    Connections {
+        target: Motion
+        function onReduceMotionChanged() { status.shown = status.info }
+    }
+
+    implicitWidth: status.shown.isButton ? button.implicitWidth : note.implicitWidth
     implicitHeight: Math.max(button.implicitHeight, note.implicitHeight)
     visible: status.info.visible || opacity > 0
     opacity: status.info.visible ? 1 : 0
@@ -18,23 +33,26 @@ Item {
         enabled: !Motion.reduceMotion
         MotionAnimation { spring: Motion.gentle }
     }
+    // Faded out: nothing of the old phase is kept.
+    onOpacityChanged: if (opacity === 0 && !status.info.visible) status.shown = status.info
 
     Row {
         id: note
         objectName: "updateNote"
         anchors.verticalCenter: parent.verticalCenter
-        visible: !status.info.isButton
+        visible: !status.shown.isButton
         spacing: 6
         Spinner {
             objectName: "updateSpinner"
             anchors.verticalCenter: parent.verticalCenter
             size: "mini"
-            visible: status.info.busy
+            visible: status.shown.busy
         }
-        PlainText {
+        FadingText {
             objectName: "updateText"
             anchors.verticalCenter: parent.verticalCenter
-            text: status.info.text
+            duration: Motion.gentle.duration
+            text: status.shown.isButton ? "" : status.shown.text
             font.pixelSize: 11
             font.weight: Font.Medium
             color: Theme.textSecondary
@@ -44,8 +62,10 @@ Item {
     QuietPressButton {
         id: button
         objectName: "updateButton"
+        Accessible.name: status.shown.text
+        Accessible.description: status.shown.tooltip
         anchors.verticalCenter: parent.verticalCenter
-        visible: status.info.isButton
+        visible: status.shown.isButton
         leftPadding: 12
         rightPadding: 12
         topPadding: 7
@@ -67,7 +87,7 @@ Item {
             }
             PlainText {
                 anchors.verticalCenter: parent.verticalCenter
-                text: status.info.text
+                text: status.shown.text
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 color: Theme.accent
@@ -76,7 +96,7 @@ Item {
         HoverTip {
             objectName: "updateTooltip"
             shown: button.hovered
-            text: status.info.tooltip
+            text: status.shown.tooltip
         }
     }
 }

@@ -264,6 +264,24 @@ int main(int argc, char **argv)
     });
     shoot(u"search-13-matches"_s, companies, true,
           [](AppWorld &world, ViewHarness &view) { search(world, view, u"zenith"_s); });
+    // The smallest window: the search rows, the footer line and the day
+    // sheet's corners at 960 × 720.
+    const QSize smallest(960, 720);
+    shoot(u"month-960"_s, companies, true, [](AppWorld &world, ViewHarness &view) {
+        world.loadCalendar();
+        // Scrolled to the end: the footer line under the grid.
+        for (QQuickItem *item : view.find(u"resultsPage"_s)->findChildren<QQuickItem *>()) {
+            if (item->inherits("QQuickFlickable") && item->property("contentHeight").toDouble() > 720)
+                item->setProperty("contentY", item->property("contentHeight").toDouble() - item->height());
+        }
+    }, QRect(), AppWorld::defaultNow(), 400, smallest);
+    shoot(u"search-13-matches-960"_s, companies, true,
+          [](AppWorld &world, ViewHarness &view) { search(world, view, u"zenith"_s); }, QRect(),
+          AppWorld::defaultNow(), 400, smallest);
+    shoot(u"day-sheet-960"_s, companies, true, [](AppWorld &world, ViewHarness &view) {
+        search(world, view, u"ZENC"_s);
+        view.key(Qt::Key_Return);
+    }, QRect(), AppWorld::defaultNow(), 400, smallest);
     shoot(u"search-no-match"_s, companies, true,
           [](AppWorld &world, ViewHarness &view) { search(world, view, u" qqq "_s); });
     shoot(u"loading"_s, [](AppWorld &world) { world.holdCalendar = true; }, true,

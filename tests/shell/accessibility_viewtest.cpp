@@ -164,6 +164,12 @@ TEST_P(Accessibility, TabReachesTheHeaderControlsAndSpacePressesThem)
                              "previousMonth", "todayButton", "nextMonth", "dayCell"})
         EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << name << " not reached: " << reached.join(u", "_s).toStdString();
 
+    // The quarter picker draws the ring in its own border.
+    QQuickItem *picker = view.find(u"quarterPicker"_s);
+    picker->forceActiveFocus(Qt::TabFocusReason);
+    auto *pickerFrame = picker->property("background").value<QQuickItem *>();
+    EXPECT_DOUBLE_EQ(pickerFrame->property("border").value<QObject *>()->property("width").toDouble(), 2.0);
+
     // The ring shows on the reached button only.
     view.find(u"tab_IPOs"_s)->forceActiveFocus(Qt::TabFocusReason);
     QList<QQuickItem *> rings = view.visibleItems(u"focusRing"_s);

@@ -69,8 +69,9 @@ Card {
                     implicitHeight: 32
                     radius: 8
                     color: picker.hovered ? Theme.surfaceHover : Theme.surfaceElevated
-                    border.color: Theme.border
-                    border.width: 0.6
+                    // The theme's focus ring while Tab has brought the keyboard here.
+                    border.color: picker.visualFocus ? Theme.focusRing : Theme.border
+                    border.width: picker.visualFocus ? 2 : 0.6
                 }
                 // Our own icon, not the style's image.
                 indicator: Icon {

@@ -159,6 +159,12 @@ TEST_P(Accessibility, TabReachesTheHeaderControlsAndSpacePressesThem)
         if (!focus)
             continue;
         reached << focus->objectName();
+        // What Tab reaches is on screen, below the header.
+        if (focus->objectName() == u"dayCell"_s) {
+            const QRectF box = focus->mapRectToScene(QRectF(0, 0, focus->width(), focus->height()));
+            EXPECT_GE(box.top(), view.find(u"tabPage"_s)->y()) << i;
+            EXPECT_LE(box.bottom(), view.window()->height()) << i;
+        }
     }
     for (const char *name : {"tab_IPOs", "tab_Results", "refreshButton", "menuButton", "searchField", "quarterPicker",
                              "previousMonth", "todayButton", "nextMonth", "dayCell"})

@@ -84,6 +84,30 @@ Item {
         }
     }
 
+    // What Tab reaches on the page scrolls into view.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const item = page.Window.activeFocusItem
+            let inside = false
+            for (let up = item; up; up = up.parent) {
+                if (up === column) {
+                    inside = true
+                    break
+                }
+            }
+            if (!inside)
+                return
+            const flick = scroll.contentItem
+            const top = item.mapToItem(column, 0, 0).y
+            const bottom = top + item.height
+            if (top - 12 < flick.contentY)
+                flick.contentY = Math.max(0, top - 12)
+            else if (bottom + 12 > flick.contentY + flick.height)
+                flick.contentY = Math.min(flick.contentHeight - flick.height, bottom + 12 - flick.height)
+        }
+    }
+
     Rectangle {
         objectName: "loadingOverlay"
         anchors.fill: parent

@@ -311,9 +311,9 @@ Opened removeFolder(const QString &folder, int guardedParts)
         return opened;
     const QString clean = QDir::cleanPath(folder);
     const qsizetype slash = clean.lastIndexOf(u'/');
-    // The folder is found a real one through its parent's descriptor; that
-    // it is still the one opened above does not matter: removeAt never
-    // follows a link there either.
+    // Opened above only to refuse a link at a guarded part, its own part
+    // included; removed through its parent, where removeAt does not follow
+    // a link either, should one have been put in its place meanwhile.
     const auto [parentFd, parentOpened] =
         openFolder(slash <= 0 ? u"/"_s : clean.left(slash), std::max(guardedParts - 1, 0));
     const FileDescriptor parent(parentFd);

@@ -371,10 +371,11 @@ TEST(UpdateInstaller, LaunchChecksInstallOnlyANewerStagedBuild)
              left.build = u"6"_s;
              TestBundle::make(UpdateInstaller::incomingPath(s.environment()), left);
          }, false, 5, false},
-        {"the folder above the update folder a link, a build not newer staged", [](UpdateSandbox &s) {
-             s.stage(5);
+        {"the folder above the update folder a link: installed, then nothing removed through it",
+         [](UpdateSandbox &s) {
+             s.stage(6);
              replaceWithLink(s, QFileInfo(s.supportDirectory()).path());
-         }, false, 5, true},
+         }, true, 6, true},
         {"staged record not JSON", [](UpdateSandbox &s) {
              s.stage(6);
              QFile file(StagedUpdate::filePath(s.environment().supportDirectory));

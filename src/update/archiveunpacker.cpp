@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -93,24 +94,31 @@ Fd openFolder(int root, const QStringList &parts, QList<QStringList> &made)
     return current;
 }
 
-bool writeData(archive *a, int fd)
+enum class Written { ok, failed, pastLimit, stopped };
+
+// Writes an entry's data; `room` is how many bytes it may still take.
+Written writeData(archive *a, int fd, qint64 room, const std::atomic<bool> *stop)
 {
     for (;;) {
+        if (stop && stop->load())
+            return Written::stopped;
         const void *block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
         const int r = archive_read_data_block(a, &block, &size, &offset);
         if (r == ARCHIVE_EOF)
-            return true;
+            return Written::ok;
         if (r < ARCHIVE_WARN)
-            return false;
+            return Written::failed;
+        if (offset < 0 || qint64(offset) + qint64(size) > room)
+            return Written::pastLimit;
         const char *bytes = static_cast<const char *>(block);
         for (size_t written = 0; written < size;) {
             const ssize_t w = ::pwrite(fd, bytes + written, size - written, off_t(offset) + off_t(written));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
-                return false;
+                return Written::failed;
             written += size_t(w);
         }
     }
@@ -125,12 +133,25 @@ struct Folder
 class Unpacker
 {
 public:
-    Unpacker(const QString &archivePath, const QString &destination)
-        : m_archivePath(archivePath), m_destination(destination)
+    Unpacker(const QString &archivePath, const QString &destination, const Limits &limits,
+             const std::atomic<bool> *stop)
+        : m_archivePath(archivePath), m_destination(destination), m_limits(limits), m_stop(stop)
     {
     }
 
     Outcome run()
+    {
+        const Outcome outcome = unpackAll();
+        if (!outcome.ok && m_root.isValid()) {
+            // Nothing of a refused archive stays: the folder was empty.
+            m_root.reset();
+            FileTree::removeEntries(m_destination, [](const QString &) { return false; }, 1);
+        }
+        return outcome;
+    }
+
+private:
+    Outcome unpackAll()
     {
         if (!FileTree::isRealDirectory(m_destination))
             return failed(u"the destination is not a folder"_s);
@@ -144,8 +165,16 @@ public:
         if (archive_read_open_filename(reader.get(), QFile::encodeName(m_archivePath).constData(), 1 << 16)
             != ARCHIVE_OK)
             return failed(u"the archive cannot be opened"_s);
+        struct stat archiveInfo;
+        if (::stat(QFile::encodeName(m_archivePath).constData(), &archiveInfo) != 0)
+            return failed(u"the archive cannot be opened"_s);
+        const qint64 ratio = std::max<qint64>(m_limits.largestRatio, 1);
+        const qint64 archiveSize = qint64(archiveInfo.st_size);
+        m_room = archiveSize > m_limits.largestTotal / ratio ? m_limits.largestTotal : archiveSize * ratio;
 
         for (;;) {
+            if (m_stop && m_stop->load())
+                return failed(u"stopped"_s);
             archive_entry *entry = nullptr;
             const int r = archive_read_next_header(reader.get(), &entry);
             if (r == ARCHIVE_EOF)
@@ -164,7 +193,6 @@ public:
         return settleFolderModes();
     }
 
-private:
     Outcome failed(const QString &problem) const { return Outcome{false, problem}; }
 
     Outcome unpackEntry(archive *reader, archive_entry *entry)
@@ -198,12 +226,27 @@ private:
             return Outcome{true, {}};
         }
         case AE_IFREG: {
+            // Refused before a byte of it is written when its size is told.
+            if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > m_room)
+                return failed(name + u": past the limit of what an archive may unpack to"_s);
             Fd file(::openat(parent.get(), leafName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                              0600));
             if (!file.isValid())
                 return failed(name + u": the file cannot be made"_s);
-            if (!writeData(reader, file.get()))
+            switch (writeData(reader, file.get(), m_room, m_stop)) {
+            case Written::ok:
+                break;
+            case Written::failed:
                 return failed(name + u": the file cannot be unpacked"_s);
+            case Written::pastLimit:
+                return failed(name + u": past the limit of what an archive may unpack to"_s);
+            case Written::stopped:
+                return failed(u"stopped"_s);
+            }
+            struct stat written;
+            if (::fstat(file.get(), &written) != 0)
+                return failed(name + u": the file cannot be unpacked"_s);
+            m_room -= qint64(written.st_size);
             if (::fchmod(file.get(), mode) != 0)
                 return failed(name + u": its permissions cannot be set"_s);
             return Outcome{true, {}};
@@ -242,6 +285,10 @@ private:
 
     QString m_archivePath;
     QString m_destination;
+    Limits m_limits;
+    const std::atomic<bool> *m_stop;
+    // What the entries still to come may unpack to.
+    qint64 m_room = 0;
     Fd m_root;
     QStringList m_links;
     QList<Folder> m_folders;
@@ -250,9 +297,10 @@ private:
 
 } // namespace
 
-Outcome unpack(const QString &archive, const QString &destination)
+Outcome unpack(const QString &archive, const QString &destination, const Limits &limits,
+               const std::atomic<bool> *stop)
 {
-    return Unpacker(archive, destination).run();
+    return Unpacker(archive, destination, limits, stop).run();
 }
 
 } // namespace ArchiveUnpacker

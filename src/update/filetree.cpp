@@ -1,5 +1,6 @@
 #include "update/filetree.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <openssl/evp.h>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace FileTree {
 
@@ -183,24 +186,142 @@ bool copyItem(const QByteArray &from, const QByteArray &to)
     return ::chmod(to.constData(), info.st_mode & 0777) == 0;
 }
 
-void removeItem(const QByteArray &path)
+// The names in an open folder, "." and ".." left out; nothing when it
+// cannot be read. The descriptor stays open.
+std::optional<QList<QByteArray>> namesAt(int folder)
+{
+    const int copy = ::dup(folder);
+    if (copy < 0)
+        return std::nullopt;
+    std::unique_ptr<DIR, DirCloser> dir(::fdopendir(copy));
+    if (!dir) {
+        ::close(copy);
+        return std::nullopt;
+    }
+    QList<QByteArray> names;
+    errno = 0;
+    while (const dirent *item = ::readdir(dir.get())) {
+        const QByteArray name(item->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+        errno = 0;
+    }
+    if (errno != 0)
+        return std::nullopt;
+    return names;
+}
+
+int openFolderAt(int parent, const QByteArray &name)
+{
+    return ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Removes the entry `name` of an open folder. A folder is opened without
+// following a link and emptied through its descriptor; a link is unlinked.
+void removeAt(int parent, const QByteArray &name)
 {
     struct stat info;
-    if (!lstatOf(path, info))
+    if (::fstatat(parent, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return;
     if (!S_ISDIR(info.st_mode)) {
-        ::unlink(path.constData());
+        ::unlinkat(parent, name.constData(), 0);
         return;
     }
-    // A folder without write permission could not be emptied.
-    ::chmod(path.constData(), (info.st_mode & 0777) | S_IRWXU);
-    if (const auto names = namesIn(path))
-        for (const QByteArray &name : *names)
-            removeItem(path + '/' + name);
-    ::rmdir(path.constData());
+    int fd = openFolderAt(parent, name);
+    if (fd < 0 && errno == EACCES) {
+        // A folder without read permission could not be listed.
+        ::fchmodat(parent, name.constData(), (info.st_mode & 0777) | S_IRWXU, 0);
+        fd = openFolderAt(parent, name);
+    }
+    const FileDescriptor folder(fd);
+    if (folder.isValid()) {
+        // A folder without write permission could not be emptied.
+        ::fchmod(folder.get(), (info.st_mode & 0777) | S_IRWXU);
+        if (const auto names = namesAt(folder.get()))
+            for (const QByteArray &child : *names)
+                removeAt(folder.get(), child);
+    }
+    // Fails on anything that is no longer an empty folder (a link put in its
+    // place meanwhile included).
+    ::unlinkat(parent, name.constData(), AT_REMOVEDIR);
+}
+
+// The folder `parts` below an open folder, each part opened without
+// following a link.
+std::pair<int, Opened> openGuarded(int start, const QList<QByteArray> &parts)
+{
+    int current = ::dup(start);
+    for (const QByteArray &part : parts) {
+        if (current < 0)
+            break;
+        const int next = openFolderAt(current, part);
+        const int error = errno;
+        ::close(current);
+        if (next < 0)
+            return {-1, error == ENOENT ? Opened::missing : Opened::refused};
+        current = next;
+    }
+    return {current, current < 0 ? Opened::refused : Opened::ok};
+}
+
+// Opens a folder whose last `guardedParts` parts must be real folders.
+std::pair<int, Opened> openFolder(const QString &folder, int guardedParts)
+{
+    QStringList parts = QDir::cleanPath(folder).split(u'/');
+    QList<QByteArray> guarded;
+    while (guardedParts-- > 0 && parts.size() > 1 && !parts.last().isEmpty())
+        guarded.prepend(encoded(parts.takeLast()));
+    const QString above = parts.join(u'/');
+    const FileDescriptor base(
+        ::open(encoded(above.isEmpty() ? u"/"_s : above).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!base.isValid())
+        return {-1, errno == ENOENT ? Opened::missing : Opened::refused};
+    return openGuarded(base.get(), guarded);
 }
 
 } // namespace
+
+Opened removeIn(const QString &folder, const QString &name, int guardedParts)
+{
+    const auto [fd, opened] = openFolder(folder, guardedParts);
+    const FileDescriptor open(fd);
+    if (opened == Opened::ok && !name.isEmpty() && !name.contains(u'/') && name != u"." && name != u"..")
+        removeAt(open.get(), encoded(name));
+    return opened;
+}
+
+Opened removeEntries(const QString &folder, const std::function<bool(const QString &name)> &keep, int guardedParts)
+{
+    const auto [fd, opened] = openFolder(folder, guardedParts);
+    const FileDescriptor open(fd);
+    if (opened != Opened::ok)
+        return opened;
+    if (const auto names = namesAt(open.get()))
+        for (const QByteArray &name : *names)
+            if (!keep(QFile::decodeName(name)))
+                removeAt(open.get(), name);
+    return opened;
+}
+
+Opened removeFolder(const QString &folder, int guardedParts)
+{
+    const auto [fd, opened] = openFolder(folder, guardedParts);
+    const FileDescriptor open(fd);
+    if (opened != Opened::ok)
+        return opened;
+    const QString clean = QDir::cleanPath(folder);
+    const qsizetype slash = clean.lastIndexOf(u'/');
+    // Opened above only to refuse a link at a guarded part, its own part
+    // included; removed through its parent, where removeAt does not follow
+    // a link either, should one have been put in its place meanwhile.
+    const auto [parentFd, parentOpened] =
+        openFolder(slash <= 0 ? u"/"_s : clean.left(slash), std::max(guardedParts - 1, 0));
+    const FileDescriptor parent(parentFd);
+    if (parentOpened != Opened::ok)
+        return parentOpened;
+    removeAt(parent.get(), encoded(clean.mid(slash + 1)));
+    return Opened::ok;
+}
 
 std::optional<QList<Entry>> list(const QString &root)
 {
@@ -304,8 +425,15 @@ bool copy(const QString &from, const QString &to)
 
 void remove(const QString &path)
 {
-    if (!path.isEmpty())
-        removeItem(encoded(path));
+    if (path.isEmpty())
+        return;
+    const QString clean = QDir::cleanPath(path);
+    const qsizetype slash = clean.lastIndexOf(u'/');
+    if (slash < 0) {
+        removeAt(AT_FDCWD, encoded(clean));
+        return;
+    }
+    removeIn(slash == 0 ? u"/"_s : clean.left(slash), clean.mid(slash + 1), 0);
 }
 
 std::optional<QString> sha256(const QString &path, bool noFollow)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 // The file operations of a bundle folder, none of which ever follows a
@@ -55,9 +56,28 @@ bool isRealDirectory(const QString &path);
 // failed copy leaves what it made; the caller removes it.
 bool copy(const QString &from, const QString &to);
 
-// Removes whatever stands at the path; a link is removed, never followed.
+// Removes whatever stands at the path; a link is removed, never followed,
+// and a folder is emptied through descriptors, so that nothing below it is
+// reached through a link, even one planted while it is being emptied.
 // Failures are ignored.
 void remove(const QString &path);
+
+// How a guarded folder was found (see removeIn).
+enum class Opened { ok, missing, refused };
+
+// The removals below work inside a folder whose last `guardedParts` path
+// parts are opened one by one without following a link (the parts above
+// may be links): a link there, or something other than a folder, refuses
+// the whole operation and nothing is removed. Inside, they descend as
+// remove() does.
+//
+// Removes the entry `name` of the folder.
+Opened removeIn(const QString &folder, const QString &name, int guardedParts);
+// Removes every entry of the folder that `keep` does not keep.
+Opened removeEntries(const QString &folder, const std::function<bool(const QString &name)> &keep,
+                     int guardedParts);
+// Removes the folder itself with everything in it.
+Opened removeFolder(const QString &folder, int guardedParts);
 
 // The SHA-256 of a regular file read in 1 MiB pieces, as 64 lower-case
 // hexadecimal digits; nothing when it cannot be opened or read. With

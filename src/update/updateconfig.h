@@ -42,4 +42,9 @@ bool isEnabled(const BundleInfo &bundle = BundleInfo::main());
 // Reading it creates nothing.
 QString supportDirectory(const BundleInfo &bundle = BundleInfo::main());
 
+// The last parts of the support folder's path that are this program's own
+// ("<identifier>/Updates"): they are opened without following a link, and a
+// link there refuses every change below it.
+constexpr int supportFolderOwnParts = 2;
+
 } // namespace UpdateConfig

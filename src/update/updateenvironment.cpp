@@ -1,6 +1,7 @@
 #include "update/updateenvironment.h"
 
 #include "platform/userdefaults.h"
+#include "update/filetree.h"
 #include "update/updateconfig.h"
 
 #include <QFile>
@@ -66,6 +67,7 @@ UpdateEnvironment UpdateEnvironment::withSystemCalls(BundleInfo bundle, QString 
     environment.defaults = std::move(defaults);
     environment.exchange = exchangeEntries;
     environment.rename = renameEntry;
+    environment.copy = FileTree::copy;
     environment.startDetached = startDetachedProgram;
     environment.reached = [](InstallStep) {};
     return environment;

@@ -17,7 +17,7 @@ enum class InstallStep {
     copied,      // the new build stands beside the app as the incoming copy
     swapped,     // the exchange put the new build in place
     setAside,    // two-move fallback: the old build moved away, the new one not yet in place
-    placed,      // the new build is in place; the bookkeeping is not written yet
+    placed,      // the new build is in place; the staged files are not removed yet
 };
 
 // Everything the update service and the installer touch outside themselves:
@@ -46,6 +46,9 @@ struct UpdateEnvironment
     std::function<bool(const QString &a, const QString &b)> exchange;
     // Renames a directory entry; false when that fails.
     std::function<bool(const QString &from, const QString &to)> rename;
+    // Copies a bundle to a path where nothing stands yet (FileTree::copy);
+    // false when that fails.
+    std::function<bool(const QString &from, const QString &to)> copy;
     // Starts a program and does not wait for it; false when it cannot start.
     std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
     // Runs a program to its end: its exit status, or -1 when it cannot

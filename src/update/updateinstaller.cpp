@@ -70,19 +70,42 @@ void install(const StagedUpdate &staged, const UpdateEnvironment &environment)
                                    u"own, such as Applications in your home folder"_s);
     // "staged.json" is the user's to write: only the bundle a download put in
     // the support folder is installed, and only after it is checked again.
-    if (!staged.liesWhereStagingPutsIt(environment.supportDirectory))
-        throw UpdateError::verify(u"contents"_s);
-    UpdateService::validate(staged.appPath, staged.build, environment.bundle);
+    // A staged build that fails a check never passes one later: it goes, so
+    // that the next check downloads the build afresh.
+    try {
+        if (!staged.liesWhereStagingPutsIt(environment.supportDirectory))
+            throw UpdateError::verify(u"contents"_s);
+        UpdateService::validate(staged.appPath, staged.build, environment.bundle);
+    } catch (const UpdateError &error) {
+        qCDebug(lcUpdate) << "the staged build failed its checks and is removed:" << error.what();
+        clearStaged(environment);
+        throw;
+    }
 
     const QString incoming = incomingPath(environment);
     const QString previous = previousPath(environment);
     FileTree::remove(incoming);
-    if (!FileTree::copy(staged.appPath, incoming)) {
+    if (!environment.copy(staged.appPath, incoming)) {
         FileTree::remove(incoming);
-        throw UpdateError::install(u"macOS did not allow writing beside the app; move Orvane to the Applications folder"_s);
+        throw UpdateError::install(u"Linux did not allow writing beside the app; move Orvane to the Applications folder"_s);
     }
     reach(environment, InstallStep::copied);
     FileTree::remove(previous);
+
+    // The record first: whatever ends this process from here on, the next
+    // start knows which build was put in place and keeps the old one as its
+    // fallback. A failed installation puts the record back as it was.
+    UserDefaults &defaults = *environment.defaults;
+    const qint64 launchBuildBefore = defaults.integer(UpdateKeys::launchBuild());
+    const qint64 unfinishedBefore = defaults.integer(UpdateKeys::unfinishedLaunches());
+    const auto restoreRecord = [&] {
+        defaults.setInteger(UpdateKeys::launchBuild(), launchBuildBefore);
+        defaults.setInteger(UpdateKeys::unfinishedLaunches(), unfinishedBefore);
+        defaults.sync();
+    };
+    defaults.setInteger(UpdateKeys::launchBuild(), staged.build);
+    defaults.setInteger(UpdateKeys::unfinishedLaunches(), 0);
+    defaults.sync();
 
     if (environment.exchange(incoming, running)) {
         reach(environment, InstallStep::swapped);
@@ -92,21 +115,18 @@ void install(const StagedUpdate &staged, const UpdateEnvironment &environment)
         qCDebug(lcUpdate) << "no atomic exchange here; moving the old build aside first";
         if (!move(environment, running, previous)) {
             FileTree::remove(incoming);
+            restoreRecord();
             throw UpdateError::install(u"could not set the old version aside"_s);
         }
         reach(environment, InstallStep::setAside);
         if (!move(environment, incoming, running)) {
             move(environment, previous, running);
             FileTree::remove(incoming);
+            restoreRecord();
             throw UpdateError::install(u"could not put the new version in place"_s);
         }
     }
     reach(environment, InstallStep::placed);
-
-    UserDefaults &defaults = *environment.defaults;
-    defaults.setInteger(UpdateKeys::launchBuild(), staged.build);
-    defaults.setInteger(UpdateKeys::unfinishedLaunches(), 0);
-    defaults.sync();
     clearStaged(environment);
     registerBundle(environment);
 }
@@ -121,6 +141,18 @@ bool launchChecks(const UpdateEnvironment &environment)
     const QString running = runningPath(environment);
     const QString incoming = incomingPath(environment);
     const QString previous = previousPath(environment);
+
+    // What an installation or a rollback ended before its end left behind:
+    // an incoming copy is never needed by a start, and a staged build that
+    // is not newer than the running one will never be installed.
+    if (FileTree::exists(incoming)) {
+        qCDebug(lcUpdate) << "removing an incoming copy left behind";
+        FileTree::remove(incoming);
+    }
+    if (const auto staged = StagedUpdate::read(environment.supportDirectory); staged && staged->build <= current) {
+        qCDebug(lcUpdate) << "removing staged build" << staged->build << "that is not newer";
+        clearStaged(environment);
+    }
 
     if (defaults.integer(UpdateKeys::launchBuild()) == current) {
         const qint64 unfinished = defaults.integer(UpdateKeys::unfinishedLaunches());
@@ -187,7 +219,10 @@ void relaunch(const UpdateEnvironment &environment)
 
 void clearStaged(const UpdateEnvironment &environment)
 {
-    FileTree::remove(environment.supportDirectory);
+    if (FileTree::removeFolder(environment.supportDirectory, UpdateConfig::supportFolderOwnParts)
+        == FileTree::Opened::refused)
+        qCWarning(lcUpdate) << "the update folder" << environment.supportDirectory
+                            << "or the one above it is a link or not a folder; it is left alone";
 }
 
 std::optional<StagedUpdate> waitingUpdate(const UpdateEnvironment &environment)

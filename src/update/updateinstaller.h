@@ -24,12 +24,15 @@ namespace UpdateInstaller {
 
 // Installs the staged build over the running bundle; does not start it.
 // Throws UpdateError: install with a detail, or the verify failures of
-// UpdateService::validate (the staged bundle is checked again first).
+// UpdateService::validate (the staged bundle is checked again first; one
+// that fails is removed with the rest of the support folder). The record of
+// the installation is written before the swap.
 void install(const StagedUpdate &staged, const UpdateEnvironment &environment = UpdateEnvironment::process());
 
-// The checks of a start, before any window: rolls a build back after three
-// unfinished starts, tidies a leftover previous build, installs a staged
-// build newer than the running one. True when it has started another copy
+// The checks of a start, before any window: removes an incoming copy and a
+// staged build that is not newer, which an ended installation left, rolls a
+// build back after three unfinished starts, tidies a leftover previous
+// build, installs a staged build newer than the running one. True when it has started another copy
 // of the application and this process must end now (with status 0). Runs on
 // the main thread; a QCoreApplication is not needed. Never throws.
 bool launchChecks(const UpdateEnvironment &environment = UpdateEnvironment::process());
@@ -43,7 +46,8 @@ void markHealthy(bool removePrevious, const UpdateEnvironment &environment = Upd
 // its Info.plist names at that moment; returns at once and never fails.
 void relaunch(const UpdateEnvironment &environment = UpdateEnvironment::process());
 
-// Deletes the whole support folder.
+// Deletes the whole support folder; when it, or the folder above it, is a
+// link, nothing is deleted.
 void clearStaged(const UpdateEnvironment &environment = UpdateEnvironment::process());
 
 // The staged update that waits: "staged.json" names a build newer than the

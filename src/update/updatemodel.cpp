@@ -202,13 +202,17 @@ void UpdateModel::installAndRestart()
 void UpdateModel::finishAtQuit()
 {
     m_installation.waitForFinished();
+    // A download being unpacked now would be left half written.
+    if (m_service)
+        m_service->abandonStaging();
     // Several roads out may each call it; the build goes in once.
     const bool first = !std::exchange(m_finishedAtQuit, true);
     if (first && m_phase.kind == Kind::ready && m_phase.staged) {
         try {
             m_deps.install(*m_phase.staged);
         } catch (const std::exception &error) {
-            // The staged files stay; the next start installs them.
+            // A build that failed its checks is gone; otherwise the staged
+            // files stay and the next start installs them.
             qCDebug(lcUpdate) << "install at quit failed:" << error.what();
         }
     }

@@ -117,8 +117,9 @@ public:
     Q_INVOKABLE void installAndRestart();
     // At quit, on the main thread: waits for an installation from the banner
     // that is still running (ending the process between its two moves could
-    // leave no app at all), installs a ready build without starting it, and
-    // counts the run as healthy. Every road out of the application calls it;
+    // leave no app at all), stops an unpack under way (which removes what it
+    // wrote), installs a ready build without starting it, and counts the run
+    // as healthy. Every road out of the application calls it;
     // a second call installs nothing.
     void finishAtQuit();
 

@@ -67,7 +67,7 @@ struct Staging
 // Checks and unpacks a downloaded archive and records the staged build.
 // Runs on a worker thread: it only touches files.
 StagedUpdate stageArchive(const UpdateManifest::Entry &entry, const QString &buildFolder,
-                          const UpdateEnvironment &environment)
+                          const UpdateEnvironment &environment, const std::atomic<bool> &stop)
 {
     const QString archive = QDir(buildFolder).filePath(u"update.zip"_s);
     const QFileInfo archiveInfo(archive);
@@ -79,7 +79,7 @@ StagedUpdate stageArchive(const UpdateManifest::Entry &entry, const QString &bui
     const QString appFolder = QDir(buildFolder).filePath(u"app"_s);
     if (!QDir().mkpath(appFolder))
         throw std::system_error(errno, std::generic_category(), "the folder for unpacking cannot be made");
-    const ArchiveUnpacker::Outcome unpacked = ArchiveUnpacker::unpack(archive, appFolder);
+    const ArchiveUnpacker::Outcome unpacked = ArchiveUnpacker::unpack(archive, appFolder, {}, &stop);
     if (!unpacked.ok) {
         qCDebug(lcUpdate) << "archive refused:" << unpacked.problem;
         throw UpdateError::verify(u"unpack"_s);
@@ -104,14 +104,25 @@ StagedUpdate stageArchive(const UpdateManifest::Entry &entry, const QString &bui
     return staged;
 }
 
+// Removes a build folder of the support folder, never through a link.
+void removeBuildFolder(const QString &supportDirectory, qint64 build)
+{
+    if (FileTree::removeIn(supportDirectory, QString::number(build), UpdateConfig::supportFolderOwnParts)
+        == FileTree::Opened::refused)
+        qCWarning(lcUpdate) << "the update folder" << supportDirectory
+                            << "or the one above it is a link or not a folder; nothing in it is removed";
+}
+
 Staging stageOffThread(const UpdateManifest::Entry &entry, const QString &buildFolder,
-                       const UpdateEnvironment &environment)
+                       const UpdateEnvironment &environment, std::shared_ptr<const std::atomic<bool>> stop)
 {
     Staging staging;
     try {
-        staging.staged = stageArchive(entry, buildFolder, environment);
+        staging.staged = stageArchive(entry, buildFolder, environment, *stop);
     } catch (...) {
         staging.error = std::current_exception();
+        // Removed here, not only by the caller: at quit nobody resumes it.
+        removeBuildFolder(environment.supportDirectory, entry.build);
     }
     return staging;
 }
@@ -120,11 +131,13 @@ Staging stageOffThread(const UpdateManifest::Entry &entry, const QString &buildF
 // the one build folder, nothing else.
 void tidySupportFolder(const QString &supportDirectory, qint64 build)
 {
-    const QDir support(supportDirectory);
-    const QStringList names = support.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &name : names)
-        if (name != QString::number(build) && name != u"staged.json")
-            FileTree::remove(FileTree::below(supportDirectory, name));
+    const auto kept = [number = QString::number(build)](const QString &name) {
+        return name == number || name == u"staged.json";
+    };
+    if (FileTree::removeEntries(supportDirectory, kept, UpdateConfig::supportFolderOwnParts)
+        == FileTree::Opened::refused)
+        qCWarning(lcUpdate) << "the update folder" << supportDirectory
+                            << "or the one above it is a link or not a folder; it is not tidied";
 }
 
 } // namespace
@@ -143,7 +156,16 @@ UpdateService::UpdateService(UpdateEnvironment environment, HttpClient::Options 
 {
 }
 
-UpdateService::~UpdateService() = default;
+UpdateService::~UpdateService()
+{
+    abandonStaging();
+}
+
+void UpdateService::abandonStaging()
+{
+    m_stopping->store(true);
+    m_staging.waitForFinished();
+}
 
 QUrl UpdateService::signatureURL(const QUrl &list)
 {
@@ -278,8 +300,17 @@ QCoro::Task<> UpdateService::download(QUrl from, QString file, qint64 expectedSi
 
 QCoro::Task<StagedUpdate> UpdateService::downloadAndStage(UpdateManifest::Entry entry, QUrl from)
 {
-    const QString buildFolder = QDir(m_environment.supportDirectory).filePath(QString::number(entry.build));
-    FileTree::remove(buildFolder);
+    const QString support = m_environment.supportDirectory;
+    const QString buildFolder = QDir(support).filePath(QString::number(entry.build));
+    // The support folder and the one above it are this program's: a link
+    // there would take the download, and the tidying after it, elsewhere.
+    for (const QString &own : {QFileInfo(support).path(), support}) {
+        if (FileTree::exists(own) && !FileTree::isRealDirectory(own)) {
+            qCWarning(lcUpdate) << "the update folder" << own << "is a link or not a folder; nothing is downloaded";
+            throw UpdateError::download(u"no place to save it"_s);
+        }
+    }
+    removeBuildFolder(support, entry.build);
     if (!QDir().mkpath(buildFolder))
         throw UpdateError::download(u"no place to save it"_s);
 
@@ -292,7 +323,7 @@ QCoro::Task<StagedUpdate> UpdateService::downloadAndStage(UpdateManifest::Entry 
         failure = std::current_exception();
     }
     if (failure) {
-        FileTree::remove(buildFolder);
+        removeBuildFolder(support, entry.build);
         std::rethrow_exception(failure);
     }
     tidySupportFolder(m_environment.supportDirectory, entry.build);
@@ -309,7 +340,11 @@ QCoro::Task<StagedUpdate> UpdateService::stage(UpdateManifest::Entry entry, QUrl
     // Digest, unpacking and the bundle checks read the whole build: they run
     // off the main thread. (The future is named first: GCC 12 destroys some
     // temporaries of a co_await expression twice.)
-    QFuture<Staging> work = QtConcurrent::run(stageOffThread, entry, buildFolder, m_environment);
+    if (m_stopping->load())
+        throw UpdateError::download(u"stopped"_s);
+    QFuture<Staging> work = QtConcurrent::run(stageOffThread, entry, buildFolder, m_environment,
+                                              std::shared_ptr<const std::atomic<bool>>(m_stopping));
+    m_staging = QFuture<void>(work);
     const Staging result = co_await work;
     if (result.error)
         std::rethrow_exception(result.error);

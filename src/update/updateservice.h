@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFuture>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@
 
 #include <QCoroTask>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -45,6 +47,10 @@ public:
     ~UpdateService();
     UpdateService(const UpdateService &) = delete;
     UpdateService &operator=(const UpdateService &) = delete;
+
+    // At quit: an unpack under way stops and removes what it wrote; waits
+    // until it has. Later stagings are refused.
+    void abandonStaging();
 
     // The service's HTTP session (tests shorten its time-outs).
     HttpClient &http() { return *m_http; }
@@ -111,4 +117,7 @@ private:
 
     UpdateEnvironment m_environment;
     std::unique_ptr<HttpClient> m_http;
+    std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
+    // The checks and the unpack of the latest download, off the main thread.
+    QFuture<void> m_staging;
 };

@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 
@@ -181,6 +182,8 @@ struct Attack
     // The update log's "check failed:" text, or empty for a list that
     // offers nothing (the check then ends well and records its time).
     const char *failure;
+    // What else must hold once the copy is stopped.
+    std::function<void(UpdateWorld &)> afterwards = {};
 };
 
 void expectRefused(const QList<Attack> &cases)
@@ -225,6 +228,8 @@ void expectRefused(const QList<Attack> &cases)
             EXPECT_FALSE(FileTree::exists(world.supportDirectory() + u"/101"_s));
             EXPECT_FALSE(StagedUpdate::read(world.supportDirectory()).has_value());
             EXPECT_EQ(world.settings()->integer(UpdateKeys::launchBuild()), 0);
+            if (c.afterwards)
+                c.afterwards(world);
         }
     }
     EXPECT_FALSE(QFile::exists(u"/tmp/orvane-e2e-escaped"_s));
@@ -334,6 +339,29 @@ TEST(SelfUpdateEndToEnd, AttacksInTheArchiveAreRefusedAndTheOldBuildStillStarts)
                  plist.write("\n");
              }));
          }, "The downloaded update failed a check (code seal)."},
+        {"a zip bomb: 64 MiB of zeros in 64 KiB", [](UpdateWorld &w) {
+             ZipArchive zip;
+             zip.addFile(u"Orvane.app/Contents/Info.plist"_s, "<plist/>");
+             zip.addFile(u"Orvane.app/Contents/zeros"_s, QByteArray(64 << 20, '\0'));
+             w.publish(zip.bytes());
+         }, "The downloaded update failed a check (unpack).", [](UpdateWorld &w) {
+             EXPECT_FALSE(FileTree::exists(w.supportDirectory() + u"/101"_s)) << "nothing of the bomb stays";
+         }},
+        {"the update folder a link to the user's files", [](UpdateWorld &w) {
+             const QString elsewhere = w.root() + u"/elsewhere"_s;
+             QDir().mkpath(elsewhere + u"/100"_s);
+             QFile unrelated(elsewhere + u"/unrelated.txt"_s);
+             unrelated.open(QIODevice::WriteOnly);
+             unrelated.write("the user's");
+             QDir().mkpath(QFileInfo(w.supportDirectory()).path());
+             QFile::link(elsewhere, w.supportDirectory());
+             w.publish(w.newBuildArchive());
+         }, "The update could not be downloaded (no place to save it).", [](UpdateWorld &w) {
+             EXPECT_TRUE(QFile::exists(w.root() + u"/elsewhere/unrelated.txt"_s));
+             EXPECT_TRUE(FileTree::isRealDirectory(w.root() + u"/elsewhere/100"_s));
+             EXPECT_FALSE(FileTree::exists(w.root() + u"/elsewhere/101"_s));
+             EXPECT_TRUE(w.server().requests("GET", w.archiveURL().path()).isEmpty());
+         }},
         {"a redirect to a refused address", [](UpdateWorld &w) {
              const QByteArray zip = w.newBuildArchive();
              w.publish(zip, {{u"url"_s, u"moved.zip"_s}});
@@ -348,7 +376,10 @@ TEST(SelfUpdateEndToEnd, AttacksInTheArchiveAreRefusedAndTheOldBuildStillStarts)
 // build or the new). With the two moves forced, a kill between them leaves
 // no app at the path but the old build whole as the previous copy: moving
 // ".Orvane (previous).app" back to "Orvane.app" brings it back, and its next
-// start installs the staged build again.
+// start installs the staged build again. The install record is written
+// before the swap, so a kill after it leaves the record of the new build
+// (and the old one as its fallback); the next start removes the incoming
+// copy and the staged build that are left.
 TEST(SelfUpdateEndToEnd, KillDuringAnInstallLeavesAnAppThatStarts)
 {
     struct Case
@@ -356,13 +387,15 @@ TEST(SelfUpdateEndToEnd, KillDuringAnInstallLeavesAnAppThatStarts)
         const char *step;
         bool twoMoves;
         qint64 buildAfterKill; // -1: nothing at the path
+        qint64 recordAfterKill; // "update.launchBuild"
+        qint64 previousAfterKill; // -1: no previous copy
     };
     const QList<Case> cases{
-        {"copied", false, 100},
-        {"swapped", false, 101},
-        {"placed", false, 101},
-        {"setAside", true, -1},
-        {"placed", true, 101},
+        {"copied", false, 100, 0, -1},
+        {"swapped", false, 101, 101, -1},
+        {"placed", false, 101, 101, 100},
+        {"setAside", true, -1, 101, 100},
+        {"placed", true, 101, 101, 100},
     };
     // The rows run side by side: each in its own world.
     std::vector<std::unique_ptr<UpdateWorld>> worlds;
@@ -385,6 +418,8 @@ TEST(SelfUpdateEndToEnd, KillDuringAnInstallLeavesAnAppThatStarts)
         const UpdateWorld::Run killed = UpdateWorld::finish(*runs[i]);
         EXPECT_TRUE(killed.crashed) << "not killed at " << c.step << ": " << text(killed.err);
         EXPECT_TRUE(world.processes().isEmpty());
+        EXPECT_EQ(world.settings()->integer(UpdateKeys::launchBuild()), c.recordAfterKill);
+        EXPECT_EQ(UpdateWorld::buildAt(world.previousPath()), c.previousAfterKill);
         if (c.buildAfterKill < 0) {
             EXPECT_FALSE(FileTree::exists(world.appPath()));
             EXPECT_EQ(UpdateWorld::buildAt(world.previousPath()), world.oldBuild);
@@ -408,5 +443,110 @@ TEST(SelfUpdateEndToEnd, KillDuringAnInstallLeavesAnAppThatStarts)
         UpdateWorld::finish(*runs[i]);
         expectWholeApp(world, {world.oldBuild, world.newBuild});
         EXPECT_EQ(world.buildAtPath(), world.newBuild) << "the staged build is in place after the next start";
+        EXPECT_FALSE(FileTree::exists(world.incomingPath())) << "an incoming copy left behind";
+        EXPECT_FALSE(FileTree::exists(world.supportDirectory() + u"/101"_s)) << "a staged build left behind";
+        EXPECT_FALSE(StagedUpdate::read(world.supportDirectory()).has_value());
+    }
+}
+
+// 6. A staged build that fails its checks, at a start or at the quit that
+// would install it (a file swapped, the plist changed, a link at the app or
+// at Contents), is removed: the next check downloads the build afresh, and
+// the quit after it installs that one. Nothing a link leads to is touched.
+TEST(SelfUpdateEndToEnd, StagedBuildThatFailsItsChecksIsRemovedAndDownloadedAfresh)
+{
+    struct Case
+    {
+        const char *name;
+        bool atQuit; // staged by the running copy, damaged before it quits
+        std::function<void(UpdateWorld &, const QString &app)> damage;
+        // What a link now stands for, moved to <root>/elsewhere.
+        const char *linked = nullptr;
+    };
+    const auto linkInPlaceOf = [](UpdateWorld &w, const QString &path) {
+        const QString elsewhere = w.root() + u"/elsewhere"_s;
+        QDir().mkpath(elsewhere);
+        QDir().rename(path, elsewhere + u"/"_s + QFileInfo(path).fileName());
+        QFile::link(elsewhere + u"/"_s + QFileInfo(path).fileName(), path);
+    };
+    const QList<Case> cases{
+        {"a file swapped, at start", false, [](UpdateWorld &, const QString &app) {
+             const QString program = app + u"/Contents/MacOS/Orvane"_s;
+             QFile::remove(program);
+             QFile::copy(u"/bin/true"_s, program);
+         }},
+        {"the plist changed, at start", false, [](UpdateWorld &, const QString &app) {
+             QFile plist(app + u"/Contents/Info.plist"_s);
+             plist.open(QIODevice::Append);
+             plist.write("\n");
+         }},
+        {"a link at the app, at start", false, [linkInPlaceOf](UpdateWorld &w, const QString &app) {
+             linkInPlaceOf(w, app);
+         }, "Orvane.app"},
+        {"a link at Contents, at start", false, [linkInPlaceOf](UpdateWorld &w, const QString &app) {
+             linkInPlaceOf(w, app + u"/Contents"_s);
+         }, "Contents"},
+        {"the plist changed, at quit", true, [](UpdateWorld &, const QString &app) {
+             QFile plist(app + u"/Contents/Info.plist"_s);
+             plist.open(QIODevice::Append);
+             plist.write("\n");
+         }},
+    };
+    // A copy that runs until its check has ended, then quits normally
+    // (SIGTERM), which installs a ready build.
+    const auto runUntilChecked = [](UpdateWorld &world, QProcess &process,
+                                    const std::function<void()> &beforeQuit = {}) {
+        const QByteArray ended = UpdateWorld::waitForLog(process, {"check ended", "check failed"});
+        if (beforeQuit)
+            beforeQuit();
+        process.terminate();
+        const UpdateWorld::Run run = UpdateWorld::finish(process);
+        EXPECT_FALSE(ended.isEmpty()) << "the check did not end: " << text(run.err);
+        EXPECT_EQ(run.exitCode, 0) << text(run.err);
+        world.waitUntilSettled();
+        return run;
+    };
+
+    std::vector<std::unique_ptr<UpdateWorld>> worlds;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const Case &c : cases) {
+        auto world = std::make_unique<UpdateWorld>();
+        ASSERT_TRUE(world->isReady());
+        world->publish(world->newBuildArchive());
+        if (!c.atQuit) {
+            ASSERT_TRUE(world->stageNewBuild());
+            c.damage(*world, world->supportDirectory() + u"/101/app/Orvane.app"_s);
+        }
+        worlds.push_back(std::move(world));
+    }
+    // Started only once every world is ready: while this thread zips an
+    // archive, no server answers.
+    for (const auto &world : worlds)
+        runs.push_back(world->launch(quitAfter(600)));
+    for (size_t i = 0; i < worlds.size(); ++i) {
+        const Case &c = cases[qsizetype(i)];
+        SCOPED_TRACE(c.name);
+        UpdateWorld &world = *worlds[i];
+        const QString staged = world.supportDirectory() + u"/101/app/Orvane.app"_s;
+        if (c.atQuit) {
+            // The first copy downloads and stages N+1; it is damaged before
+            // the quit that would install it.
+            const UpdateWorld::Run first = runUntilChecked(world, *runs[i], [&] { c.damage(world, staged); });
+            EXPECT_TRUE(first.err.contains("check ended: \"build 101 is ready\"")) << text(first.err);
+            EXPECT_EQ(world.buildAtPath(), world.oldBuild);
+            EXPECT_FALSE(StagedUpdate::read(world.supportDirectory()).has_value()) << "the damaged build stayed";
+            forgetLastCheck(world);
+            runs[i] = world.launch(quitAfter(600));
+        }
+        const UpdateWorld::Run run = runUntilChecked(world, *runs[i]);
+        EXPECT_TRUE(run.err.contains("check ended: \"build 101 is ready\"")) << text(run.err);
+        EXPECT_EQ(world.server().requests("GET", world.archiveURL().path()).size(), c.atQuit ? 2 : 1)
+            << "the build was not downloaded afresh";
+        expectWholeApp(world, {world.newBuild});
+        EXPECT_FALSE(FileTree::exists(world.supportDirectory()));
+        if (c.linked) {
+            EXPECT_TRUE(FileTree::isRealDirectory(world.root() + u"/elsewhere/"_s + QString::fromUtf8(c.linked)))
+                << "removed through a link";
+        }
     }
 }

@@ -16,6 +16,12 @@ UpdateSandbox::UpdateSandbox(const TestBundleContents &running) : m_running(runn
     const UpdateEnvironment system = UpdateEnvironment::withSystemCalls({}, {}, {}, {});
     exchange = system.exchange;
     rename = system.rename;
+    copy = system.copy;
+}
+
+QString UpdateSandbox::supportDirectory() const
+{
+    return QDir(QDir(m_dir.path()).canonicalPath()).filePath(u"data/"_s + m_running.identifier + u"/Updates"_s);
 }
 
 QString UpdateSandbox::bundlePath() const
@@ -32,11 +38,11 @@ QString UpdateSandbox::applicationsFolder() const
 UpdateEnvironment UpdateSandbox::environment() const
 {
     BundleInfo bundle = BundleInfo::fromBundle(bundlePath()).value_or(BundleInfo());
-    const QString support =
-        QDir(QDir(m_dir.path()).canonicalPath()).filePath(u"data/"_s + m_running.identifier + u"/Updates"_s);
-    UpdateEnvironment environment = UpdateEnvironment::withSystemCalls(bundle, support, applicationsFolder(), m_defaults);
+    UpdateEnvironment environment =
+        UpdateEnvironment::withSystemCalls(bundle, supportDirectory(), applicationsFolder(), m_defaults);
     environment.exchange = exchange;
     environment.rename = rename;
+    environment.copy = copy;
     environment.startDetached = [started = m_started](const QString &program, const QStringList &arguments) {
         started->append((QStringList{program} + arguments).join(u" | "_s));
         return true;

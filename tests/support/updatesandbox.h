@@ -36,6 +36,8 @@ public:
     // A bundle of the given build unpacked where a download would put it,
     // with "staged.json" naming it.
     StagedUpdate stage(qint64 build, TestBundleContents contents = {});
+    // The support folder of every environment made here.
+    QString supportDirectory() const;
 
     // What the installer asked to start, one line per call: program and arguments joined by " | ".
     QStringList started() const { return *m_started; }
@@ -44,6 +46,7 @@ public:
     // Steers the system calls of every later environment.
     std::function<bool(const QString &, const QString &)> exchange;
     std::function<bool(const QString &, const QString &)> rename;
+    std::function<bool(const QString &, const QString &)> copy;
 
     // The build number Info.plist gives at a path; -1 when there is nothing.
     static qint64 buildAt(const QString &bundle);

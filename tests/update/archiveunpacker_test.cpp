@@ -27,23 +27,31 @@ void addBundle(ZipArchive &zip, const QString &app = u"Orvane.app"_s)
     zip.addSymlink(app + u"/Contents/Resources"_s, u"MacOS"_s);
 }
 
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 struct Unpacked
 {
     ArchiveUnpacker::Outcome outcome;
     QStringList outside; // what stands beside the destination afterwards
+    QStringList inside;  // what stands in it
 };
 
 // Unpacks into <tmp>/dest and reports what else appeared in <tmp>.
-Unpacked unpack(const ZipArchive &zip, QTemporaryDir &tmp)
+Unpacked unpack(const ZipArchive &zip, QTemporaryDir &tmp, const ArchiveUnpacker::Limits &limits = {},
+                const std::atomic<bool> *stop = nullptr)
 {
     const QString archive = tmp.filePath(u"update.zip"_s);
     EXPECT_TRUE(zip.writeTo(archive));
     const QString dest = tmp.filePath(u"dest"_s);
     QDir().mkpath(dest);
-    Unpacked result{ArchiveUnpacker::unpack(archive, dest), {}};
-    result.outside = QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    Unpacked result{ArchiveUnpacker::unpack(archive, dest, limits, stop), {}, {}};
+    result.outside = entriesOf(tmp.path());
     result.outside.removeAll(u"dest"_s);
     result.outside.removeAll(u"update.zip"_s);
+    result.inside = entriesOf(dest);
     return result;
 }
 
@@ -73,15 +81,20 @@ TEST(ArchiveUnpacker, GoodArchiveUnpacksWithItsLinksAndPermissions)
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-// Every archive here must be refused whole, and nothing may appear outside
-// the destination folder.
+// Every archive here must be refused whole: nothing may appear outside the
+// destination folder, and nothing it wrote stays inside.
 TEST(ArchiveUnpacker, HostileArchivesAreRefused)
 {
     struct Case
     {
         const char *name;
         std::function<void(ZipArchive &)> add;
+        ArchiveUnpacker::Limits limits = {};
+        // The entry the refusal names, when it matters which one.
+        const char *refusedAt = nullptr;
     };
+    // Zeros compress a thousand to one: the archive stays small.
+    const QByteArray zeros(16 * 1024 * 1024, '\0');
     const QList<Case> cases{
         {"a .. part", [](ZipArchive &z) { z.addFile(u"Orvane.app/../escaped"_s, "x"); }},
         {"a leading ..", [](ZipArchive &z) { z.addFile(u"../escaped"_s, "x"); }},
@@ -108,17 +121,81 @@ TEST(ArchiveUnpacker, HostileArchivesAreRefused)
          }},
         {"a name given twice", [](ZipArchive &z) { z.addFile(u"Orvane.app/Contents/Info.plist"_s, "again"); }},
         {"a folder over a file", [](ZipArchive &z) { z.addDirectory(u"Orvane.app/Contents/Info.plist/"_s); }},
+        // Zip bombs: refused at the first entry past a limit, which is never
+        // written; the entries after it are never reached.
+        {"16 MiB of zeros: past the ratio to the archive",
+         [&zeros](ZipArchive &z) {
+             z.addFile(u"Orvane.app/Contents/zeros"_s, zeros);
+             z.addFile(u"../after-the-bomb"_s, "x");
+         },
+         {}, "Orvane.app/Contents/zeros"},
+        {"past the total, the first entry that goes past it",
+         [](ZipArchive &z) {
+             z.addFile(u"Orvane.app/Contents/a"_s, QByteArray(600, 'a'));
+             z.addFile(u"Orvane.app/Contents/b"_s, QByteArray(600, 'b'));
+             z.addFile(u"../after-the-bomb"_s, "x");
+         },
+         {1000, 1000000}, "Orvane.app/Contents/b"},
+        {"one file alone past the total",
+         [](ZipArchive &z) { z.addFile(u"Orvane.app/Contents/big"_s, QByteArray(1001, 'x')); },
+         {1000, 1000000}, "Orvane.app/Contents/big"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         QTemporaryDir tmp;
         ZipArchive zip;
         addBundle(zip);
         c.add(zip);
-        const Unpacked result = unpack(zip, tmp);
-        EXPECT_FALSE(result.outcome.ok) << c.name;
-        EXPECT_TRUE(result.outside.isEmpty()) << c.name << ": " << result.outside.join(u' ').toStdString();
-        EXPECT_FALSE(QFile::exists(u"/tmp/orvane-escaped"_s)) << c.name;
+        const Unpacked result = unpack(zip, tmp, c.limits);
+        EXPECT_FALSE(result.outcome.ok);
+        EXPECT_TRUE(result.outside.isEmpty()) << result.outside.join(u' ').toStdString();
+        EXPECT_TRUE(result.inside.isEmpty()) << "left behind: " << result.inside.join(u' ').toStdString();
+        if (c.refusedAt) {
+            EXPECT_TRUE(result.outcome.problem.startsWith(QString::fromUtf8(c.refusedAt) + u": past the limit"_s))
+                << result.outcome.problem.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(u"/tmp/orvane-escaped"_s));
     }
+}
+
+// Within the limits an archive unpacks: the total is what its files hold,
+// and the ratio is taken to the archive's own size.
+TEST(ArchiveUnpacker, ArchivesWithinTheLimitsUnpack)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray data;
+        ArchiveUnpacker::Limits limits;
+    };
+    const QList<Case> cases{
+        {"exactly the total", QByteArray(1000, 'a'), {1000 + 10 + 8, 1000000}},
+        {"zeros below the default ratio", QByteArray(4096, '\0'), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir tmp;
+        ZipArchive zip;
+        addBundle(zip); // 8 + 10 bytes of files and a link
+        zip.addFile(u"Orvane.app/Contents/data"_s, c.data);
+        const Unpacked result = unpack(zip, tmp, c.limits);
+        EXPECT_TRUE(result.outcome.ok) << result.outcome.problem.toStdString();
+        EXPECT_EQ(result.inside, QStringList{u"Orvane.app"_s});
+    }
+}
+
+// A stop asked for (the application quits) ends the unpack as refused and
+// removes what it wrote.
+TEST(ArchiveUnpacker, AStoppedUnpackLeavesNothing)
+{
+    QTemporaryDir tmp;
+    ZipArchive zip;
+    addBundle(zip);
+    const std::atomic<bool> stop{true};
+    const Unpacked result = unpack(zip, tmp, {}, &stop);
+    EXPECT_FALSE(result.outcome.ok);
+    EXPECT_EQ(result.outcome.problem, u"stopped"_s);
+    EXPECT_TRUE(result.inside.isEmpty()) << result.inside.join(u' ').toStdString();
 }
 
 TEST(ArchiveUnpacker, WhatIsNotAZipArchiveIsRefused)
@@ -191,8 +268,10 @@ TEST(ArchiveUnpacker, DamagedArchivesNeverReachOutside)
         const QStringList beside =
             QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         ASSERT_EQ(beside, (QStringList{u"dest"_s, u"update.zip"_s})) << "round " << round;
-        if (!outcome.ok)
+        if (!outcome.ok) {
+            EXPECT_TRUE(entriesOf(dest).isEmpty()) << "round " << round << ": a refused archive left files";
             continue;
+        }
         const auto entries = FileTree::list(dest);
         ASSERT_TRUE(entries) << "round " << round;
         for (const FileTree::Entry &entry : *entries) {

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -46,6 +47,26 @@ std::function<bool(const QString &, const QString &)> failingRename(int failOn, 
     };
 }
 
+// Every path below a folder that a test put outside the update folders
+// (empty when there is none): installing must never change it.
+QStringList treeOf(const QString &folder)
+{
+    QStringList paths;
+    for (const FileTree::Entry &entry : FileTree::list(folder).value_or(QList<FileTree::Entry>{}))
+        paths.append(entry.path);
+    return paths;
+}
+
+// Moves a part of a staged bundle to <root>/elsewhere and leaves a link to
+// it in its place.
+void replaceWithLink(UpdateSandbox &sandbox, const QString &path)
+{
+    const QString elsewhere = sandbox.root() + u"/elsewhere/"_s + QFileInfo(path).fileName();
+    QDir().mkpath(sandbox.root() + u"/elsewhere"_s);
+    QDir().rename(path, elsewhere);
+    QFile::link(elsewhere, path);
+}
+
 QStringList siblings(const UpdateSandbox &sandbox)
 {
     return QDir(sandbox.root() + u"/Applications"_s)
@@ -66,6 +87,9 @@ TEST(UpdateInstaller, InstallPutsTheNewBuildInPlaceAndKeepsTheOld)
         {"atomic exchange", true, {InstallStep::copied, InstallStep::swapped, InstallStep::placed}},
         {"two moves where the exchange fails", false, {InstallStep::copied, InstallStep::setAside, InstallStep::placed}},
     };
+    // The record is written before the swap: a process ended after any
+    // later step leaves the next start knowing which build it put in place.
+    const QList<qint64> recordAtEachStep{0, 6, 6};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         UpdateSandbox sandbox;
@@ -73,9 +97,15 @@ TEST(UpdateInstaller, InstallPutsTheNewBuildInPlaceAndKeepsTheOld)
             sandbox.exchange = [](const QString &, const QString &) { return false; };
         const StagedUpdate staged = sandbox.stage(6);
         sandbox.defaults().setInteger(UpdateKeys::unfinishedLaunches(), 2);
-        const UpdateEnvironment environment = sandbox.environment();
+        UpdateEnvironment environment = sandbox.environment();
+        QList<qint64> recorded;
+        environment.reached = [&recorded, &sandbox, inner = environment.reached](InstallStep step) {
+            inner(step);
+            recorded.append(sandbox.defaults().integer(UpdateKeys::launchBuild()));
+        };
 
         EXPECT_EQ(installOutcome(staged, environment), "ok");
+        EXPECT_EQ(recorded, recordAtEachStep);
         EXPECT_EQ(UpdateSandbox::buildAt(sandbox.bundlePath()), 6);
         EXPECT_EQ(UpdateSandbox::buildAt(UpdateInstaller::previousPath(environment)), 5);
         EXPECT_TRUE(BundleSeal::verify(sandbox.bundlePath()).ok);
@@ -89,7 +119,9 @@ TEST(UpdateInstaller, InstallPutsTheNewBuildInPlaceAndKeepsTheOld)
     }
 }
 
-// Every failure leaves a whole app at the path, and no incoming copy.
+// Every failure leaves a whole app at the path, no incoming copy and the
+// record as it was. A staged build that fails a check is removed (never
+// anything a link in it leads to); one that fails to be put in place stays.
 TEST(UpdateInstaller, FailedInstallsChangeNothingThatMatters)
 {
     struct Case
@@ -98,6 +130,7 @@ TEST(UpdateInstaller, FailedInstallsChangeNothingThatMatters)
         std::function<StagedUpdate(UpdateSandbox &)> arrange;
         std::string want;
         qint64 buildAtPath;
+        bool stagedStays = false;
     };
     int renames = 0;
     const QList<Case> cases{
@@ -107,6 +140,39 @@ TEST(UpdateInstaller, FailedInstallsChangeNothingThatMatters)
              QFile file(staged.appPath + u"/Contents/MacOS/Orvane"_s);
              file.open(QIODevice::Append);
              file.write("# changed after staging\n");
+             return staged;
+         },
+         "verify(code seal)", 5},
+        {"a file of the staged bundle swapped for another",
+         [](UpdateSandbox &s) {
+             const StagedUpdate staged = s.stage(6);
+             const QString program = staged.appPath + u"/Contents/MacOS/Orvane"_s;
+             QFile::remove(program);
+             QFile::copy(staged.appPath + u"/Contents/Info.plist"_s, program);
+             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+             return staged;
+         },
+         "verify(code seal)", 5},
+        {"the staged plist changed",
+         [](UpdateSandbox &s) {
+             const StagedUpdate staged = s.stage(6);
+             QFile plist(staged.appPath + u"/Contents/Info.plist"_s);
+             plist.open(QIODevice::Append);
+             plist.write("\n");
+             return staged;
+         },
+         "verify(code seal)", 5},
+        {"the staged app a link to a whole build elsewhere",
+         [](UpdateSandbox &s) {
+             const StagedUpdate staged = s.stage(6);
+             replaceWithLink(s, staged.appPath);
+             return staged;
+         },
+         "verify(code seal)", 5},
+        {"the staged Contents a link",
+         [](UpdateSandbox &s) {
+             const StagedUpdate staged = s.stage(6);
+             replaceWithLink(s, staged.appPath + u"/Contents"_s);
              return staged;
          },
          "verify(code seal)", 5},
@@ -141,14 +207,20 @@ TEST(UpdateInstaller, FailedInstallsChangeNothingThatMatters)
              s.rename = failingRename(1, renames);
              return s.stage(6);
          },
-         "install(could not set the old version aside)", 5},
+         "install(could not set the old version aside)", 5, true},
         {"the new build cannot be put in place",
          [&renames](UpdateSandbox &s) {
              s.exchange = [](const QString &, const QString &) { return false; };
              s.rename = failingRename(2, renames);
              return s.stage(6);
          },
-         "install(could not put the new version in place)", 5},
+         "install(could not put the new version in place)", 5, true},
+        {"the new build cannot be copied beside the app",
+         [](UpdateSandbox &s) {
+             s.copy = [](const QString &, const QString &) { return false; };
+             return s.stage(6);
+         },
+         "install(Linux did not allow writing beside the app; move Orvane to the Applications folder)", 5, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,12 +228,15 @@ TEST(UpdateInstaller, FailedInstallsChangeNothingThatMatters)
         UpdateSandbox sandbox;
         const StagedUpdate staged = c.arrange(sandbox);
         const UpdateEnvironment environment = sandbox.environment();
+        const QStringList elsewhere = treeOf(sandbox.root() + u"/elsewhere"_s);
         EXPECT_EQ(installOutcome(staged, environment), c.want);
         EXPECT_EQ(UpdateSandbox::buildAt(sandbox.bundlePath()), c.buildAtPath);
         EXPECT_TRUE(BundleSeal::verify(sandbox.bundlePath()).ok);
         EXPECT_FALSE(FileTree::exists(UpdateInstaller::incomingPath(environment)));
         EXPECT_EQ(sandbox.defaults().integer(UpdateKeys::launchBuild()), 0);
-        EXPECT_TRUE(StagedUpdate::read(environment.supportDirectory).has_value()) << "the staged files stay";
+        EXPECT_EQ(StagedUpdate::read(environment.supportDirectory).has_value(), c.stagedStays);
+        EXPECT_EQ(FileTree::exists(environment.supportDirectory), c.stagedStays);
+        EXPECT_EQ(treeOf(sandbox.root() + u"/elsewhere"_s), elsewhere) << "changed through a link";
     }
 }
 
@@ -273,36 +348,60 @@ TEST(UpdateInstaller, LaunchChecksInstallOnlyANewerStagedBuild)
         std::function<void(UpdateSandbox &)> arrange;
         bool quits;
         qint64 buildAtPath;
+        // Whether the update folder is still there afterwards: a staged
+        // build that is not newer, or that fails its checks, is removed.
+        bool supportStays;
     };
     const QList<Case> cases{
-        {"newer build staged", [](UpdateSandbox &s) { s.stage(6); }, true, 6},
-        {"same build staged", [](UpdateSandbox &s) { s.stage(5); }, false, 5},
-        {"staged bundle gone", [](UpdateSandbox &s) { FileTree::remove(s.stage(6).appPath); }, false, 5},
+        {"newer build staged", [](UpdateSandbox &s) { s.stage(6); }, true, 6, false},
+        {"same build staged", [](UpdateSandbox &s) { s.stage(5); }, false, 5, false},
+        {"older build staged", [](UpdateSandbox &s) { s.stage(4); }, false, 5, false},
+        {"staged bundle gone", [](UpdateSandbox &s) { FileTree::remove(s.stage(6).appPath); }, false, 5, true},
         {"staged bundle changed", [](UpdateSandbox &s) {
              QFile::remove(s.stage(6).appPath + u"/Contents/Info.plist"_s);
-         }, false, 5},
+         }, false, 5, false},
+        {"staged app a link to a whole build elsewhere", [](UpdateSandbox &s) {
+             replaceWithLink(s, s.stage(6).appPath);
+         }, false, 5, false},
+        {"staged Contents a link", [](UpdateSandbox &s) {
+             replaceWithLink(s, s.stage(6).appPath + u"/Contents"_s);
+         }, false, 5, false},
+        {"an incoming copy left behind by an ended installation", [](UpdateSandbox &s) {
+             TestBundleContents left;
+             left.build = u"6"_s;
+             TestBundle::make(UpdateInstaller::incomingPath(s.environment()), left);
+         }, false, 5, false},
+        {"the folder above the update folder a link: installed, then nothing removed through it",
+         [](UpdateSandbox &s) {
+             s.stage(6);
+             replaceWithLink(s, QFileInfo(s.supportDirectory()).path());
+         }, true, 6, true},
         {"staged record not JSON", [](UpdateSandbox &s) {
              s.stage(6);
              QFile file(StagedUpdate::filePath(s.environment().supportDirectory));
              file.open(QIODevice::WriteOnly);
              file.write("{\"build\":6");
-         }, false, 5},
+         }, false, 5, true},
         {"staged record without its bundle path", [](UpdateSandbox &s) {
              s.stage(6);
              QFile file(StagedUpdate::filePath(s.environment().supportDirectory));
              file.open(QIODevice::WriteOnly);
              file.write("{\"build\":6,\"version\":\"2.0\"}");
-         }, false, 5},
-        {"nothing staged", [](UpdateSandbox &) {}, false, 5},
+         }, false, 5, true},
+        {"nothing staged", [](UpdateSandbox &) {}, false, 5, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         UpdateSandbox sandbox;
         c.arrange(sandbox);
         const UpdateEnvironment environment = sandbox.environment();
+        const QStringList elsewhere = treeOf(sandbox.root() + u"/elsewhere"_s);
         EXPECT_EQ(UpdateInstaller::launchChecks(environment), c.quits);
         EXPECT_EQ(UpdateSandbox::buildAt(sandbox.bundlePath()), c.buildAtPath);
         EXPECT_EQ(sandbox.started().size(), c.quits ? 1 : 0);
+        EXPECT_EQ(FileTree::exists(environment.supportDirectory), c.supportStays);
+        EXPECT_FALSE(FileTree::exists(UpdateInstaller::incomingPath(environment)));
+        EXPECT_EQ(treeOf(sandbox.root() + u"/elsewhere"_s), elsewhere) << "changed through a link";
         // A start that was not installed over counts as one unfinished start
         // only when its build is the one last installed: none here.
         EXPECT_EQ(sandbox.defaults().integer(UpdateKeys::unfinishedLaunches()), 0);

@@ -19,6 +19,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslConfiguration>
@@ -293,6 +294,9 @@ TEST(UpdateStaging, ListsBuildsAndArchivesThatAreRefused)
         {"two apps", [](Publication &p) {
              p.addEntries = [](ZipArchive &z) { z.addFile(u"Other.app/Contents/Info.plist"_s, "<plist/>"); };
          }, "verify(contents)"},
+        {"a zip bomb: 16 MiB of zeros in a few KiB", [](Publication &p) {
+             p.addEntries = [](ZipArchive &z) { z.addFile(u"Orvane.app/Contents/zeros"_s, QByteArray(16 << 20, '\0')); };
+         }, "verify(unpack)"},
         {"no app", [](Publication &p) {
              ZipArchive zip;
              zip.addFile(u"README"_s, "nothing here");
@@ -366,6 +370,36 @@ TEST(UpdateStaging, ListsBuildsAndArchivesThatAreRefused)
             EXPECT_FALSE(StagedUpdate::read(p.supportDirectory()).has_value());
         }
         EXPECT_FALSE(QFile::exists(u"/tmp/orvane-staging-escaped"_s));
+    }
+}
+
+// The update folder and the application's folder above it are this
+// program's own: a link at either, planted to reach elsewhere, refuses the
+// download, and nothing where it leads is written or removed.
+TEST(UpdateStaging, TheUpdateFolderIsNeverFollowedThroughALink)
+{
+    for (const bool linkAbove : {false, true}) {
+        SCOPED_TRACE(linkAbove ? "the application's folder a link" : "the update folder a link");
+        Publication p;
+        const QString support = p.supportDirectory();
+        const QString planted = linkAbove ? QFileInfo(support).path() : support;
+        const QString elsewhere = p.sandbox().root() + u"/elsewhere"_s;
+        QDir().mkpath(elsewhere + u"/5"_s);
+        QDir().mkpath(elsewhere + u"/Updates/5"_s);
+        for (const QString &file : {u"/unrelated.txt"_s, u"/Updates/unrelated.txt"_s}) {
+            QFile unrelated(elsewhere + file);
+            ASSERT_TRUE(unrelated.open(QIODevice::WriteOnly));
+            unrelated.write("the user's");
+        }
+        QDir().mkpath(QFileInfo(planted).path());
+        ASSERT_TRUE(QFile::link(elsewhere, planted));
+
+        EXPECT_EQ(p.check(), "download(no place to save it)");
+        for (const QString &kept : {u"/unrelated.txt"_s, u"/5"_s, u"/Updates/unrelated.txt"_s, u"/Updates/5"_s})
+            EXPECT_TRUE(FileTree::exists(elsewhere + kept)) << kept.toStdString();
+        EXPECT_FALSE(FileTree::exists(elsewhere + u"/6"_s));
+        EXPECT_FALSE(FileTree::exists(elsewhere + u"/Updates/6"_s));
+        EXPECT_TRUE(p.server.requests("GET", u"/updates/Orvane-6.zip"_s).isEmpty());
     }
 }
 

@@ -32,6 +32,9 @@ set(at "@")
 # The identifier first: the Exec value, filled last, is never read again.
 string(REPLACE "${at}ORVANE_BUNDLE_IDENTIFIER${at}" "${icon}" entry "${entry}")
 string(REPLACE "${at}ORVANE_DESKTOP_EXEC${at}" "${exec}" entry "${entry}")
-set(staged "${ORVANE_DESKTOP_STAGE}/${ORVANE_BUNDLE_IDENTIFIER}.desktop")
+# Staged in a folder of this prefix's own, so that installs into two
+# prefixes at once (the tests do) never install each other's entry.
+string(MD5 tag "${prefix}")
+set(staged "${ORVANE_DESKTOP_STAGE}/${tag}/${ORVANE_BUNDLE_IDENTIFIER}.desktop")
 file(WRITE "${staged}" "${entry}")
 file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${ORVANE_INSTALL_DATADIR}/applications" TYPE FILE FILES "${staged}")

@@ -3,6 +3,7 @@
 #include "app/selftest.h"
 #include "app/updatetool.h"
 #include "platform/bundleinfo.h"
+#include "platform/desktopentry.h"
 #include "platform/localfile.h"
 #include "platform/userdefaults.h"
 #include "shell/desktopshell.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQuickStyle>
 
 using namespace Qt::Literals::StringLiterals;
@@ -52,9 +54,13 @@ int runDesktop(int &argc, char **argv, const QStringList &arguments)
     QQuickStyle::setStyle(u"Basic"_s);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(u"Orvane"_s);
-    // The window's application id names the desktop entry the installer
-    // writes ("<bundle identifier>.desktop"), so the desktop ties them together.
+    // The desktop ties the window to its entry ("<bundle identifier>.desktop",
+    // desktop/): on Wayland by the application id, which names the entry; on
+    // X11 by the window's class (the application name), which the entry's
+    // StartupWMClass names.
+    QGuiApplication::setApplicationName(QString::fromUtf16(DesktopEntry::windowClass));
     QGuiApplication::setDesktopFileName(BundleInfo::main().identifier());
+    QGuiApplication::setWindowIcon(QIcon(QString::fromUtf16(DesktopEntry::iconResource)));
     return DesktopShell::run(app);
 }
 

@@ -1,6 +1,7 @@
 #include "update/updateinstaller.h"
 
 #include "platform/atomicfile.h"
+#include "platform/desktopentry.h"
 #include "platform/plistreader.h"
 #include "platform/userdefaults.h"
 #include "update/filetree.h"
@@ -236,32 +237,7 @@ std::optional<StagedUpdate> waitingUpdate(const UpdateEnvironment &environment)
 
 QString desktopExec(const QString &program)
 {
-    // Inside the quotes of an Exec argument, ", `, $ and \ take a back-slash;
-    // a field code's % is doubled; then the value as a whole is a string in
-    // which every back-slash is written twice.
-    QString quoted = u"\""_s;
-    for (QChar c : program) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        if (c == u'%')
-            quoted += u'%';
-        quoted += c;
-    }
-    quoted += u'"';
-    QString value;
-    for (QChar c : quoted) {
-        if (c == u'\\')
-            value += u"\\\\"_s;
-        else if (c == u'\n')
-            value += u"\\n"_s;
-        else if (c == u'\t')
-            value += u"\\t"_s;
-        else if (c == u'\r')
-            value += u"\\r"_s;
-        else
-            value += c;
-    }
-    return value;
+    return DesktopEntry::execValue(program);
 }
 
 void registerBundle(const UpdateEnvironment &environment)
@@ -274,13 +250,9 @@ void registerBundle(const UpdateEnvironment &environment)
     const QString folder = environment.applicationsDirectory;
     if (!QDir().mkpath(folder))
         return;
-    const QByteArray entry = "[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=Orvane\n"
-                             "Exec=" + desktopExec(program).toUtf8() + "\n"
-                             "Terminal=false\n"
-                             "Categories=Office;Finance;\n";
-    if (!AtomicFile::write(FileTree::below(folder, identifier + u".desktop"_s), entry))
+    // The same entry the install rules put in place (desktop/).
+    const QByteArray entry = DesktopEntry::text(identifier, program);
+    if (!AtomicFile::write(FileTree::below(folder, DesktopEntry::fileName(identifier)), entry))
         return;
     const QString database = QStandardPaths::findExecutable(u"update-desktop-database"_s);
     if (!database.isEmpty())

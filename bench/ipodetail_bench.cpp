@@ -17,7 +17,7 @@ QByteArray fixture(const char *name)
     return file.readAll();
 }
 
-const Date today = IPOParser::ist().date(2026, 12, 1)->adding(11 * 3600);
+const Date today = Calendar::india().date(2026, 12, 1)->adding(11 * 3600);
 
 void BM_ParseMainboardDetail(benchmark::State &state)
 {

@@ -25,7 +25,7 @@ struct Replies
     QByteArray sme = fixture("list_82_sme.json");
     QByteArray subs = fixture("sub_21_mainboard.json");
     QByteArray report = fixture("gmp_report_331.json");
-    Date today = *IPOParser::ist().date(2026, 12, 1);
+    Date today = *Calendar::india().date(2026, 12, 1);
 };
 
 const Replies &replies()

@@ -50,7 +50,7 @@ QByteArray fixture(const char *name)
 // 1 December 2026, 11:00 in India: the day of the recorded replies.
 Date now()
 {
-    return IPOParser::ist().date(2026, 12, 1)->adding(11 * 3600);
+    return Calendar::india().date(2026, 12, 1)->adding(11 * 3600);
 }
 
 // A feed that is never asked: every list and detail is fresh in the cache.
@@ -72,7 +72,7 @@ public:
 // The recorded list rows, repeated under new ids and names up to 300.
 QList<IPOSummary> longList()
 {
-    const Date today = IPOParser::ist().startOfDay(now());
+    const Date today = Calendar::india().startOfDay(now());
     QList<IPOSummary> recorded = IPOParser::parseList(fixture("list_82_mainboard.json"), IPOBoard::mainboard, today);
     recorded << IPOParser::parseList(fixture("list_82_sme.json"), IPOBoard::sme, today);
     QList<IPOSummary> rows;

@@ -48,7 +48,7 @@ int runDesktop(int &argc, char **argv, const QStringList &arguments)
 {
     // "-Key value" pairs on the command line stand over the stored options
     // for this run only.
-    UserDefaults::standard().setLaunchArguments(arguments);
+    UserDefaults::standard()->setLaunchArguments(arguments);
     if (runLaunchChecks())
         return 0;
     QQuickStyle::setStyle(u"Basic"_s);

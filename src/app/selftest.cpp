@@ -42,7 +42,7 @@ const QString exampleHost = u"example.com"_s;
 // An instant at 11:00 India time on a day; now when the calendar cannot form the day.
 Date indiaMorning(int year, int month, int day)
 {
-    const Calendar &ist = IPOParser::ist();
+    const Calendar &ist = Calendar::india();
     if (const auto start = ist.date(year, month, day))
         return start->adding(11 * 3600);
     return Clock::system()->now();
@@ -109,7 +109,7 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
 {
     SelfTest t(out);
     const Date today = fixedToday();
-    const Date startOfToday = IPOParser::ist().startOfDay(today);
+    const Date startOfToday = Calendar::india().startOfDay(today);
     auto data = [&](const char *name) { return t.data(fixturesFolder, QString::fromLatin1(name)); };
 
     t.text();
@@ -512,7 +512,7 @@ void SelfTest::explore(const QString &path)
 
 void SelfTest::quarters()
 {
-    const Calendar &ist = IPOParser::ist();
+    const Calendar &ist = Calendar::india();
     const Date december = indiaMorning(2026, 12, 1);
     const auto options = ResultQuarter::options(december, ist);
 
@@ -637,7 +637,7 @@ void SelfTest::lists(const QByteArray &report, const QByteArray &main, const QBy
           !gmp.hit(u"some-other-slug", u"Matangi Rubber Ltd.", listSlugs)
               && gmp.hit(u"some-other-slug", u"Matangi Rubber Ltd.", QSet<QString>()));
 
-    const Calendar &ist = IPOParser::ist();
+    const Calendar &ist = Calendar::india();
     const QList<IPOSummary> weekLater = IPOParser::rejudged(merged, ist.addingDays(today, 7));
     auto statusOf = [&](qint64 id) {
         const auto it = std::find_if(weekLater.cbegin(), weekLater.cend(), [&](const IPOSummary &ipo) { return ipo.id == id; });
@@ -891,7 +891,7 @@ void SelfTest::gmpHistory(const QByteArray &live, const QByteArray &listed, Date
         equal(u"badge when drawn on the same day"_s, IPOParser::gmpBadge(first, true, today),
               OptText(u"Today"_s));
         equal(u"badge when the saved page is opened three days later"_s,
-              IPOParser::gmpBadge(first, true, IPOParser::ist().addingDays(today, 3)), OptText(u"Latest"_s));
+              IPOParser::gmpBadge(first, true, Calendar::india().addingDays(today, 3)), OptText(u"Latest"_s));
         // Holds by construction: the history had a first row to look at.
         check(QString(), true);
     }

@@ -33,7 +33,6 @@ public:
     CancellationToken() = default;
 
     bool isCancelled() const { return m_state && m_state->isCancelled(); }
-    bool canBeCancelled() const { return bool(m_state); }
     // The object whose `cancelled` signal fires on cancellation; null for a
     // token that never fires.
     CancellationState *state() const { return m_state.get(); }

@@ -1,12 +1,12 @@
 #include "ipo/ipodaytimer.h"
 
-#include "ipo/ipoparser.h"
+#include "foundation/calendar.h"
 
 #include <algorithm>
 #include <cmath>
 
 IPODayTimer::IPODayTimer(std::shared_ptr<const Clock> clock, QObject *parent)
-    : QObject(parent), m_clock(std::move(clock)), m_today(IPOParser::ist().startOfDay(m_clock->now()))
+    : QObject(parent), m_clock(std::move(clock)), m_today(Calendar::india().startOfDay(m_clock->now()))
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::CoarseTimer);
@@ -16,7 +16,7 @@ IPODayTimer::IPODayTimer(std::shared_ptr<const Clock> clock, QObject *parent)
 
 void IPODayTimer::check()
 {
-    const Date today = IPOParser::ist().startOfDay(m_clock->now());
+    const Date today = Calendar::india().startOfDay(m_clock->now());
     const bool changed = today != m_today;
     m_today = today;
     arm();
@@ -26,7 +26,7 @@ void IPODayTimer::check()
 
 void IPODayTimer::arm()
 {
-    const Calendar &ist = IPOParser::ist();
+    const Calendar &ist = Calendar::india();
     const Date now = m_clock->now();
     const Date midnight = ist.startOfDay(ist.addingDays(ist.startOfDay(now), 1));
     // A little past midnight, so the clock reads the new day when it fires.

@@ -361,7 +361,7 @@ IPODetailPage IPODetailPage::make(const IPODetail &detail, const std::optional<I
     IPODetailPage page;
     page.id = detail.id;
     page.header = headerCard(detail, summary);
-    page.timeline = timelineCard(detail, summary, IPOParser::ist().startOfDay(now));
+    page.timeline = timelineCard(detail, summary, Calendar::india().startOfDay(now));
     page.issue = issueCard(detail, summary);
     page.hasHistory = !detail.gmpHistory.isEmpty();
     if (page.hasHistory)

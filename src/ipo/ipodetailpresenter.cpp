@@ -1,8 +1,8 @@
 #include "ipo/ipodetailpresenter.h"
 
+#include "foundation/calendar.h"
 #include "foundation/htmltext.h"
 #include "ipo/ipodetailrules.h"
-#include "ipo/ipoparser.h"
 #include "ipo/ipoviewmodel.h"
 
 #include <QDesktopServices>
@@ -50,7 +50,7 @@ void IPODetailPresenter::rebuild()
     std::optional<IPODetail> detail = m_model ? m_model->selectedDetail() : std::nullopt;
     std::optional<IPOSummary> summary = detail ? m_model->selectedSummary() : std::nullopt;
     const Date now = m_model ? m_model->now() : Date{};
-    const Date day = IPOParser::ist().startOfDay(now);
+    const Date day = Calendar::india().startOfDay(now);
     if (detail == m_builtDetail && summary == m_builtSummary && day == m_builtDay && detail.has_value() == hasPage())
         return;
     m_page = detail ? std::optional(IPODetailPage::make(*detail, summary, now)) : std::nullopt;

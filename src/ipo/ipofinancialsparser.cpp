@@ -146,7 +146,7 @@ std::optional<IPOFinancials> financials(const std::optional<QString> &html)
     QList<std::optional<Calendar::Day>> days;
     for (const QString &text : periodTexts) {
         if (const auto day = periodIn().parse(text))
-            days.append(ist().day(*day));
+            days.append(Calendar::india().day(*day));
         else
             days.append(std::nullopt);
     }
@@ -161,7 +161,7 @@ std::optional<IPOFinancials> financials(const std::optional<QString> &html)
             result.periods.append(IPOFinancialPeriod{u"FY"_s + twoDigitYear(day->year), false});
         } else {
             const int months = (day->month - *annual + 12) % 12;
-            const auto monthName = monthOut().format(*ist().date(*day));
+            const auto monthName = monthOut().format(*Calendar::india().date(*day));
             result.periods.append(IPOFinancialPeriod{NumberText::integer(months) + u"M "_s + monthName + u' '
                                                          + twoDigitYear(day->year),
                                                      true});

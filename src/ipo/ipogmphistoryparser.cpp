@@ -89,7 +89,7 @@ LiveGMP parseGMPDetail(QByteArrayView data, std::optional<qint64> investorGainID
 
         std::optional<QString> badge;
         if (i == 0)
-            badge = day && ist().day(*day) == ist().day(today) ? u"Today"_s : u"Latest"_s;
+            badge = day && Calendar::india().day(*day) == Calendar::india().day(today) ? u"Today"_s : u"Latest"_s;
 
         IPOGMPDay entry;
         entry.date = day ? dayMonthOut().format(*day) : rawDay.isEmpty() ? dash : rawDay;

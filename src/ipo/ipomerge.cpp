@@ -17,7 +17,7 @@ namespace {
 // of its days or its status lies ahead.
 bool isRelevant(const IPOSummary &item, Date today)
 {
-    if (item.closeDate && IPOParser::ist().daysBetween(*item.closeDate, today) < 11)
+    if (item.closeDate && Calendar::india().daysBetween(*item.closeDate, today) < 11)
         return true;
     if (item.openDate && *item.openDate >= today)
         return true;
@@ -112,7 +112,7 @@ QList<IPOSummary> merge(const QList<QList<IPOSummary>> &lists, const Subscriptio
 
 QList<int> listYears(Date today)
 {
-    const Calendar::Day day = ist().day(today);
+    const Calendar::Day day = Calendar::india().day(today);
     if (day.month <= 2)
         return {day.year, day.year - 1};
     if (day.month == 12)
@@ -122,7 +122,7 @@ QList<int> listYears(Date today)
 
 QString fiscalYearPath(Date today)
 {
-    const Calendar::Day day = ist().day(today);
+    const Calendar::Day day = Calendar::india().day(today);
     const int start = day.month <= 3 ? day.year - 1 : day.year;
     const int end = (start + 1) % 100;
     return NumberText::integer(start) + u'-' + (end < 10 ? u"0"_s : QString()) + NumberText::integer(end);

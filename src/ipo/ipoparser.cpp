@@ -39,16 +39,6 @@ std::optional<Date> canonicalDay(QStringView text)
 
 namespace IPOParser {
 
-const Calendar &ist()
-{
-    return Calendar::india();
-}
-
-QString istZone()
-{
-    return Calendar::india().zoneId();
-}
-
 std::unique_ptr<DateFormat> formatter(QStringView pattern)
 {
     return std::make_unique<DateFormat>(pattern, DateFormat::Locale::posix);
@@ -122,7 +112,7 @@ std::optional<Date> isoDate(QStringView text)
         if (const auto day = canonicalDay(head))
             return day;
         if (const auto day = isoDay().parse(head))
-            return ist().startOfDay(*day);
+            return Calendar::india().startOfDay(*day);
     }
     return displayDate(trimmed);
 }
@@ -136,7 +126,7 @@ std::optional<Date> displayDate(QStringView text)
         return std::nullopt;
     for (const DateFormat *f : displayFormats())
         if (const auto day = f->parse(stripped))
-            return ist().startOfDay(*day);
+            return Calendar::india().startOfDay(*day);
     return std::nullopt;
 }
 

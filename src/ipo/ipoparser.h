@@ -21,9 +21,7 @@
 
 namespace IPOParser {
 
-// All IPO day arithmetic happens in India time.
-const Calendar &ist();
-QString istZone();
+// All IPO day arithmetic happens in India time, on Calendar::india().
 
 // Shared fixed-locale (en_US_POSIX) formatters in India time; made once.
 const DateFormat &isoDay();          // "yyyy-MM-dd"

@@ -62,7 +62,7 @@ QString IPOService::webOrigin(Site site) const
 // asked with the current month and fiscal year, as the sites' pages do.
 QString IPOService::reportPath(QStringView prefix, int report, int year, Date now, QStringView board) const
 {
-    const int month = IPOParser::ist().day(now).month;
+    const int month = Calendar::india().day(now).month;
     return prefix.toString() + NumberText::integer(report) + u"/1/"_s + NumberText::integer(month) + u'/'
            + NumberText::integer(year) + u'/' + IPOParser::fiscalYearPath(now) + u"/0/"_s + board.toString();
 }
@@ -132,7 +132,7 @@ QCoro::Task<std::optional<IPOParser::SubscriptionIndex>> IPOService::subscriptio
 
 QCoro::Task<std::optional<IPOParser::GMPIndex>> IPOService::gmpIndex(Date now, CancellationToken token)
 {
-    const int year = IPOParser::ist().day(now).year;
+    const int year = Calendar::india().day(now).year;
     const QUrl url = m_hosts.gmpAPI.url(reportPath(u"/cloud/v2/report/data-read/", 331, year, now, u"all"));
     const QString referer = webOrigin(Site::gmpSite) + u"/report/ipo-gmp-live/331/"_s;
     std::optional<IPOParser::GMPIndex> index;
@@ -150,7 +150,7 @@ QCoro::Task<std::optional<IPOParser::GMPIndex>> IPOService::gmpIndex(Date now, C
 QCoro::Task<IPOService::ListResult> IPOService::fetchIPOSummaries(CancellationToken token)
 {
     const Date now = m_clock->now();
-    const Date today = IPOParser::ist().startOfDay(now);
+    const Date today = Calendar::india().startOfDay(now);
     const QList<int> years = IPOParser::listYears(now);
     const int currentYear = years.first();
 

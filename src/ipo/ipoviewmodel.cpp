@@ -110,7 +110,7 @@ void IPOViewModel::startIfEmpty()
 
 Date IPOViewModel::today() const
 {
-    return IPOParser::ist().startOfDay(m_deps.clock->now());
+    return Calendar::india().startOfDay(m_deps.clock->now());
 }
 
 QCoro::Task<> IPOViewModel::performLoad(bool force, CancellationToken token)
@@ -383,7 +383,7 @@ void IPOViewModel::recomputeFiltered()
 
 QList<ListingDayOption> IPOViewModel::listingDayOptions() const
 {
-    const Calendar &ist = IPOParser::ist();
+    const Calendar &ist = Calendar::india();
     const Date start = today();
 
     struct Day
@@ -432,7 +432,7 @@ QList<ListingDayOption> IPOViewModel::listingDayOptions() const
 ListingDayOption IPOViewModel::makeListingOption(Date date, int count) const
 {
     QString shortLabel = IPOTexts::listingMenuFormatter().format(date);
-    if (IPOParser::ist().startOfDay(date) == today())
+    if (Calendar::india().startOfDay(date) == today())
         shortLabel = u"Today · "_s % shortLabel;
     return ListingDayOption{
         .id = IPOTexts::isoDay().format(date),

@@ -45,7 +45,6 @@ public:
     QVariant info(const QString &key) const { return m_info.value(key); }
     // A key's value when it is text, else empty.
     QString infoString(const QString &key) const;
-    const QVariantMap &infoDictionary() const { return m_info; }
 
 private:
     QString m_bundlePath;

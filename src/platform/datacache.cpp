@@ -121,12 +121,6 @@ QString DataCache::File::detail(qint64 id)
     return detailPrefix + QString::number(id) + u".json"_s;
 }
 
-std::shared_ptr<DataCache> DataCache::shared()
-{
-    static const auto cache = std::make_shared<DataCache>(defaultFolder(), Clock::system());
-    return cache;
-}
-
 DataCache::DataCache(const QString &folder, std::shared_ptr<const Clock> clock)
     : m_folder(folder), m_clock(std::move(clock))
 {

@@ -34,7 +34,7 @@
 // unawaited, it still runs. "Now" (for savedAt, the caps' age and the tidy
 // cutoff) is read from the clock when the operation is asked for.
 //
-// The program uses one, shared(), handed out by its AppContext: two caches on
+// The program uses one, made and handed out by its AppContext: two caches on
 // one folder would write the same files from two workers.
 class DataCache
 {
@@ -136,10 +136,6 @@ public:
     // A file larger than this is not read at all: no file the program writes
     // comes near it, and reading one would only hold the worker up.
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
-
-    // The program's cache, made on first use in defaultFolder() with the wall
-    // clock, and kept for the life of the process.
-    static std::shared_ptr<DataCache> shared();
 
     // A cache in `folder` (made, with any missing parents, when it does not
     // exist; a failure there only means nothing will be found or kept). An

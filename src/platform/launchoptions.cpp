@@ -4,11 +4,6 @@
 
 namespace LaunchOptions {
 
-UserDefaults &defaults()
-{
-    return UserDefaults::standard();
-}
-
 bool opensResults(const UserDefaults &store)
 {
     const auto tab = store.string(Key::openTab.toString());

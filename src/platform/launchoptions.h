@@ -21,18 +21,15 @@ inline constexpr QStringView openIPO = u"OrvaneOpenIPO";         // integer: an 
 inline constexpr QStringView detailAnchor = u"OrvaneDetailAnchor"; // text: a detail card
 } // namespace Key
 
-// The program's store (UserDefaults::standard()).
-UserDefaults &defaults();
-
 // True when the window should open on the Results tab: OrvaneOpenTab reads
 // as a text whose lower-case form is exactly "results".
-bool opensResults(const UserDefaults &store = defaults());
+bool opensResults(const UserDefaults &store);
 
 // OrvaneQuarter as an integer; 0 when absent or not a whole number.
-qint64 quarter(const UserDefaults &store = defaults());
+qint64 quarter(const UserDefaults &store);
 // OrvaneOpenIPO as an integer; 0 when absent or not a whole number.
-qint64 openIPO(const UserDefaults &store = defaults());
+qint64 openIPO(const UserDefaults &store);
 // OrvaneDetailAnchor as a text; nothing when absent.
-std::optional<QString> detailAnchor(const UserDefaults &store = defaults());
+std::optional<QString> detailAnchor(const UserDefaults &store);
 
 } // namespace LaunchOptions

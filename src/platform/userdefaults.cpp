@@ -18,12 +18,12 @@ bool isSignedWhole(int type)
 
 } // namespace
 
-UserDefaults &UserDefaults::standard()
+const std::shared_ptr<UserDefaults> &UserDefaults::standard()
 {
     // Organisation = bundle identifier, no application name: one file per
     // identifier, $XDG_CONFIG_HOME/<identifier>.ini.
-    static UserDefaults store(std::make_unique<QSettings>(
-        QSettings::IniFormat, QSettings::UserScope, storeName(BundleInfo::main().identifier()), QString()));
+    static const std::shared_ptr<UserDefaults> store(new UserDefaults(std::make_unique<QSettings>(
+        QSettings::IniFormat, QSettings::UserScope, storeName(BundleInfo::main().identifier()), QString())));
     return store;
 }
 

@@ -25,8 +25,9 @@
 class UserDefaults
 {
 public:
-    // The program's own store, made on first use. Main thread only.
-    static UserDefaults &standard();
+    // The program's own store, made on first use and kept for the life of
+    // the process. Main thread only.
+    static const std::shared_ptr<UserDefaults> &standard();
 
     // A store kept in the given INI file; for tests and tools.
     explicit UserDefaults(const QString &settingsPath);

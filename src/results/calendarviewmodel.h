@@ -69,20 +69,16 @@ class CalendarViewModel : public QObject
     Q_PROPERTY(QString marketCapSort READ marketCapSortText WRITE setMarketCapSortText NOTIFY marketCapSortChanged)
     Q_PROPERTY(QStringList marketCapSortOptions READ marketCapSortOptions CONSTANT)
     Q_PROPERTY(int selectedQuarter READ selectedQuarterKey WRITE setSelectedQuarterKey NOTIFY selectedQuarterChanged)
-    Q_PROPERTY(QString selectedQuarterLabel READ selectedQuarterLabel NOTIFY selectedQuarterChanged)
-    Q_PROPERTY(QString selectedQuarterFiscalLabel READ selectedQuarterFiscalLabel NOTIFY selectedQuarterChanged)
     Q_PROPERTY(QuarterOptionModel *quarterOptions READ quarterOptionsModel NOTIFY quarterOptionsChanged)
     Q_PROPERTY(CompanyListModel *searchMatches READ searchMatchesModel RESET clearSearchMatches NOTIFY searchMatchesChanged)
     Q_PROPERTY(QString highlightedSymbol READ highlightedSymbolText NOTIFY highlightedSymbolChanged)
     Q_PROPERTY(QDateTime displayedMonth READ displayedMonthDateTime WRITE setDisplayedMonthDateTime NOTIFY displayedMonthChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
-    Q_PROPERTY(bool hasMainboard READ hasMainboard NOTIFY mainboardChanged)
     Q_PROPERTY(QString lastUpdatedText READ lastUpdatedTextOrEmpty NOTIFY lastUpdatedTextChanged)
     Q_PROPERTY(bool showSearchResults READ showSearchResults NOTIFY searchQueryChanged)
     // The dropdown's rows (the first 12 matches), its footer line ("" below
     // 13 matches) and the text shown when nothing matches.
     Q_PROPERTY(CompanyListModel *searchListed READ searchListedModel CONSTANT)
-    Q_PROPERTY(int searchMatchCount READ searchMatchCount NOTIFY searchMatchesChanged)
     Q_PROPERTY(QString searchFooter READ searchFooterText NOTIFY searchMatchesChanged)
     Q_PROPERTY(QString noMatchText READ noMatchText NOTIFY searchQueryChanged)
 
@@ -162,7 +158,6 @@ public:
     const TaskHandle &coverageTask() const { return m_coverageTask.current(); }
     const TaskHandle &searchTask() const { return m_searchTask.current(); }
     quint64 coverageGeneration() const { return m_coverageGeneration; }
-    bool isMainLoadRunning() const { return m_isMainLoadRunning; }
 
     // "h:mm a" for a fetch today, "d MMM, h:mm a" otherwise (StampText);
     // nothing before the first.
@@ -176,7 +171,6 @@ public:
     // Cancels the running load and any fetch of older results, starts a new
     // load and returns it (the caller may wait for it to end).
     TaskHandle start(bool force);
-    Q_INVOKABLE void startLoad(bool force) { start(force); }
     // Starts a forced load unless one is running, nothing was ever fetched,
     // or the last fetch was today and less than 1800 s ago.
     Q_INVOKABLE void refreshIfStale();
@@ -236,12 +230,10 @@ public:
     int selectedQuarterKey() const { return m_selectedQuarter.id(); }
     // Selects the offered quarter with this key; other keys are ignored.
     void setSelectedQuarterKey(int key);
-    QString selectedQuarterLabel() const { return m_selectedQuarter.label(); }
     QString selectedQuarterFiscalLabel() const { return m_selectedQuarter.fiscalLabel(); }
     QuarterOptionModel *quarterOptionsModel() const { return m_quarterOptionsModel; }
     CompanyListModel *searchMatchesModel() const { return m_searchMatchesModel; }
     CompanyListModel *searchListedModel() const { return m_searchListedModel; }
-    int searchMatchCount() const { return int(m_searchMatches.size()); }
     QString searchFooterText() const;
     QString noMatchText() const;
     QString highlightedSymbolText() const { return m_highlightedSymbol.value_or(QString()); }

@@ -6,6 +6,9 @@
 #include "platform/launchoptions.h"
 #include "platform/userdefaults.h"
 #include "results/marketcapservice.h"
+#include "update/updateconfig.h"
+#include "update/updateenvironment.h"
+#include "update/updatemodel.h"
 
 Q_LOGGING_CATEGORY(lcShell, "orvane.shell", QtInfoMsg)
 
@@ -27,13 +30,19 @@ AppContext::AppContext() : AppContext(Settings()) {}
 AppContext::AppContext(Settings settings)
     : m_bundle(std::move(settings.bundle))
     , m_clock(settings.clock ? std::move(settings.clock) : Clock::system())
-    , m_ownDefaults(std::move(settings.defaults))
-    , m_defaults(m_ownDefaults ? m_ownDefaults.get() : &UserDefaults::standard())
+    , m_defaults(settings.defaults ? std::move(settings.defaults) : UserDefaults::standard())
 {
-    m_cache = settings.cacheFolder ? std::make_shared<DataCache>(*settings.cacheFolder, m_clock) : DataCache::shared();
+    m_cache = std::make_shared<DataCache>(settings.cacheFolder ? *settings.cacheFolder : DataCache::defaultFolder(),
+                                          m_clock);
     m_exchange = makeClient<NSEService>(std::move(settings.exchangeHosts));
     m_scanner = makeClient<MarketCapService>(std::move(settings.scannerHost));
     m_ipoFeed = std::make_shared<IPOServiceFeed>(std::make_unique<IPOService>(std::move(settings.ipoHosts), m_clock));
+    const auto environment = std::make_shared<const UpdateEnvironment>(UpdateEnvironment::process());
+    m_updates = std::make_unique<UpdateModel>(UpdateModel::Dependencies{
+        .isEnabled = [bundle = environment->bundle] { return UpdateConfig::isEnabled(bundle); },
+        .clock = m_clock,
+        .environment = environment,
+    });
     qCDebug(lcShell) << "cache in" << m_cache->dir();
 }
 
@@ -41,7 +50,7 @@ AppContext::~AppContext() = default;
 
 std::function<qint64()> AppContext::launchOption(qint64 (*read)(const UserDefaults &)) const
 {
-    return [owner = m_ownDefaults, store = m_defaults, read] { return read(*store); };
+    return [store = m_defaults, read] { return read(*store); };
 }
 
 CalendarViewModel::Dependencies AppContext::calendarDependencies() const
@@ -64,6 +73,6 @@ IPOViewModel::Dependencies AppContext::ipoDependencies() const
         .clock = m_clock,
         .launchIPO = launchOption(&LaunchOptions::openIPO),
         .bundleIdentifier = m_bundle.identifier(),
-        .detailAnchor = [owner = m_ownDefaults, store = m_defaults] { return LaunchOptions::detailAnchor(*store); },
+        .detailAnchor = [store = m_defaults] { return LaunchOptions::detailAnchor(*store); },
     };
 }

@@ -18,16 +18,18 @@
 class Clock;
 class DataCache;
 class IPOFeed;
+class UpdateModel;
 class UserDefaults;
 
 // The window's part of the program: what it starts, shows and refreshes.
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
-// The pieces both tabs share, made in one place: the bundle snapshot, the
+// The pieces the window shares, made in one place: the bundle snapshot, the
 // clock, the cache, the user-defaults store the launch options are read
-// from, and the web clients with their hosts. The window makes one for its
-// life and hands its dependencies to the view models; the clients are made
-// once, so each view model keeps the one set it was given. Main thread only.
+// from, the web clients with their hosts, and the update model. The window
+// makes one for its life and hands its pieces down; nothing else makes or
+// looks up one of them, and the clients are made once, so each view model
+// keeps the one set it was given. Main thread only.
 class AppContext
 {
 public:
@@ -38,8 +40,8 @@ public:
     {
         BundleInfo bundle = BundleInfo::main();
         std::shared_ptr<const Clock> clock; // empty: the wall clock
-        // None: the program's cache, DataCache::shared(). A folder: a cache of
-        // its own there, on the clock above.
+        // None: the program's cache, in DataCache::defaultFolder(). A folder:
+        // a cache of its own there. Either on the clock above.
         std::optional<QString> cacheFolder;
         std::shared_ptr<UserDefaults> defaults; // empty: UserDefaults::standard()
         NSEService::Hosts exchangeHosts = NSEService::Hosts::standard();
@@ -58,6 +60,9 @@ public:
     const std::shared_ptr<DataCache> &cache() const { return m_cache; }
     // The store of the launch options (LaunchOptions::quarter(context.defaults()), …).
     UserDefaults &defaults() const { return *m_defaults; }
+    // The program's update model, over the running program's update
+    // environment; it checks nothing until it is started.
+    UpdateModel &updates() const { return *m_updates; }
 
     // The clients, the cache, the clock, the launch option and the bundle
     // identifier of each tab.
@@ -70,10 +75,10 @@ private:
 
     BundleInfo m_bundle;
     std::shared_ptr<const Clock> m_clock;
-    std::shared_ptr<UserDefaults> m_ownDefaults; // only when the settings gave a store
-    UserDefaults *m_defaults = nullptr;
+    std::shared_ptr<UserDefaults> m_defaults;
     std::shared_ptr<DataCache> m_cache;
     std::shared_ptr<NSEService> m_exchange;
     std::shared_ptr<MarketCapService> m_scanner;
     std::shared_ptr<IPOFeed> m_ipoFeed;
+    std::unique_ptr<UpdateModel> m_updates;
 };

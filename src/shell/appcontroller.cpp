@@ -54,8 +54,8 @@ AppController::AppController(Dependencies dependencies, QObject *parent)
     : QObject(parent)
     , m_calendar(dependencies.calendar)
     , m_ipo(dependencies.ipo)
-    , m_updates(dependencies.updates ? dependencies.updates : &UpdateModel::shared())
-    , m_cache(dependencies.cache ? std::move(dependencies.cache) : DataCache::shared())
+    , m_updates(dependencies.updates)
+    , m_cache(std::move(dependencies.cache))
     , m_timer(dependencies.timer ? std::move(dependencies.timer) : RefreshTimer::make())
     , m_isHidden(dependencies.isHidden ? std::move(dependencies.isHidden) : applicationHidden)
     , m_shortVersion(dependencies.shortVersion
@@ -63,7 +63,7 @@ AppController::AppController(Dependencies dependencies, QObject *parent)
                          : [] { return UpdateConfig::info(u"CFBundleShortVersionString"_s); })
     , m_tab(dependencies.opensResults ? AppMainTab::results : AppMainTab::ipos)
 {
-    Q_ASSERT(m_calendar && m_ipo);
+    Q_ASSERT(m_calendar && m_ipo && m_updates && m_cache);
     m_calendar->setParent(this);
     m_ipo->setParent(this);
 

@@ -59,8 +59,8 @@ public:
     {
         CalendarViewModel *calendar = nullptr; // owned by the controller from now on
         IPOViewModel *ipo = nullptr;           // owned by the controller from now on
-        UpdateModel *updates = nullptr;        // shared; UpdateModel::shared() when null
-        std::shared_ptr<DataCache> cache;      // DataCache::shared() when empty
+        UpdateModel *updates = nullptr;        // shared, required (the program's: AppContext::updates())
+        std::shared_ptr<DataCache> cache;      // required (the program's: AppContext::cache())
         std::unique_ptr<RefreshTimer> timer;   // RefreshTimer::make() when null
         // Whether the application is hidden; the window's own state when null.
         std::function<bool()> isHidden;

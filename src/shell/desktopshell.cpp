@@ -23,18 +23,21 @@ namespace DesktopShell {
 
 int run(QGuiApplication &app)
 {
+    // The shared pieces, made once; they outlive everything below.
+    AppContext context;
+
     // Every quit road (the window, Ctrl+Q, SIGTERM, SIGINT) ends in
     // aboutToQuit, where a waiting update is installed.
-    QuitHook quitHook([] { UpdateModel::shared().finishAtQuit(); });
+    QuitHook quitHook([&updates = context.updates()] { updates.finishAtQuit(); });
     quitHook.catchTerminationSignals();
 
-    DesktopMotion motion(Motion::shared(), UserDefaults::standard());
+    DesktopMotion motion(Motion::shared(), context.defaults());
 
-    // The shared pieces and the window's view models, made once.
-    AppContext context;
+    // The window's view models.
     auto *controller = new AppController({
         .calendar = new CalendarViewModel(context.calendarDependencies()),
         .ipo = new IPOViewModel(context.ipoDependencies()),
+        .updates = &context.updates(),
         .cache = context.cache(),
         .opensResults = LaunchOptions::opensResults(context.defaults()),
     });

@@ -22,7 +22,6 @@ public:
     // Main thread, once per process; false when the pipe cannot be made.
     bool catchTerminationSignals();
 
-    bool hasRun() const { return m_ran; }
     // Runs the work now unless it has run.
     void run();
 

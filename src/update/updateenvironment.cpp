@@ -77,11 +77,9 @@ const UpdateEnvironment &UpdateEnvironment::process()
 {
     static const UpdateEnvironment environment = [] {
         const BundleInfo &bundle = BundleInfo::main();
-        // The store lives as long as the process; this pointer only borrows it.
-        std::shared_ptr<UserDefaults> defaults(&UserDefaults::standard(), [](UserDefaults *) {});
         UpdateEnvironment made = withSystemCalls(
             bundle, UpdateConfig::supportDirectory(bundle),
-            QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation), std::move(defaults));
+            QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation), UserDefaults::standard());
 
         if (bundle.isUpdateTestCopy()) {
             if (const auto step = stepNamed(qgetenv("ORVANE_TEST_KILL_AT"))) {

@@ -4,7 +4,6 @@
 #include "foundation/numbertext.h"
 #include "foundation/scheduler.h"
 #include "platform/userdefaults.h"
-#include "update/updateconfig.h"
 #include "update/updateenvironment.h"
 #include "update/updateerror.h"
 #include "update/updateinstaller.h"
@@ -39,21 +38,10 @@ QString describe(const std::exception_ptr &error)
 
 } // namespace
 
-UpdateModel &UpdateModel::shared()
-{
-    static UpdateModel *model = new UpdateModel(Dependencies{
-        .isEnabled = [] { return UpdateConfig::isEnabled(UpdateEnvironment::process().bundle); },
-        .clock = Clock::system(),
-    });
-    return *model;
-}
-
 UpdateModel::UpdateModel(Dependencies dependencies, QObject *parent)
     : QObject(parent), m_deps(std::move(dependencies))
 {
-    if (!m_deps.environment) // the process's own lives as long as the process
-        m_deps.environment = std::shared_ptr<const UpdateEnvironment>(&UpdateEnvironment::process(),
-                                                                      [](const UpdateEnvironment *) {});
+    Q_ASSERT(m_deps.environment);
     const auto environment = m_deps.environment;
     if (!m_deps.isEnabled)
         m_deps.isEnabled = [] { return false; };

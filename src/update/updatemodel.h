@@ -31,10 +31,6 @@ struct UpdateEnvironment;
 class UpdateModel : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(Kind phaseKind READ phaseKind NOTIFY phaseChanged)
-    Q_PROPERTY(QString stagedVersion READ stagedVersion NOTIFY phaseChanged)
-    Q_PROPERTY(QString stagedNotes READ stagedNotes NOTIFY phaseChanged)
-    Q_PROPERTY(QString failureText READ failureText NOTIFY phaseChanged)
 
 public:
     enum class Kind { idle, checking, ready, installing, failed, upToDate };
@@ -73,7 +69,7 @@ public:
         // The timers (flash, healthy mark, test quit); empty: Qt's timers.
         std::shared_ptr<Scheduler> scheduler;
         // The bundle snapshot, folders, bookkeeping store and system calls of
-        // updating; empty: the running program's.
+        // updating (the program's come from its AppContext). Required.
         std::shared_ptr<const UpdateEnvironment> environment;
         // One check; empty: prepareUpdate() of the model's own UpdateService.
         std::function<QCoro::Task<std::optional<StagedUpdate>>()> prepareUpdate;
@@ -93,17 +89,11 @@ public:
     // nanoseconds or more.
     static std::optional<std::chrono::milliseconds> testQuitDelay(const QString &text);
 
-    // The program's model, made on first use on the main thread.
-    static UpdateModel &shared();
-
     explicit UpdateModel(Dependencies dependencies, QObject *parent = nullptr);
     ~UpdateModel() override;
 
     const Phase &phase() const { return m_phase; }
     Kind phaseKind() const { return m_phase.kind; }
-    QString stagedVersion() const { return m_phase.staged ? m_phase.staged->version : QString(); }
-    QString stagedNotes() const { return m_phase.staged ? m_phase.staged->notes.value_or(QString()) : QString(); }
-    QString failureText() const { return m_phase.text; }
 
     // The window's first step when it is first shown; only the first call
     // does anything.

@@ -26,7 +26,7 @@ using TestData::fixture;
 
 using Values = QList<std::optional<double>>;
 
-const Date today = IPOParser::ist().date(2026, 12, 1)->adding(11 * 3600);
+const Date today = Calendar::india().date(2026, 12, 1)->adding(11 * 3600);
 
 IPODetail detail(const char *name)
 {
@@ -282,7 +282,7 @@ TEST(GMPHistoryFixture, LiveIPO)
     EXPECT_EQ(first.badge, u"Today"_s);
     EXPECT_EQ(first.isoDay, IPOParser::isoDay().format(today));
     EXPECT_EQ(IPOParser::gmpBadge(first, true, today), u"Today"_s);
-    EXPECT_EQ(IPOParser::gmpBadge(first, true, IPOParser::ist().addingDays(today, 3)), u"Latest"_s);
+    EXPECT_EQ(IPOParser::gmpBadge(first, true, Calendar::india().addingDays(today, 3)), u"Latest"_s);
     EXPECT_EQ(first.date, u"01 Dec"_s);
     for (qsizetype i = 1; i < live.history.size(); ++i)
         EXPECT_FALSE(live.history[i].badge) << i;

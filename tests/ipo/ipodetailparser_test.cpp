@@ -22,7 +22,7 @@ using Values = QList<std::optional<double>>;
 
 Date indiaDay(int y, int m, int d)
 {
-    return *IPOParser::ist().date(y, m, d);
+    return *Calendar::india().date(y, m, d);
 }
 
 const Date today = indiaDay(2026, 12, 1).adding(11 * 3600);

@@ -15,7 +15,7 @@ namespace {
 
 Date indiaDay(int y, int m, int d)
 {
-    return *IPOParser::ist().date(y, m, d);
+    return *Calendar::india().date(y, m, d);
 }
 
 // Half past midnight in India is still the evening before in UTC.
@@ -162,7 +162,7 @@ TEST(GMPHistory, BadgeOfTheFirstRow)
     EXPECT_EQ(row.isoDay, u"2026-12-01"_s);
 
     EXPECT_EQ(IPOParser::gmpBadge(row, true, today), u"Today"_s);
-    EXPECT_EQ(IPOParser::gmpBadge(row, true, IPOParser::ist().addingDays(today, 3)), u"Latest"_s);
+    EXPECT_EQ(IPOParser::gmpBadge(row, true, Calendar::india().addingDays(today, 3)), u"Latest"_s);
     EXPECT_EQ(IPOParser::gmpBadge(row, false, today), std::nullopt);
     // The day is judged in India time: 23:59 there is still the same day.
     EXPECT_EQ(IPOParser::gmpBadge(row, true, indiaDay(2026, 12, 2).adding(-1)), u"Today"_s);

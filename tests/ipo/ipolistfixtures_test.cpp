@@ -27,7 +27,7 @@ class ListFixtures : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        today = *IPOParser::ist().date(2026, 12, 1);
+        today = *Calendar::india().date(2026, 12, 1);
         report = IPOParser::parseGMPReport(fixture("gmp_report_331.json"));
         main = IPOParser::parseList(fixture("list_82_mainboard.json"), IPOBoard::mainboard, today);
         sme = IPOParser::parseList(fixture("list_82_sme.json"), IPOBoard::sme, today);
@@ -126,7 +126,7 @@ TEST_F(ListFixtures, MergedList)
     EXPECT_EQ(report.hit(u"some-other-slug", u"Matangi Rubber Ltd.", listSlugs), std::nullopt);
     EXPECT_TRUE(report.hit(u"some-other-slug", u"Matangi Rubber Ltd.", {}));
 
-    const Date weekLater = IPOParser::ist().addingDays(today, 7);
+    const Date weekLater = Calendar::india().addingDays(today, 7);
     const auto again = IPOParser::rejudged(merged, weekLater);
     QList<std::optional<IPOLifecycle>> statuses;
     for (qint64 id : {3136, 3161, 2774}) {
@@ -152,13 +152,13 @@ TEST_F(ListFixtures, OddRows)
     const IPOSummary *rajputana = mergedById(3166); // only a closing day, written as text
     ASSERT_TRUE(rajputana);
     EXPECT_EQ(rajputana->openDate, std::nullopt);
-    EXPECT_EQ(rajputana->closeDate, IPOParser::ist().date(2026, 12, 11));
+    EXPECT_EQ(rajputana->closeDate, Calendar::india().date(2026, 12, 11));
     EXPECT_EQ(rajputana->status, IPOLifecycle::upcoming);
     EXPECT_EQ(rajputana->gmpText, u"₹0"_s);
 
     const IPOSummary *vedant = mergedById(3168); // the planned open day
     ASSERT_TRUE(vedant);
-    EXPECT_EQ(vedant->openDate, IPOParser::ist().date(2026, 12, 9));
+    EXPECT_EQ(vedant->openDate, Calendar::india().date(2026, 12, 9));
 
     const IPOSummary *foodlink = mergedById(3150);
     ASSERT_TRUE(foodlink);
@@ -168,7 +168,7 @@ TEST_F(ListFixtures, OddRows)
 
     const IPOSummary *kalpataru = mergedById(3131); // listing day only as text
     ASSERT_TRUE(kalpataru);
-    EXPECT_EQ(kalpataru->listingDate, IPOParser::ist().date(2026, 12, 2));
+    EXPECT_EQ(kalpataru->listingDate, Calendar::india().date(2026, 12, 2));
     EXPECT_EQ(kalpataru->status, IPOLifecycle::closed);
 
     // The plain-text company cells lose their status letters.

@@ -221,7 +221,7 @@ IPOSummary dated(qint64 id, std::optional<Date> open, std::optional<Date> close,
 
 TEST(Rejudged, AWeekLater)
 {
-    const Date later = IPOParser::ist().addingDays(today, 7);
+    const Date later = Calendar::india().addingDays(today, 7);
     IPOSummary stale = dated(6, std::nullopt, std::nullopt, std::nullopt, IPOLifecycle::open);
     stale.nameLower = u"not derived"_s; // kept as saved when nothing changes
     IPOSummary greenOnly = dated(7, day(2026, 12, 20), std::nullopt, std::nullopt, IPOLifecycle::open);

@@ -13,7 +13,7 @@ namespace {
 
 Date indiaDay(int y, int m, int d)
 {
-    return *IPOParser::ist().date(y, m, d);
+    return *Calendar::india().date(y, m, d);
 }
 
 TEST(Money, Rupees)
@@ -148,7 +148,7 @@ TEST(Dates, IsoDateAgreesWithTheFormatter)
     // written forms.
     auto byFormatter = [](const QString &text) -> std::optional<Date> {
         if (const auto instant = IPOParser::isoDay().parse(text))
-            return IPOParser::ist().startOfDay(*instant);
+            return Calendar::india().startOfDay(*instant);
         return IPOParser::displayDate(text);
     };
     for (const auto &[first, last] : {std::pair{1, 2}, std::pair{1580, 1584}, std::pair{1900, 1950},
@@ -193,7 +193,7 @@ TEST(Dates, SharedFormattersWriteIndiaTime)
     EXPECT_EQ(IPOParser::dayMonthYearOut().format(dec1), u"1 Dec 2026");
     EXPECT_EQ(IPOParser::monthOut().format(dec1), u"Dec");
     EXPECT_EQ(IPOParser::gmpDayIn().parse(u"01-12-2026"), dec1);
-    EXPECT_EQ(IPOParser::istZone(), u"Asia/Kolkata");
+    EXPECT_EQ(Calendar::india().zoneId(), u"Asia/Kolkata");
 }
 
 TEST(Texts, MarketCap)

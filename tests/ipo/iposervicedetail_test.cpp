@@ -1,7 +1,7 @@
 // One IPO's detail page from the feed client: the detail reply and the
 // premium history, fetched together from two loopback servers.
 
-#include "ipo/ipoparser.h"
+#include "foundation/calendar.h"
 #include "ipo/iposervice.h"
 #include "records/dataserviceerror.h"
 
@@ -49,7 +49,7 @@ protected:
     LoopbackServer ipo;
     LoopbackServer gmp;
     std::shared_ptr<FixedClock> clock =
-        std::make_shared<FixedClock>(IPOParser::ist().date(2026, 12, 1)->adding(11 * 3600));
+        std::make_shared<FixedClock>(Calendar::india().date(2026, 12, 1)->adding(11 * 3600));
 
     IPOService::Hosts hosts() const
     {

@@ -2,10 +2,10 @@
 // view model on the loopback IPO sites serving the recorded replies, or on
 // the scripted feed for states the sites cannot easily give.
 
+#include "foundation/calendar.h"
 #include "ipo/ipodaytimer.h"
 #include "ipo/ipodetailpage.h"
 #include "ipo/ipomodule.h"
-#include "ipo/ipoparser.h"
 #include "ipo/ipoviewmodel.h"
 #include "platform/datacache.h"
 #include "ui/motion.h"
@@ -683,7 +683,7 @@ TEST_F(IPOTab, BadgeMovesOnAfterIndianMidnight)
         return QString();
     };
     EXPECT_EQ(badge(), u"Today"_s);
-    tab.clock->set(IPOParser::ist().date(2026, 12, 2)->adding(60));
+    tab.clock->set(Calendar::india().date(2026, 12, 2)->adding(60));
     tab.vm->dayTimer()->check();
     ViewHarness::wait(30);
     EXPECT_EQ(badge(), u"Latest"_s);

@@ -6,6 +6,7 @@
 #include "results/calendarviewmodel.h"
 #include "support/taskrunner.h"
 #include "support/testdata.h"
+#include "support/updatesandbox.h"
 #include "update/updatemodel.h"
 
 #include <algorithm>
@@ -65,11 +66,16 @@ AppController &AppWorld::makeController(bool opensResults)
     ipo();
     auto manual = std::make_unique<ManualTimer>();
     timer = manual.get();
-    static UpdateModel updates(UpdateModel::Dependencies{});
+    TestBundleContents running;
+    running.sealed = false;
+    m_updateSandbox = std::make_unique<UpdateSandbox>(running);
+    m_updates = std::make_unique<UpdateModel>(UpdateModel::Dependencies{
+        .environment = std::make_shared<UpdateEnvironment>(m_updateSandbox->environment()),
+    });
     m_controller = std::make_unique<AppController>(AppController::Dependencies{
         .calendar = takeCalendar().release(),
         .ipo = m_ipo.release(),
-        .updates = &updates,
+        .updates = m_updates.get(),
         .cache = cache,
         .timer = std::move(manual),
         .isHidden = [this] { return hidden; },

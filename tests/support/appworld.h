@@ -20,6 +20,8 @@
 #include <memory>
 
 class IPOViewModel;
+class UpdateModel;
+class UpdateSandbox;
 
 // A refresh timer the test ticks by hand.
 class ManualTimer final : public RefreshTimer
@@ -56,6 +58,10 @@ struct AppWorld : ResultsWorld
     bool hidden = false;          // what the controller sees as the application's hidden state
 
 private:
+    // The controller's update model, over an update folder of the world's
+    // own; updates are not set up, so it never checks.
+    std::unique_ptr<UpdateSandbox> m_updateSandbox;
+    std::unique_ptr<UpdateModel> m_updates;
     std::unique_ptr<IPOViewModel> m_ipo;
     std::unique_ptr<AppController> m_controller;
 };

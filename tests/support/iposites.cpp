@@ -1,6 +1,6 @@
 #include "support/iposites.h"
 
-#include "ipo/ipoparser.h"
+#include "foundation/calendar.h"
 #include "ipo/iposervice.h"
 #include "net/sourceaddress.h"
 #include "support/testdata.h"
@@ -21,7 +21,7 @@ QString reportPath(int report, int year, const QString &board)
 
 Date IPOFixtureSites::now()
 {
-    return IPOParser::ist().date(2026, 12, 1)->adding(11 * 3600);
+    return Calendar::india().date(2026, 12, 1)->adding(11 * 3600);
 }
 
 IPOFixtureSites::IPOFixtureSites()

@@ -310,8 +310,6 @@ TEST(UpdateModel, StartShowsAWaitingBuildAtOnceThenChecksOnce)
     rig.model->start();
     rig.model->start();
     EXPECT_EQ(rig.model->phase(), Phase::ready(waiting)) << "before the first check ends";
-    EXPECT_EQ(rig.model->stagedVersion(), u"2.0"_s);
-    EXPECT_EQ(rig.model->stagedNotes(), u"Faster start"_s);
     EXPECT_EQ(rig.checks.count(), 0) << "a quiet check does not run while a build is ready";
 
     struct Case
@@ -444,7 +442,6 @@ TEST(UpdateModel, AFailedRestartShowsItsTextUntilTheNextChange)
     const Phase failed = Phase::failed(
         u"The update could not be installed (could not set the old version aside)."_s);
     ASSERT_TRUE(LoopbackServer::waitUntil([&] { return rig.model->phase() == failed; }));
-    EXPECT_EQ(rig.model->failureText(), failed.text);
     rig.scheduler->advance(1h);
     EXPECT_EQ(rig.model->phase(), failed);
     EXPECT_EQ(rig.relaunches, 0);

@@ -34,7 +34,6 @@ AppContext::AppContext(Settings settings)
     m_exchange = makeClient<NSEService>(std::move(settings.exchangeHosts));
     m_scanner = makeClient<MarketCapService>(std::move(settings.scannerHost));
     m_ipoFeed = std::make_shared<IPOServiceFeed>(std::make_unique<IPOService>(std::move(settings.ipoHosts), m_clock));
-    qCDebug(lcShell) << "cache in" << m_cache->dir();
 }
 
 AppContext::~AppContext() = default;

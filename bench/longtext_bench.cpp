@@ -1,8 +1,10 @@
 // Texts far longer than any real one: the notice rules and the HTML text
 // helpers must take time in proportion to the length of what they read. Each
 // benchmark runs at 1 Mi and 10 Mi units of one repeated piece; linear work
-// shows as the same rate (units per second) at both lengths, and the fitted
-// complexity as O(N).
+// shows as about the same rate (units per second) at both lengths, and the
+// fitted complexity as O(N). At 10 Mi units a text and its lower-case copy no
+// longer fit the processor's caches and each fresh copy costs page faults, so
+// the rules that only run through memory read slower there than at 1 Mi.
 //
 // The largest real texts are far smaller: a notice description of 242 units,
 // an HTML field of 1,170 units, a whole reply of 131 KB (fixtures/).

@@ -28,19 +28,9 @@ const QHash<QString, QString> &named()
     return table;
 }
 
-const Regex &entity()
-{
-    static const Regex rx(u"&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z][a-zA-Z0-9]{1,10});");
-    return rx;
-}
 const Regex &lineBreak()
 {
     static const Regex rx(u"<br\\s*/?>", Regex::CaseInsensitive);
-    return rx;
-}
-const Regex &tag()
-{
-    static const Regex rx(u"<[^>]+>");
     return rx;
 }
 const Regex &whitespace()
@@ -54,35 +44,94 @@ const Regex &spaceBeforePunctuation()
     return rx;
 }
 constexpr int blockOptions = Regex::CaseInsensitive | Regex::DotMatchesLineSeparators;
-const Regex &tableRx()
+
+// An element read as its opening tag's lead, then its body up to the first
+// closing tag: what "<p\b[^>]*>(.*?)</p>" finds, in one pass however the
+// text ends. The engine would look for the closing tag from every opening one
+// again, all the way to the end of a text in which none follows.
+struct Element
 {
-    static const Regex rx(u"<table\\b(.*?)</table>", blockOptions);
+    const Regex &lead;    // "<p\b": where an element may begin
+    bool attributes;      // the lead is followed by "[^>]*>" before the body
+    const Regex &closing; // "</p>"
+};
+
+const Element &tableElement()
+{
+    static const Regex lead(u"<table\\b", blockOptions);
+    static const Regex closing(u"</table>", blockOptions);
+    static const Element element{lead, false, closing};
+    return element;
+}
+const Element &rowElement()
+{
+    static const Regex lead(u"<tr\\b", blockOptions);
+    static const Regex closing(u"</tr>", blockOptions);
+    static const Element element{lead, true, closing};
+    return element;
+}
+const Element &cellElement()
+{
+    static const Regex lead(u"<t[hd]\\b", blockOptions);
+    static const Regex closing(u"</t[hd]>", blockOptions);
+    static const Element element{lead, true, closing};
+    return element;
+}
+const Element &paragraphElement()
+{
+    static const Regex lead(u"<p\\b", blockOptions);
+    static const Regex closing(u"</p>", blockOptions);
+    static const Element element{lead, true, closing};
+    return element;
+}
+const Element &headingElement()
+{
+    static const Regex lead(u"<h[1-6]\\b", blockOptions);
+    static const Regex closing(u"</h[1-6]>", blockOptions);
+    static const Element element{lead, true, closing};
+    return element;
+}
+
+// The bodies of the element, left to right, as views into the text. The body
+// of a match ends at the first closing tag after its start, so when none
+// follows one opening tag, none follows any later one either.
+QList<QStringView> bodies(const Element &element, QStringView text)
+{
+    QList<QStringView> out;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const auto lead = element.lead.firstMatch(text, from);
+        if (!lead)
+            break;
+        qsizetype start = lead->end();
+        if (element.attributes) {
+            // "[^>]*>": up to the first ">"; with none left, no later lead
+            // can end its opening tag either.
+            const qsizetype close = text.indexOf(u'>', start);
+            if (close < 0)
+                break;
+            start = close + 1;
+        }
+        const auto closing = element.closing.firstMatch(text, start);
+        if (!closing)
+            break;
+        out.append(text.sliced(start, closing->start() - start));
+        from = closing->end();
+    }
+    return out;
+}
+
+// The block boundaries that firstBlock() splits at: an opening or closing
+// tag of a block element, or two line breaks with nothing but white space
+// between. The tags are read like an element's opening tag (see Element).
+const Regex &blockTagLead()
+{
+    static const Regex rx(u"</?(?:p|div|ul|ol|li|h[1-6]|table|section)\\b", Regex::CaseInsensitive);
     return rx;
 }
-const Regex &rowRx()
+const Regex &doubleLineBreak()
 {
-    static const Regex rx(u"<tr\\b[^>]*>(.*?)</tr>", blockOptions);
-    return rx;
-}
-const Regex &cellRx()
-{
-    static const Regex rx(u"<t[hd]\\b[^>]*>(.*?)</t[hd]>", blockOptions);
-    return rx;
-}
-const Regex &paragraphRx()
-{
-    static const Regex rx(u"<p\\b[^>]*>(.*?)</p>", blockOptions);
-    return rx;
-}
-const Regex &headingRx()
-{
-    static const Regex rx(u"<h[1-6]\\b[^>]*>(.*?)</h[1-6]>", blockOptions);
-    return rx;
-}
-const Regex &blockBoundary()
-{
-    static const Regex rx(u"</?(?:p|div|ul|ol|li|h[1-6]|table|section)\\b[^>]*>|<br\\s*/?>\\s*<br\\s*/?>",
-                          Regex::CaseInsensitive);
+    static const Regex rx(u"<br\\s*/?>\\s*<br\\s*/?>", Regex::CaseInsensitive);
     return rx;
 }
 
@@ -115,16 +164,111 @@ std::optional<QString> replacement(QStringView body)
     return QString::fromUcs4(&c, 1);
 }
 
-QStringList strippedCaptures(const Regex &pattern, QStringView html)
+QStringList strippedBodies(const Element &element, QStringView html)
 {
     QStringList out;
     if (html.isEmpty())
         return out;
-    for (const QString &capture : HTMLText::captures(pattern, html)) {
-        QString text = HTMLText::strip(capture);
+    for (QStringView body : bodies(element, html)) {
+        QString text = HTMLText::strip(body);
         if (!text.isEmpty())
             out.append(std::move(text));
     }
+    return out;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+bool isHexDigit(QChar c)
+{
+    return isAsciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// How many units from `at` satisfy `in`, counting up to `most` + 1: more
+// than `most` means the run is too long.
+template <class In>
+qsizetype runOf(QStringView text, qsizetype at, qsizetype most, In in)
+{
+    qsizetype n = 0;
+    while (n <= most && at + n < text.size() && in(text[at + n]))
+        ++n;
+    return n;
+}
+
+// The body of the character reference that begins with the "&" at `at`:
+// "&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z][a-zA-Z0-9]{1,10});" read by
+// hand. A run of digits or letters can only end in the ";" when it is no
+// longer than the pattern allows, so there is nothing to try twice.
+std::optional<QStringView> referenceAt(QStringView text, qsizetype at)
+{
+    const auto ending = [&](qsizetype bodyStart, qsizetype run, qsizetype least, qsizetype most)
+        -> std::optional<QStringView> {
+        const qsizetype end = bodyStart + run;
+        if (run < least || run > most || end >= text.size() || text[end] != u';')
+            return std::nullopt;
+        return text.sliced(at + 1, end - at - 1);
+    };
+    const qsizetype body = at + 1;
+    if (body >= text.size())
+        return std::nullopt;
+    if (text[body] == u'#') {
+        if (const auto decimal = ending(body + 1, runOf(text, body + 1, 7, isAsciiDigit), 1, 7))
+            return decimal;
+        if (body + 1 < text.size() && (text[body + 1] == u'x' || text[body + 1] == u'X'))
+            return ending(body + 2, runOf(text, body + 2, 6, isHexDigit), 1, 6);
+        return std::nullopt;
+    }
+    if (!isAsciiLetter(text[body]))
+        return std::nullopt;
+    const auto alphanumeric = [](QChar c) { return isAsciiLetter(c) || isAsciiDigit(c); };
+    return ending(body + 1, runOf(text, body + 1, 10, alphanumeric), 1, 10);
+}
+
+// The JSON escape of "&" made "&" again, in one pass.
+QString withAmpersands(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype done = 0;
+    for (qsizetype at = text.indexOf(escapedAmpersand); at >= 0; at = text.indexOf(escapedAmpersand, done)) {
+        out += text.sliced(done, at - done);
+        out += u'&';
+        done = at + escapedAmpersand.size();
+    }
+    out += text.sliced(done);
+    return out;
+}
+
+// "<[^>]+>" replaced by a blank: a tag runs from a "<" to the first ">"
+// after it, with at least one unit between. Read by hand: the engine would
+// look for the ">" from every "<" of a text in which none follows.
+QString withTagsBlank(QStringView text)
+{
+    QString out;
+    qsizetype done = 0;
+    for (qsizetype open = text.indexOf(u'<'); open >= 0 && open + 1 < text.size();
+         open = text.indexOf(u'<', open + 1)) {
+        if (text[open + 1] == u'>')
+            continue; // "<>" is no tag; the next "<" may start one
+        const qsizetype close = text.indexOf(u'>', open + 2);
+        if (close < 0)
+            break; // no ">" anywhere after: no tag from here on
+        if (out.isNull())
+            out.reserve(text.size());
+        out += text.sliced(done, open - done);
+        out += u' ';
+        done = close + 1;
+        open = close;
+    }
+    if (out.isNull())
+        return text.toString();
+    out += text.sliced(done);
     return out;
 }
 
@@ -136,30 +280,35 @@ QString decodeEntities(QStringView text)
 {
     if (!text.contains(u'&') && !text.contains(escapedAmpersand))
         return text.toString();
-    QString source = text.toString();
-    source.replace(escapedAmpersand.toString(), u"&"_s);
-    const QList<Regex::Match> matches = entity().allMatches(source);
-    if (matches.isEmpty())
-        return source;
-    // Matches do not overlap, so one forward pass gives what replacing them
-    // from the last to the first would.
+    const QString source = withAmpersands(text);
+    const QStringView in = source;
+    // References do not overlap: a match ends at its ";", and the search goes
+    // on after it, so one forward pass replaces them all.
     QString out;
-    out.reserve(source.size());
     qsizetype done = 0;
-    for (const Regex::Match &m : matches) {
-        out += QStringView(source).mid(done, m.start() - done);
-        const std::optional<QString> with = replacement(m.view(source, 1));
-        out += with ? QStringView(*with) : m.view(source);
-        done = m.end();
+    for (qsizetype at = in.indexOf(u'&'); at >= 0; at = in.indexOf(u'&', at + 1)) {
+        const std::optional<QStringView> body = referenceAt(in, at);
+        if (!body)
+            continue;
+        if (out.isNull())
+            out.reserve(in.size());
+        out += in.sliced(done, at - done);
+        const std::optional<QString> with = replacement(*body);
+        const qsizetype end = at + body->size() + 2;
+        out += with ? QStringView(*with) : in.sliced(at, end - at);
+        done = end;
+        at = end - 1;
     }
-    out += QStringView(source).mid(done);
+    if (out.isNull())
+        return source;
+    out += in.sliced(done);
     return out;
 }
 
 QString strip(QStringView html)
 {
     QString text = lineBreak().replaced(html, u" ");
-    text = tag().replaced(text, u" ");
+    text = withTagsBlank(text);
     text = decodeEntities(text);
     text.replace(QChar(0x00A0), u' ');
     text = whitespace().replaced(text, u" ");
@@ -209,11 +358,11 @@ QList<Table> tables(QStringView html)
     QList<Table> out;
     if (html.isEmpty())
         return out;
-    for (const QString &table : captures(tableRx(), html)) {
+    for (QStringView table : bodies(tableElement(), html)) {
         Table rows;
-        for (const QString &row : captures(rowRx(), table)) {
+        for (QStringView row : bodies(rowElement(), table)) {
             QStringList cells;
-            for (const QString &cell : captures(cellRx(), row))
+            for (QStringView cell : bodies(cellElement(), row))
                 cells.append(strip(cell));
             rows.append(std::move(cells));
         }
@@ -226,23 +375,56 @@ QString firstBlock(QStringView html)
 {
     if (html.isEmpty())
         return QString();
-    const QString marked = blockBoundary().replaced(html, u"\u0001");
-    for (QStringView piece : QStringView(marked).split(QChar(0x0001), Qt::SkipEmptyParts)) {
-        QString text = strip(piece);
-        if (!text.isEmpty())
+    // The text between one boundary and the next, left to right; the first
+    // part that strips to something is the block. A U+0001 in the text has
+    // always counted as a boundary too.
+    const auto firstText = [](QStringView piece) {
+        for (QStringView part : piece.split(QChar(0x0001), Qt::SkipEmptyParts))
+            if (QString text = strip(part); !text.isEmpty())
+                return text;
+        return QString();
+    };
+    qsizetype from = 0;
+    std::optional<Regex::Range> doubleBreak; // the next one at or after `from`
+    bool doubleBreakKnown = false;
+    bool tagsLeft = true; // false once no ">" is left to end a tag
+    while (true) {
+        if (!doubleBreakKnown || (doubleBreak && doubleBreak->start < from)) {
+            const auto found = doubleLineBreak().firstMatch(html, from);
+            doubleBreak = found ? std::optional(found->range()) : std::nullopt;
+            doubleBreakKnown = true;
+        }
+        std::optional<Regex::Range> boundary;
+        if (tagsLeft) {
+            // No position begins both a block tag and a line break ("<b"
+            // against "<p", "</"…): the leftmost boundary is the match.
+            const auto lead = blockTagLead().firstMatch(html, from, doubleBreak ? doubleBreak->start : -1);
+            if (lead) {
+                const qsizetype close = html.indexOf(u'>', lead->end());
+                if (close >= 0)
+                    boundary = Regex::Range{lead->start(), close + 1 - lead->start()};
+                else
+                    tagsLeft = false; // and no line break follows either
+            }
+        }
+        if (!boundary)
+            boundary = doubleBreak;
+        if (!boundary)
+            return firstText(html.sliced(from));
+        if (QString text = firstText(html.sliced(from, boundary->start - from)); !text.isEmpty())
             return text;
+        from = boundary->end();
     }
-    return QString();
 }
 
 QStringList paragraphs(QStringView html)
 {
-    return strippedCaptures(paragraphRx(), html);
+    return strippedBodies(paragraphElement(), html);
 }
 
 QStringList headings(QStringView html)
 {
-    return strippedCaptures(headingRx(), html);
+    return strippedBodies(headingElement(), html);
 }
 
 } // namespace HTMLText

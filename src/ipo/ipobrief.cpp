@@ -237,6 +237,7 @@ std::optional<QList<IPOProceed>> proceeds(const std::optional<QString> &html)
         return std::nullopt;
     const auto &rows = tables.first();
     QList<IPOProceed> uses;
+    QSet<QString> objects; // the uses' texts, to keep the first of each
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const QStringList &cells = rows[i];
         if (cells.size() < 2)
@@ -244,10 +245,9 @@ std::optional<QList<IPOProceed>> proceeds(const std::optional<QString> &html)
         const QString &object = cells[1];
         if (object.isEmpty() || UnicodeText::lowercased(object) == u"total")
             continue;
-        const bool taken =
-            std::any_of(uses.cbegin(), uses.cend(), [&](const IPOProceed &p) { return p.text == object; });
-        if (taken)
+        if (objects.contains(object))
             continue;
+        objects.insert(object);
         std::optional<QString> amount;
         if (cells.size() > 2 && !cells[2].isEmpty())
             amount = cells[2];

@@ -6,6 +6,8 @@
 #include "foundation/htmltext.h"
 #include "ipo/ipoparser.h"
 
+#include <QSet>
+
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -64,18 +66,19 @@ QList<IPOLotTier> lotTiersFromTable(const std::optional<QString> &html)
     if (tables.isEmpty() || tables.first().size() < 2)
         return tiers;
     const auto &rows = tables.first();
+    QSet<QString> labels; // the tiers' labels, to keep the first of each
     for (qsizetype i = 1; i < rows.size(); ++i) {
         const QStringList &cells = rows[i];
         if (cells.size() < 4)
             continue;
-        QString label = cells[0];
-        label.replace(u"Individual investors (IND)"_s, u"Individual"_s);
+        // Split and joined rather than replace(), which moves the rest of the
+        // text along again for every thousand matches.
+        const QString label = cells[0].split(u"Individual investors (IND)"_s).join(u"Individual"_s);
         if (label.isEmpty())
             continue;
-        const bool taken =
-            std::any_of(tiers.cbegin(), tiers.cend(), [&](const IPOLotTier &t) { return t.label == label; });
-        if (taken)
+        if (labels.contains(label))
             continue;
+        labels.insert(label);
         tiers.append(IPOLotTier{label, wholeNumber(cells[1]), wholeNumber(cells[2]),
                                 cells[3].isEmpty() ? dash : cells[3]});
     }

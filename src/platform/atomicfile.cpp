@@ -66,8 +66,10 @@ void AtomicFile::discard()
 
 bool AtomicFile::stage(QByteArrayView bytes)
 {
-    if (!m_temporary.isEmpty() || m_native.isEmpty() || m_native.contains('\0'))
+    if (!m_temporary.isEmpty() || m_native.isEmpty() || m_native.contains('\0')) {
+        m_error = EINVAL;
         return false;
+    }
     // An empty directory in the target's place would make the rename fail
     // for ever; it holds nothing, so it can go. A directory with anything in
     // it is left alone and the write fails.
@@ -86,17 +88,25 @@ bool AtomicFile::stage(QByteArrayView bytes)
         for (int i = 0; i < suffixLength; ++i)
             temporary += suffixAlphabet[QRandomGenerator::system()->bounded(int(sizeof suffixAlphabet) - 1)];
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        if (fd < 0 && errno != EEXIST) {
+            m_error = errno;
             return false;
+        }
     }
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = EEXIST;
         return false;
+    }
     m_temporary = temporary;
 
     // On disk before the rename: after a crash the name holds the old bytes
     // or all of the new ones, never an empty file.
     const bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!written)
+        m_error = errno;
     const bool closed = ::close(fd) == 0;
+    if (written && !closed)
+        m_error = errno;
     if (!written || !closed) {
         discard();
         return false;
@@ -106,10 +116,14 @@ bool AtomicFile::stage(QByteArrayView bytes)
 
 bool AtomicFile::commit()
 {
-    if (m_temporary.isEmpty())
+    if (m_temporary.isEmpty()) {
+        if (m_error == 0)
+            m_error = EINVAL;
         return false;
+    }
     // rename(2) replaces the name itself: a link there is replaced, not followed.
     if (::rename(m_temporary.constData(), m_native.constData()) != 0) {
+        m_error = errno;
         discard();
         return false;
     }

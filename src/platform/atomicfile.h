@@ -30,6 +30,10 @@ public:
     // stage() and commit() in one go.
     static bool write(const QString &path, QByteArrayView bytes);
 
+    // The system's error number (errno) of the step that failed last, 0
+    // while nothing has: why a stage() or commit() gave false.
+    int error() const { return m_error; }
+
     // Whether `name` is a temporary file name that a write of the file named
     // `target` makes: the target's name, a dot and six letters or digits. A
     // program stopped between the two steps leaves one behind.
@@ -40,4 +44,5 @@ private:
 
     QByteArray m_native;
     QByteArray m_temporary; // native name of the staged file, empty when none
+    int m_error = 0;
 };

@@ -9,11 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,18 +65,69 @@ std::optional<T> readFile(const QString &folder, QStringView name)
     return value;
 }
 
+// 0 when written or when there was nothing to write; else the error number
+// of the step that failed.
 template <class T>
-void writeFile(const QString &folder, QStringView name, const T &envelope)
+int writeFile(const QString &folder, QStringView name, const T &envelope)
 {
     if (folder.isEmpty())
-        return;
+        return 0;
     const auto bytes = Json::encode(envelope);
     if (!bytes) {
         qCDebug(lcCache) << name << "not written: it holds a value JSON cannot carry";
-        return;
+        return 0;
     }
-    if (!AtomicFile::write(pathIn(folder, name), *bytes))
-        qCDebug(lcCache) << name << "could not be written";
+    AtomicFile file(pathIn(folder, name));
+    if (file.stage(*bytes) && file.commit())
+        return 0;
+    qCDebug(lcCache) << name << "could not be written:" << qt_error_string(file.error());
+    return file.error();
+}
+
+// Makes the folder and any missing parents, as "mkdir -p" does: 0, or the
+// error number of the step that failed.
+int makePath(const QByteArray &native)
+{
+    if (::mkdir(native.constData(), 0777) == 0)
+        return 0;
+    int error = errno;
+    if (error == ENOENT) {
+        const qsizetype slash = native.lastIndexOf('/');
+        if (slash > 0) {
+            if (const int parent = makePath(native.left(slash)); parent != 0)
+                return parent;
+            if (::mkdir(native.constData(), 0777) == 0)
+                return 0;
+            error = errno;
+        }
+    }
+    if (error == EEXIST) {
+        // Something is there: a folder (or a link to one) will do.
+        struct stat st{};
+        if (::stat(native.constData(), &st) != 0)
+            return errno;
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    }
+    return error;
+}
+
+// Error numbers that tell the user the same thing count as one cause.
+int causeOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ENOENT; // no folder there, or a file in its place
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return EACCES; // read-only
+    case ENOSPC:
+    case EDQUOT:
+        return ENOSPC; // full
+    default:
+        return error;
+    }
 }
 
 // The name of a file this cache writes or once wrote.
@@ -116,16 +169,58 @@ QList<QString> sorted(const QSet<QString> &set)
 
 } // namespace
 
+// Why saves fail, each cause told once: a folder that cannot be written fails
+// every save in the same way, and one line says all there is to say. Used on
+// the worker and, once, by the constructor.
+class DataCache::FailureLog
+{
+public:
+    explicit FailureLog(QString folder) : m_folder(std::move(folder)) {}
+
+    // The folder could not be made. Saves then fail for want of it, which
+    // this line has already told.
+    void notMade(int error)
+    {
+        std::lock_guard lock(m_mutex);
+        m_told.insert(causeOf(error));
+        m_told.insert(causeOf(ENOENT));
+        qCWarning(lcCache).nospace() << "cache folder " << m_folder << " could not be made ("
+                                     << qPrintable(qt_error_string(error)) << "); nothing is kept";
+    }
+
+    // What a save ended with: 0 or an error number.
+    void saved(int error)
+    {
+        if (error == 0)
+            return;
+        std::lock_guard lock(m_mutex);
+        if (m_told.contains(causeOf(error)))
+            return;
+        m_told.insert(causeOf(error));
+        qCWarning(lcCache).nospace() << "cache folder " << m_folder << " cannot be written ("
+                                     << qPrintable(qt_error_string(error)) << "); saves are dropped";
+    }
+
+private:
+    const QString m_folder;
+    std::mutex m_mutex;
+    QSet<int> m_told;
+};
+
 QString DataCache::File::detail(qint64 id)
 {
     return detailPrefix + QString::number(id) + u".json"_s;
 }
 
 DataCache::DataCache(const QString &folder, std::shared_ptr<const Clock> clock)
-    : m_folder(folder), m_clock(std::move(clock))
+    : m_folder(folder), m_clock(std::move(clock)), m_failures(std::make_shared<FailureLog>(folder))
 {
-    if (!m_folder.isEmpty())
-        QDir().mkpath(m_folder);
+    if (!m_folder.isEmpty()) {
+        if (const int error = makePath(LocalFile::encodeName(m_folder)); error != 0)
+            m_failures->notMade(error);
+        else
+            qCDebug(lcCache) << "cache in" << m_folder;
+    }
     // One worker: operations run one at a time, in the order asked for.
     m_pool.setMaxThreadCount(1);
 }
@@ -148,7 +243,11 @@ QString DataCache::defaultFolder()
     const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (!caches.isEmpty())
         return pathIn(caches, name);
-    return privateFolder(QDir::tempPath(), name);
+    const QString folder = privateFolder(QDir::tempPath(), name);
+    if (folder.isEmpty())
+        qCWarning(lcCache) << "no cache folder:" << pathIn(QDir::tempPath(), name)
+                           << "cannot be made private to this user; nothing is kept";
+    return folder;
 }
 
 QString DataCache::privateFolder(const QString &base, const QString &name)
@@ -178,10 +277,11 @@ QCoro::Task<std::optional<DataCache::CachedEvents>> DataCache::loadEvents()
 QCoro::Task<> DataCache::saveEvents(QList<CompanyResult> results, QSet<QString> movedKeys, Date loadedFrom,
                                     Date fetchedAt)
 {
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, results = std::move(results),
+    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, results = std::move(results),
                                                movedKeys = std::move(movedKeys), loadedFrom, fetchedAt] {
         // Sorted only so that the same data always gives the same file.
-        writeFile(folder, File::events, CachedEvents{fetchedAt, loadedFrom, results, sorted(movedKeys)});
+        failures->saved(
+            writeFile(folder, File::events, CachedEvents{fetchedAt, loadedFrom, results, sorted(movedKeys)}));
     }));
 }
 
@@ -199,8 +299,9 @@ QCoro::Task<std::optional<DataCache::Caps>> DataCache::loadCaps(double maxAge)
 QCoro::Task<> DataCache::saveCaps(QMap<QString, double> caps, qint64 listedCount)
 {
     const Date now = m_clock->now();
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, caps = std::move(caps), listedCount, now] {
-        writeFile(folder, File::caps, CachedCaps{now, caps, listedCount});
+    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, caps = std::move(caps),
+                                               listedCount, now] {
+        failures->saved(writeFile(folder, File::caps, CachedCaps{now, caps, listedCount}));
     }));
 }
 
@@ -214,8 +315,9 @@ QCoro::Task<std::optional<DataCache::CachedSymbols>> DataCache::loadMainboard()
 QCoro::Task<> DataCache::saveMainboard(QSet<QString> symbols)
 {
     const Date now = m_clock->now();
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, symbols = std::move(symbols), now] {
-        writeFile(folder, File::mainboard, CachedSymbols{now, sorted(symbols)});
+    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, symbols = std::move(symbols),
+                                               now] {
+        failures->saved(writeFile(folder, File::mainboard, CachedSymbols{now, sorted(symbols)}));
     }));
 }
 
@@ -228,8 +330,9 @@ QCoro::Task<std::optional<DataCache::CachedIPOs>> DataCache::loadIPOs()
 
 QCoro::Task<> DataCache::saveIPOs(QList<IPOSummary> items, Date fetchedAt)
 {
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, items = std::move(items), fetchedAt] {
-        writeFile(folder, File::ipos, CachedIPOs{fetchedAt, items});
+    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, items = std::move(items),
+                                               fetchedAt] {
+        failures->saved(writeFile(folder, File::ipos, CachedIPOs{fetchedAt, items}));
     }));
 }
 
@@ -242,8 +345,9 @@ QCoro::Task<std::optional<DataCache::CachedIPODetail>> DataCache::loadIPODetail(
 
 QCoro::Task<> DataCache::saveIPODetail(IPODetail detail, Date fetchedAt)
 {
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, detail = std::move(detail), fetchedAt] {
-        writeFile(folder, File::detail(detail.id), CachedIPODetail{fetchedAt, detail});
+    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, detail = std::move(detail),
+                                               fetchedAt] {
+        failures->saved(writeFile(folder, File::detail(detail.id), CachedIPODetail{fetchedAt, detail}));
     }));
 }
 

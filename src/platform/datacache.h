@@ -23,8 +23,9 @@
 // folder, so both tabs can show something at once and keep showing it when a
 // source fails.
 //
-// Nothing here reports an error: a missing or unreadable file is no cache, and
-// a failed write is dropped. An unreadable file is left where it is; the next
+// Nothing here reports an error to its caller: a missing or unreadable file is
+// no cache, and a failed write is dropped. A folder that cannot be made or
+// written is logged as a warning (orvane.cache), once for each cause. An unreadable file is left where it is; the next
 // save of that kind replaces it. Freshness is the callers' business, except
 // for the market caps, whose load takes a maximum age.
 //
@@ -186,7 +187,11 @@ public:
     static QString privateFolder(const QString &base, const QString &name);
 
 private:
+    class FailureLog;
+
     QString m_folder;
     std::shared_ptr<const Clock> m_clock;
+    // Shared with the operations on the worker, which may log a failure.
+    std::shared_ptr<FailureLog> m_failures;
     QThreadPool m_pool;
 };

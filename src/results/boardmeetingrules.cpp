@@ -6,7 +6,6 @@
 #include "foundation/textsearch.h"
 #include "foundation/unicodetext.h"
 #include "results/boardmeetingpatterns.h"
-#include "results/plainboardmeetingrules.h"
 
 #include <QtGlobal>
 
@@ -24,16 +23,16 @@ using namespace BoardMeetingPatterns;
 // - a test that proves a pattern cannot match (no "cancel" → no
 //   cancellation phrase), after which skipping the pattern changes nothing;
 // - a hand matcher that finds exactly what the pattern finds, used only on
-//   texts where that is certain: literal patterns on texts of at most
-//   handLimit units, and the normalising patterns on printable ASCII only,
-//   where "\d", "\s" and word characters have their ASCII meaning.
-// Matches run under a step limit that makes the engine give up on huge
-// texts; handLimit keeps the hand matchers far below any text on which that
-// could happen, so the answers stay the same.
+//   texts where that is certain: literal patterns on any text, and the
+//   normalising patterns on printable ASCII only, where "\d", "\s" and word
+//   characters have their ASCII meaning.
+// Every reader goes once through its text, and a date is read from at most
+// dateTextLength units, so the time grows with the length of a description
+// and no faster, however long it is. (None of the patterns makes the engine
+// try more than a few steps for each unit, so its step limit never cuts a
+// search short, and the two kinds of reader agree at any length.)
 
 namespace {
-
-constexpr qsizetype handLimit = 4096;
 
 bool isAsciiDigit(char16_t c)
 {
@@ -329,9 +328,8 @@ std::optional<Span> findPeriodAnchor(QStringView t, qsizetype from)
     return std::nullopt;
 }
 
-// quarterWord, \bquarter, in a text of at most handLimit units. The engine
-// decides when a "quarter" follows a unit outside ASCII (marks and format
-// characters count specially there).
+// quarterWord, \bquarter. The engine decides when a "quarter" follows a unit
+// outside ASCII (marks and format characters count specially there).
 bool hasQuarterWord(QStringView d)
 {
     for (qsizetype p = TextSearch::indexOf(d, u"quarter"); p >= 0; p = TextSearch::indexOf(d, u"quarter", p + 1)) {
@@ -527,7 +525,7 @@ bool startsWithWeekdayKey(QStringView t)
 // normalise() past its first step, on a text already in lower case.
 QString normaliseLowerCase(QString t)
 {
-    if (t.size() <= handLimit && isPrintableAscii(t))
+    if (isPrintableAscii(t))
         return withSingleBlanks(withGluedDigitsApart(withoutOrdinals(std::move(t))));
     if (mayHaveOrdinal(t))
         t = ordinal().replaced(t, u"$1");
@@ -655,8 +653,6 @@ std::optional<Day> Notice::movedFrom()
     if (!mayMentionMove(lowerCase()))
         return std::nullopt;
     const QStringView t = normalised();
-    if (t.size() > handLimit)
-        return PlainBoardMeetingRules::movedFrom(m_description);
 
     for (auto held = findHeldOn(t, 0); held; held = findHeldOn(t, held->end)) {
         const qsizetype e = held->end;
@@ -694,16 +690,12 @@ bool Notice::isResult(QStringView purpose)
     const QString &d = lowerCase();
     if (!TextSearch::contains(d, u"financial results"))
         return false;
-    if (d.size() > handLimit)
-        return quarterWord().contains(d) && !movedWord().contains(d);
     return hasQuarterWord(d) && findMovedWord(d) < 0;
 }
 
 std::optional<int> Notice::periodKey()
 {
     const QStringView t = normalised();
-    if (t.size() > handLimit)
-        return PlainBoardMeetingRules::periodKey(m_description);
     for (auto anchor = findPeriodAnchor(t, 0); anchor; anchor = findPeriodAnchor(t, anchor->end)) {
         const QStringView dateText = cut(t, anchor->end, dateTextLength);
         if (dateText.isEmpty())

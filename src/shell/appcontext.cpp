@@ -43,7 +43,6 @@ AppContext::AppContext(Settings settings)
         .clock = m_clock,
         .environment = environment,
     });
-    qCDebug(lcShell) << "cache in" << m_cache->dir();
 }
 
 AppContext::~AppContext() = default;

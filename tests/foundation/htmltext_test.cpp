@@ -1,7 +1,10 @@
 #include "foundation/htmltext.h"
 #include "foundation/regex.h"
+#include "foundation/unicodetext.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -148,6 +151,132 @@ TEST(Blocks, FirstBlockParagraphsHeadings)
     EXPECT_EQ(HTMLText::headings(u"<h2>About</h2><h7>no</h7><h6 id=x>Six</h6><h3></h3>"),
               (QStringList{u"About"_s, u"Six"_s}));
     EXPECT_TRUE(HTMLText::paragraphs(QString()).isEmpty());
+}
+
+// The helpers read tags and character references in one pass by hand; these
+// are the patterns they stand for, applied as the engine applies them. Both
+// must give the same on every text.
+namespace Patterns {
+
+constexpr int blockOptions = Regex::CaseInsensitive | Regex::DotMatchesLineSeparators;
+
+QString decodeEntities(QStringView text)
+{
+    static const Regex entity(u"&(#[0-9]{1,7}|#[xX][0-9a-fA-F]{1,6}|[a-zA-Z][a-zA-Z0-9]{1,10});");
+    QString source = text.toString();
+    source.replace(u"\\u0026"_s, u"&"_s);
+    QString out;
+    qsizetype done = 0;
+    for (const Regex::Match &m : entity.allMatches(source)) {
+        out += QStringView(source).mid(done, m.start() - done);
+        // One reference alone: what it is replaced by is not the point here.
+        out += HTMLText::decodeEntities(m.view(source));
+        done = m.end();
+    }
+    out += QStringView(source).mid(done);
+    return out;
+}
+
+QString strip(QStringView html)
+{
+    static const Regex lineBreak(u"<br\\s*/?>", Regex::CaseInsensitive);
+    static const Regex tag(u"<[^>]+>");
+    static const Regex whitespace(u"\\s+");
+    static const Regex spaceBeforePunctuation(u"\\s+([,.;:!?])(?=\\s|$)");
+    QString text = lineBreak.replaced(html, u" ");
+    text = tag.replaced(text, u" ");
+    text = decodeEntities(text);
+    text.replace(QChar(0x00A0), u' ');
+    text = whitespace.replaced(text, u" ");
+    text = spaceBeforePunctuation.replaced(text, u"$1");
+    return UnicodeText::trimmed(text);
+}
+
+QList<HTMLText::Table> tables(QStringView html)
+{
+    static const Regex table(u"<table\\b(.*?)</table>", blockOptions);
+    static const Regex row(u"<tr\\b[^>]*>(.*?)</tr>", blockOptions);
+    static const Regex cell(u"<t[hd]\\b[^>]*>(.*?)</t[hd]>", blockOptions);
+    QList<HTMLText::Table> out;
+    for (const QString &t : HTMLText::captures(table, html)) {
+        HTMLText::Table rows;
+        for (const QString &r : HTMLText::captures(row, t)) {
+            QStringList cells;
+            for (const QString &c : HTMLText::captures(cell, r))
+                cells.append(HTMLText::strip(c));
+            rows.append(cells);
+        }
+        out.append(rows);
+    }
+    return out;
+}
+
+QString firstBlock(QStringView html)
+{
+    static const Regex boundary(u"</?(?:p|div|ul|ol|li|h[1-6]|table|section)\\b[^>]*>|<br\\s*/?>\\s*<br\\s*/?>",
+                                Regex::CaseInsensitive);
+    const QString marked = boundary.replaced(html, u"\u0001");
+    for (QStringView piece : QStringView(marked).split(QChar(0x0001), Qt::SkipEmptyParts))
+        if (QString text = HTMLText::strip(piece); !text.isEmpty())
+            return text;
+    return QString();
+}
+
+QStringList stripped(const Regex &pattern, QStringView html)
+{
+    QStringList out;
+    for (const QString &capture : HTMLText::captures(pattern, html))
+        if (QString text = HTMLText::strip(capture); !text.isEmpty())
+            out.append(text);
+    return out;
+}
+
+QStringList paragraphs(QStringView html)
+{
+    static const Regex paragraph(u"<p\\b[^>]*>(.*?)</p>", blockOptions);
+    return stripped(paragraph, html);
+}
+
+QStringList headings(QStringView html)
+{
+    static const Regex heading(u"<h[1-6]\\b[^>]*>(.*?)</h[1-6]>", blockOptions);
+    return stripped(heading, html);
+}
+
+} // namespace Patterns
+
+// Texts stitched at random from the pieces of tags, references and blocks,
+// so that most hold a near miss: a tag never closed, a reference one digit
+// too long, a tag name that runs on.
+TEST(HTMLTextAgreement, TextsStitchedFromMarkupAgreeWithThePatterns)
+{
+    const QString pieces[] = {
+        u"<"_s, u">"_s, u"<>"_s, u"<b>"_s, u"</b>"_s, u"<br>"_s, u"<BR/>"_s, u"<br  />"_s, u"<br"_s, u" "_s,
+        u"  "_s, u"\n"_s, u"\u00a0"_s, u"\u2003"_s, u"&"_s, u"&amp;"_s, u"&AMP;"_s, u"&#x41;"_s, u"&#X4g;"_s,
+        u"&#38;"_s, u"&#12345678;"_s, u"&#1234567"_s, u"&abcdefghijk;"_s, u"&abcdefghijkl;"_s, u"&nbsp"_s,
+        u";"_s, u"#"_s, u"x"_s, u"1"_s, u"\\u0026"_s, u"\\u002"_s, u"<table"_s, u"<table>"_s, u"</table>"_s,
+        u"<TABLE class=t>"_s, u"<tablex>"_s, u"<tr>"_s, u"<tr "_s, u"</tr>"_s, u"<td>"_s, u"<th class=a>"_s,
+        u"</td>"_s, u"</TH>"_s, u"<p>"_s, u"<p "_s, u"<P>"_s, u"</p>"_s, u"<pre>"_s, u"<p_"_s, u"<h1>"_s,
+        u"</h1>"_s, u"<h7>"_s, u"<div>"_s, u"</div>"_s, u"<section>"_s, u"<li>"_s, u","_s, u"."_s, u"a"_s,
+        u"\u0001"_s, u"\u00e9"_s, u"\u0301"_s, u"</"_s, u"/"_s,
+    };
+    const int count = int(std::size(pieces));
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 20000; ++round) {
+        QString html;
+        const int length = 1 + int(random() % 30);
+        for (int i = 0; i < length; ++i)
+            html += pieces[random() % unsigned(count)];
+        SCOPED_TRACE("html: " + html.toStdString());
+        EXPECT_EQ(HTMLText::decodeEntities(html), Patterns::decodeEntities(html));
+        EXPECT_EQ(HTMLText::strip(html), Patterns::strip(html));
+        EXPECT_EQ(HTMLText::tables(html), Patterns::tables(html));
+        EXPECT_EQ(HTMLText::firstBlock(html), Patterns::firstBlock(html));
+        EXPECT_EQ(HTMLText::paragraphs(html), Patterns::paragraphs(html));
+        EXPECT_EQ(HTMLText::headings(html), Patterns::headings(html));
+        if (::testing::Test::HasFailure())
+            return; // one text that shows the difference is enough
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/atomicfile.h"
+#include "platform/cachelog.h"
 #include "platform/datacache.h"
 #include "support/qtprinters.h"
 
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <mutex>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,6 +118,75 @@ IPODetail ipoDetail(qint64 id)
     d.gmpNote = u"note"_s;
     d.links = QList<IPOLink>{IPOLink{u"RHP"_s, WebURL{u"https://example.com/rhp.pdf"_s}}};
     return d;
+}
+
+// The cache's log lines while it lives, from any thread. Debug lines are
+// switched on for the time, so that what would be logged shows.
+class CacheLog
+{
+public:
+    CacheLog()
+    {
+        std::lock_guard lock(s_mutex);
+        s_lines = &m_lines;
+        m_debug = lcCache().isDebugEnabled();
+        const_cast<QLoggingCategory &>(lcCache()).setEnabled(QtDebugMsg, true);
+        m_previous = qInstallMessageHandler(&CacheLog::handle);
+    }
+    ~CacheLog()
+    {
+        qInstallMessageHandler(m_previous);
+        const_cast<QLoggingCategory &>(lcCache()).setEnabled(QtDebugMsg, m_debug);
+        std::lock_guard lock(s_mutex);
+        s_lines = nullptr;
+    }
+    CacheLog(const CacheLog &) = delete;
+    CacheLog &operator=(const CacheLog &) = delete;
+
+    QStringList warnings() const { return of(QtWarningMsg); }
+    QStringList debugLines() const { return of(QtDebugMsg); }
+
+private:
+    struct Line
+    {
+        QtMsgType type;
+        QString text;
+    };
+
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        std::lock_guard lock(s_mutex);
+        if (s_lines && context.category && qstrcmp(context.category, "orvane.cache") == 0)
+            s_lines->append(Line{type, text});
+    }
+
+    QStringList of(QtMsgType type) const
+    {
+        std::lock_guard lock(s_mutex);
+        QStringList out;
+        for (const Line &line : m_lines)
+            if (line.type == type)
+                out.append(line.text);
+        return out;
+    }
+
+    static inline std::mutex s_mutex;
+    static inline QList<Line> *s_lines = nullptr;
+    QList<Line> m_lines;
+    QtMessageHandler m_previous = nullptr;
+    bool m_debug = false;
+};
+
+// Every kind of save, twice over.
+void saveEverything(DataCache &cache)
+{
+    for (int round = 0; round < 2; ++round) {
+        await(cache.saveEvents({event(u"ABB"_s, 14)}, {u"X"_s}, testNow, testNow));
+        await(cache.saveCaps({{u"ABB"_s, 1.0}}, 1));
+        await(cache.saveMainboard({u"ABB"_s}));
+        await(cache.saveIPOs({ipoRow(1)}, testNow));
+        await(cache.saveIPODetail(ipoDetail(1), testNow));
+    }
 }
 
 class DataCacheTest : public ::testing::Test
@@ -451,7 +523,7 @@ TEST_F(DataCacheTest, ASaveThatCannotBeEncodedLeavesTheOldFile)
     EXPECT_EQ(namesIn(m_folder), QStringList{u"events-v3.json"_s});
 }
 
-TEST(DataCacheWrites, AFolderThatCannotBeWrittenIsSilentlyIgnored)
+TEST(DataCacheWrites, AFolderThatCannotBeWrittenIsIgnored)
 {
     // Tests run as root, so a read-only folder would still be writable: put
     // the cache under a plain file instead.
@@ -460,17 +532,110 @@ TEST(DataCacheWrites, AFolderThatCannotBeWrittenIsSilentlyIgnored)
     writeAll(blocker, "not a folder");
     DataCache cache(blocker + u"/cache"_s, std::make_shared<FixedClock>(testNow));
 
-    await(cache.saveEvents({event(u"ABB"_s, 14)}, {u"X"_s}, testNow, testNow));
-    await(cache.saveCaps({{u"ABB"_s, 1.0}}, 1));
-    await(cache.saveMainboard({u"ABB"_s}));
-    await(cache.saveIPOs({ipoRow(1)}, testNow));
-    await(cache.saveIPODetail(ipoDetail(1), testNow));
+    saveEverything(cache);
     await(cache.tidy(21));
     EXPECT_FALSE(await(cache.loadEvents()));
     EXPECT_FALSE(await(cache.loadCaps(43200)));
     EXPECT_FALSE(await(cache.loadIPODetail(1)));
     EXPECT_EQ(readAll(blocker), "not a folder");
     EXPECT_EQ(namesIn(tmp.path()), QStringList{u"file"_s});
+}
+
+// A folder that cannot be written costs the saves and nothing else, and says
+// so in one warning per cause, however many saves fail; a folder that could
+// not be made is never logged as the one in use.
+TEST(DataCacheWrites, AFolderThatCannotBeWrittenIsLoggedOncePerCause)
+{
+    struct Case
+    {
+        const char *name;
+        // Spoils the cache folder; before the cache is made or after.
+        std::function<void(const QString &folder)> before;
+        std::function<void(const QString &folder)> after;
+        // Permissions do not hold back root.
+        bool needsPermissions;
+        const char *said;
+    };
+    const auto nothing = [](const QString &) {};
+    const Case cases[] = {
+        {"a file in the folder's place",
+         [](const QString &folder) {
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+             writeAll(folder, "not a folder");
+         },
+         nothing, false, "could not be made"},
+        {"a file in a parent's place",
+         [](const QString &folder) {
+             writeAll(QFileInfo(folder).path(), "not a folder");
+         },
+         nothing, false, "could not be made"},
+        {"the folder removed after the start", nothing,
+         [](const QString &folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); }, false, "cannot be written"},
+        {"the folder replaced by a file after the start", nothing,
+         [](const QString &folder) {
+             ASSERT_TRUE(QDir(folder).removeRecursively());
+             writeAll(folder, "not a folder");
+         },
+         false, "cannot be written"},
+        {"a read-only folder", nothing,
+         [](const QString &folder) { ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0); }, true,
+         "cannot be written"},
+        {"a read-only parent", [](const QString &folder) {
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+             ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(folder).path()).constData(), 0555), 0);
+         },
+         nothing, true, "could not be made"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsPermissions && ::geteuid() == 0) {
+            std::cout << "(row left out: " << c.name << "; permissions do not hold back root)\n";
+            continue;
+        }
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + u"/caches/com.example.app"_s;
+        CacheLog log;
+        c.before(folder);
+        {
+            DataCache cache(folder, std::make_shared<FixedClock>(testNow));
+            c.after(folder);
+            saveEverything(cache);
+            // Nothing was kept, and the caller heard of nothing.
+            EXPECT_FALSE(await(cache.loadEvents()));
+        }
+        const QStringList warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), 1) << qPrintable(warnings.join(u'\n'));
+        EXPECT_TRUE(warnings.first().contains(folder)) << qPrintable(warnings.first());
+        EXPECT_TRUE(warnings.first().contains(QLatin1StringView(c.said))) << qPrintable(warnings.first());
+        const bool madeIt = QLatin1StringView(c.said) != QLatin1StringView("could not be made");
+        EXPECT_EQ(log.debugLines().filter(u"cache in"_s).size(), madeIt ? 1 : 0);
+        // Let the temporary folder go again.
+        ::chmod(QFile::encodeName(QFileInfo(folder).path()).constData(), 0755);
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+}
+
+// Each cause is told once: a second one gets its own line.
+TEST(DataCacheWrites, EachCauseIsToldOnce)
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + u"/cache"_s;
+    CacheLog log;
+    DataCache cache(folder, std::make_shared<FixedClock>(testNow));
+    saveEverything(cache);
+    EXPECT_TRUE(log.warnings().isEmpty()) << qPrintable(log.warnings().join(u'\n'));
+
+    // A folder with something in it where the caps file belongs: that file
+    // alone cannot be written, for a reason of its own.
+    ASSERT_TRUE(QFile::remove(folder + u"/mcaps.json"_s));
+    ASSERT_TRUE(QDir().mkpath(folder + u"/mcaps.json/inside"_s));
+    saveEverything(cache);
+    EXPECT_EQ(log.warnings().size(), 1);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    saveEverything(cache);
+    const QStringList warnings = log.warnings();
+    ASSERT_EQ(warnings.size(), 2) << qPrintable(warnings.join(u'\n'));
+    EXPECT_NE(warnings[0], warnings[1]);
 }
 
 TEST(DataCacheWrites, AnInterruptedWriteLeavesThePreviousFile)

@@ -97,8 +97,9 @@ void BM_ReloadEvents(benchmark::State &state)
     }
     state.counters["bytes"] = double(s.fileBytes().size());
 }
-// The work runs on the cache's own thread: CPU time is the whole process's.
-BENCHMARK(BM_ReloadEvents)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+// The work runs on the cache's own thread while the caller waits: the time
+// is the caller's wait (wall time), what a window waiting for its data sees.
+BENCHMARK(BM_ReloadEvents)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SaveEvents(benchmark::State &state)
 {
@@ -146,7 +147,25 @@ void BM_ReadAndParseDocument(benchmark::State &state)
         benchmark::DoNotOptimize(document);
     }
 }
-BENCHMARK(BM_ReadAndParseDocument)->Unit(benchmark::kMillisecond);
+// Wall time too, so that it pairs with the reload's.
+BENCHMARK(BM_ReadAndParseDocument)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The first read and parse of a fresh process, the floor of the first reload.
+const bool firstReadAndParse = FirstCall::add("BM_ReadAndParseDocument", [] { return setup().fileBytes(); },
+                                              [](const QByteArray &bytes) {
+    auto folder = std::make_shared<QTemporaryDir>();
+    const QString path = folder->path() + u"/events-v3.json"_s;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("the events file could not be written");
+    file.close();
+    return [folder, path] {
+        QFile events(path);
+        if (!events.open(QIODevice::ReadOnly))
+            qFatal("the events file did not open");
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(events.readAll()));
+    };
+});
 
 // The first reload of a fresh process: its cache worker starts on the way.
 const bool firstReload = FirstCall::add("BM_ReloadEvents", [] { return setup().fileBytes(); },

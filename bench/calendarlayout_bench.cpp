@@ -133,11 +133,17 @@ struct Scratch
     }
 };
 
+// Two equal sets of tables made apart, taken in turn: the layout keeps the
+// indexes of the last tables it was given and makes them again for others,
+// so every rebuild here pays for them, as the rebuild after a refresh does.
 void BM_LayoutFromScratch(benchmark::State &state)
 {
-    const Scratch scratch(events(int(state.range(0))));
-    for (auto _ : state)
-        scratch.rebuild();
+    const Scratch scratches[] = {Scratch(events(int(state.range(0)))), Scratch(events(int(state.range(0))))};
+    int next = 0;
+    for (auto _ : state) {
+        scratches[next].rebuild();
+        next = 1 - next;
+    }
 }
 BENCHMARK(BM_LayoutFromScratch)->Apply(sizes);
 

@@ -1,6 +1,7 @@
-// Start to first frame, and CPU while idle, of the real program on a warm
-// cache (5,000 result events and a full IPO list saved just now, so nothing
-// is fetched), against an empty Qt Quick window started the same way:
+// Start to first frame, start to the first frame that shows the saved data,
+// and CPU while idle, of the real program on a warm cache (5,000 result
+// events and a full IPO list saved just now, so nothing is fetched), against
+// an empty Qt Quick window started the same way:
 //     build/release/bench/orvane_firstframe [--runs N] [--idle SECONDS]
 // Both run offscreen with the software renderer unless QT_QPA_PLATFORM says
 // otherwise. Prints the medians, their ratio and the idle CPU time.
@@ -34,6 +35,7 @@ namespace {
 
 constexpr const char *emptyMarker = "empty window shown";
 constexpr const char *appMarker = "window shown";
+constexpr const char *dataMarker = "data shown";
 
 // The empty window: what any Qt Quick program pays before its first frame.
 int runEmptyWindow(int argc, char **argv)
@@ -75,16 +77,19 @@ void writeWarmCache(const QString &folder)
 
 struct Started
 {
-    qint64 ms = -1;    // wall time to the marker
-    qint64 cpu = -1;   // CPU time the process had used by then (less shaken by a busy machine)
+    qint64 ms = -1;     // wall time to the marker
+    qint64 cpu = -1;    // CPU time the process had used by then (less shaken by a busy machine)
+    qint64 dataMs = -1; // wall time to the second marker, when one was asked for
+    qint64 dataCpu = -1;
     std::unique_ptr<QProcess> process;
 };
 
 qint64 cpuMs(qint64 pid);
 
-// Starts a program and waits for its marker line on standard error.
+// Starts a program and waits for its marker line on standard error, and
+// then for the second marker when one is given (it may come first).
 Started startUntil(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
-                   const char *marker)
+                   const char *marker, const char *secondMarker = nullptr)
 {
     Started started;
     started.process = std::make_unique<QProcess>();
@@ -99,11 +104,16 @@ Started startUntil(const QString &program, const QStringList &arguments, const Q
     while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(20);
         err += process.readAllStandardError();
-        if (err.contains(marker)) {
+        if (started.ms < 0 && err.contains(marker)) {
             started.ms = clock.elapsed();
             started.cpu = cpuMs(process.processId());
-            break;
         }
+        if (secondMarker && started.dataMs < 0 && err.contains(secondMarker)) {
+            started.dataMs = clock.elapsed();
+            started.dataCpu = cpuMs(process.processId());
+        }
+        if (started.ms >= 0 && (!secondMarker || started.dataMs >= 0))
+            break;
     }
     return started;
 }
@@ -165,39 +175,57 @@ int main(int argc, char **argv)
     env.insert(u"QT_QUICK_BACKEND"_s, u"software"_s);
 
     // The program as it starts by default (on the IPOs tab), and on the
-    // Results tab with its 42 cells.
+    // Results tab with its 42 cells: to its first frame, and to the first
+    // frame that shows the saved data.
     QList<qint64> appTimes, resultsTimes, emptyTimes, appCpu, resultsCpu, emptyCpu;
+    QList<qint64> appDataTimes, resultsDataTimes, appDataCpu, resultsDataCpu;
     for (int i = 0; i < runs; ++i) {
         // Interleaved, so all three see the same state of the machine.
         Started empty = startUntil(QCoreApplication::applicationFilePath(), {u"--empty"_s}, env, emptyMarker);
         emptyTimes.append(empty.ms);
         emptyCpu.append(empty.cpu);
         stop(empty);
-        Started program = startUntil(parser.value(u"app"_s), {}, env, appMarker);
+        Started program = startUntil(parser.value(u"app"_s), {}, env, appMarker, dataMarker);
         appTimes.append(program.ms);
         appCpu.append(program.cpu);
+        appDataTimes.append(program.dataMs);
+        appDataCpu.append(program.dataCpu);
         stop(program);
-        Started results = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);
+        Started results =
+            startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker, dataMarker);
         resultsTimes.append(results.ms);
         resultsCpu.append(results.cpu);
+        resultsDataTimes.append(results.dataMs);
+        resultsDataCpu.append(results.dataCpu);
         if (parser.isSet(u"verbose"_s))
-            std::printf("run %d: empty %lld ms, Orvane %lld ms, Results tab %lld ms\n", i + 1,
-                        static_cast<long long>(empty.ms), static_cast<long long>(program.ms),
-                        static_cast<long long>(results.ms));
+            std::printf("run %d: empty %lld ms, Orvane %lld ms (data %lld ms), Results tab %lld ms (data %lld ms)\n",
+                        i + 1, static_cast<long long>(empty.ms), static_cast<long long>(program.ms),
+                        static_cast<long long>(program.dataMs), static_cast<long long>(results.ms),
+                        static_cast<long long>(results.dataMs));
         stop(results);
     }
-    const qint64 appMs = median(appTimes), resultsMs = median(resultsTimes), emptyMs = median(emptyTimes);
-    const auto ratio = [emptyMs](qint64 ms) { return emptyMs > 0 ? double(ms) / double(emptyMs) : 0.0; };
-    std::printf("start to first frame, median of %d: empty Qt Quick window %lld ms; Orvane %lld ms (ratio %.2f), "
-                "on the Results tab %lld ms (ratio %.2f)\n",
-                runs, static_cast<long long>(emptyMs), static_cast<long long>(appMs), ratio(appMs),
-                static_cast<long long>(resultsMs), ratio(resultsMs));
+    const qint64 emptyMs = median(emptyTimes);
+    const auto ratio = [emptyMs](qint64 ms) { return emptyMs > 0 && ms > 0 ? double(ms) / double(emptyMs) : 0.0; };
     const qint64 emptyCpuMs = median(emptyCpu);
-    const auto cpuRatio = [emptyCpuMs](qint64 ms) { return emptyCpuMs > 0 ? double(ms) / double(emptyCpuMs) : 0.0; };
-    std::printf("CPU time to first frame, median: empty %lld ms; Orvane %lld ms (ratio %.2f), on the Results tab "
-                "%lld ms (ratio %.2f)\n",
-                static_cast<long long>(emptyCpuMs), static_cast<long long>(median(appCpu)), cpuRatio(median(appCpu)),
-                static_cast<long long>(median(resultsCpu)), cpuRatio(median(resultsCpu)));
+    const auto cpuRatio = [emptyCpuMs](qint64 ms) {
+        return emptyCpuMs > 0 && ms > 0 ? double(ms) / double(emptyCpuMs) : 0.0;
+    };
+    // One line per figure: the empty window's, then the program's on each
+    // tab with its ratio to the empty window's.
+    const auto report = [&](const char *what, qint64 floor, const char *unit, const QList<qint64> &ipos,
+                            const QList<qint64> &results, auto ratioOf) {
+        const qint64 a = median(ipos), b = median(results);
+        std::printf("%s, median of %d: empty Qt Quick window %lld %s; Orvane %lld %s (ratio %.2f), on the Results "
+                    "tab %lld %s (ratio %.2f)\n",
+                    what, runs, static_cast<long long>(floor), unit, static_cast<long long>(a), unit, ratioOf(a),
+                    static_cast<long long>(b), unit, ratioOf(b));
+        return a > 0 && b > 0;
+    };
+    bool ok = emptyMs > 0;
+    ok &= report("start to first frame", emptyMs, "ms", appTimes, resultsTimes, ratio);
+    ok &= report("start to first frame with the saved data", emptyMs, "ms", appDataTimes, resultsDataTimes, ratio);
+    report("CPU time to first frame", emptyCpuMs, "ms", appCpu, resultsCpu, cpuRatio);
+    report("CPU time to first frame with the saved data", emptyCpuMs, "ms", appDataCpu, resultsDataCpu, cpuRatio);
 
     if (idleSeconds > 0) {
         Started program = startUntil(parser.value(u"app"_s), {u"-OrvaneOpenTab"_s, u"results"_s}, env, appMarker);
@@ -210,5 +238,5 @@ int main(int argc, char **argv)
                     static_cast<long long>(after - before), 100.0 * double(after - before) / (idleSeconds * 1000.0));
         stop(program);
     }
-    return appMs > 0 && resultsMs > 0 && emptyMs > 0 ? 0 : 1;
+    return ok ? 0 : 1;
 }

@@ -177,3 +177,9 @@ const bool firstDecode = FirstCall::add("BM_DecodeAndBuild", [] { return calenda
         benchmark::DoNotOptimize(NSEService::buildBatch(*rows));
     };
 });
+
+// The floor of that first reply: the first parse of the same bytes.
+const bool firstFloor = FirstCall::add("BM_JsonFloor", [] { return calendarReply(5000, true); },
+                                       [](const QByteArray &bytes) {
+    return [bytes] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes)); };
+});

@@ -1,5 +1,6 @@
 // The checks of a downloaded build, on a bundle the size of a release build
-// (a 64 MiB program, a few small files and links): the archive's digest, its
+// (a 64 MiB program of real machine code, a few small files and links) in a
+// compressed ZIP archive, as builds are published: the archive's digest, its
 // unpacking, and the seal. They run off the main thread while the window
 // stays live, and once more at install time on the main thread at quit.
 // Goal: each under half a second, so that a quit with an update waiting
@@ -12,7 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <archive.h>
@@ -38,17 +38,46 @@ void write(const QString &path, const QByteArray &bytes, QFile::Permissions perm
         file.setPermissions(permissions);
 }
 
-// A sealed bundle and its archive (entries stored, as the tests publish
-// them), made once for all benchmarks.
+// A program that compresses as a real build does: the machine code and
+// data of the libraries this process runs (Qt, ICU, the C++ library and
+// this benchmark), one after the other, repeated up to the size.
+QByteArray program()
+{
+    QFile maps(u"/proc/self/maps"_s);
+    if (!maps.open(QIODevice::ReadOnly))
+        qFatal("the process's mappings cannot be read");
+    QStringList files;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash < 0)
+            continue;
+        const QString path = QString::fromLocal8Bit(line.mid(slash).trimmed());
+        if (!files.contains(path) && (path.contains(u".so"_s) || path.endsWith(u"_bench"_s)))
+            files.append(path);
+    }
+    QByteArray code;
+    for (const QString &path : std::as_const(files)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            code += file.readAll();
+    }
+    if (code.isEmpty())
+        qFatal("no library could be read");
+    QByteArray bytes;
+    bytes.reserve(programBytes);
+    while (bytes.size() < programBytes)
+        bytes += code.left(programBytes - bytes.size());
+    return bytes;
+}
+
+// A sealed bundle and its archive (entries compressed, as builds are
+// published), made once for all benchmarks.
 struct Build
 {
     Build()
     {
         bundle = dir.filePath(u"Orvane.app"_s);
-        QByteArray program(programBytes, Qt::Uninitialized);
-        QRandomGenerator random(20261217);
-        random.fillRange(reinterpret_cast<quint32 *>(program.data()), program.size() / 4);
-        write(bundle + u"/Contents/MacOS/Orvane"_s, program,
+        write(bundle + u"/Contents/MacOS/Orvane"_s, program(),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
         write(bundle + u"/Contents/Info.plist"_s, "<plist version=\"1.0\"><dict/></plist>");
         for (int i = 0; i < 40; ++i)
@@ -63,7 +92,7 @@ struct Build
     {
         ::archive *writer = archive_write_new();
         archive_write_set_format_zip(writer);
-        archive_write_set_options(writer, "zip:compression=store");
+        archive_write_set_options(writer, "zip:compression=deflate");
         archive_write_open_filename(writer, QFile::encodeName(archive).constData());
         const QList<FileTree::Entry> items = FileTree::list(bundle).value_or(QList<FileTree::Entry>{});
         for (const FileTree::Entry &item : items) {
@@ -128,7 +157,8 @@ void BM_Unpack(benchmark::State &state)
         FileTree::remove(destination);
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * QFileInfo(archive).size());
+    state.SetBytesProcessed(state.iterations() * programBytes);
+    state.counters["archive_bytes"] = double(QFileInfo(archive).size());
 }
 BENCHMARK(BM_Unpack)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,8 @@
 #include <QAbstractListModel>
 #include <QList>
 
+#include <vector>
+
 // The IPO rows a list view shows. Rows are known by the IPO's id: a new list
 // is laid over the old one by removing, moving, inserting and updating rows,
 // never by a reset, so a view keeps its selection and scroll position across
@@ -37,7 +39,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_items.size()); }
+    int count() const
+    {
+        return int(m_split + (qsizetype(m_rows.size()) - m_read) + (m_items.size() - m_tail));
+    }
     const QList<IPOSummary> &items() const { return m_items; }
 
     // Lays `items` over the rows held, row by row, keyed by id.
@@ -55,5 +60,24 @@ signals:
     void countChanged();
 
 private:
+    // Outside setItems, m_items holds the rows; while it lays a new list over
+    // them, the rows shown are the first m_split of m_next, then the rows
+    // held from the m_read-th on: those of m_items at the places in m_rows,
+    // then those of m_items from m_tail on.
+    const IPOSummary &rowAt(qsizetype row) const
+    {
+        if (row < m_split)
+            return m_next.at(row);
+        const qsizetype k = row - m_split + m_read;
+        if (k < qsizetype(m_rows.size()))
+            return m_items.at(m_rows[size_t(k)]);
+        return m_items.at(m_tail + k - qsizetype(m_rows.size()));
+    }
+
     QList<IPOSummary> m_items;
+    QList<IPOSummary> m_next;
+    std::vector<qsizetype> m_rows;
+    qsizetype m_tail = 0;
+    qsizetype m_split = 0;
+    qsizetype m_read = 0;
 };

@@ -21,6 +21,35 @@ Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
 namespace DesktopShell {
 
+namespace {
+
+// Logs the first frame that shows the shown tab's data (saved or fetched):
+// the frame after the data reached its view model. Start-up timing reads it.
+void logFirstDataFrame(QQuickWindow *window, AppController *controller)
+{
+    auto *watch = new QObject(controller);
+    const auto check = [window, controller, watch] {
+        const bool shown = controller->resultsShown() ? !controller->calendar()->results().isEmpty()
+                                                      : !controller->ipo()->items().isEmpty();
+        if (!shown)
+            return;
+        QObject::disconnect(controller->calendar(), nullptr, watch, nullptr);
+        QObject::disconnect(controller->ipo(), nullptr, watch, nullptr);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, watch,
+            [controller, watch] {
+                qCDebug(lcShell, "data shown: %s", qPrintable(controller->tabText()));
+                watch->deleteLater();
+            },
+            Qt::SingleShotConnection);
+    };
+    QObject::connect(controller->calendar(), &CalendarViewModel::resultsChanged, watch, check);
+    QObject::connect(controller->ipo(), &IPOViewModel::itemsChanged, watch, check);
+    check();
+}
+
+} // namespace
+
 int run(QGuiApplication &app)
 {
     // The shared pieces, made once; they outlive everything below.
@@ -52,6 +81,7 @@ int run(QGuiApplication &app)
         delete controller;
         return 1;
     }
+    logFirstDataFrame(window, controller);
     // The loads start once the first frame is on screen.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, controller,

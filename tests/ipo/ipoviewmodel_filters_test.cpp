@@ -482,8 +482,17 @@ TEST(IPOListModel, RandomReloads)
             item.priceText = QString::number(random() % 3);
             items << item;
         }
+        QList<std::pair<QPersistentModelIndex, qint64>> held;
+        for (int row = 0; row < model.rowCount(); ++row)
+            held.append({QPersistentModelIndex(model.index(row)), model.items().at(row).id});
         model.setItems(items);
         ASSERT_EQ(model.items(), items) << "round " << round;
+        for (int row = 0; row < model.rowCount(); ++row)
+            ASSERT_EQ(model.index(row).data(IPOListModel::PriceTextRole).toString(), items.at(row).priceText);
+        for (const auto &[index, id] : held) {
+            if (index.isValid())
+                ASSERT_EQ(index.data(IPOListModel::IdRole).toLongLong(), id) << "round " << round;
+        }
     }
     EXPECT_EQ(resetSpy.count(), 0);
 }

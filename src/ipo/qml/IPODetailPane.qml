@@ -17,6 +17,15 @@ Item {
     onPhaseChanged: pane.show()
     Component.onCompleted: pane.show()
 
+    // The page shown goes before its data does: it keeps what it drew.
+    Connections {
+        target: pane.presenter
+        function onPageLeaving() {
+            if (pane.current)
+                pane.current.freeze();
+        }
+    }
+
     function show() {
         let component = emptyView;
         if (pane.phase.startsWith("detail-"))
@@ -50,14 +59,19 @@ Item {
             function load(component) {
                 component.createObject(holder);
             }
-            function leave(fade) {
-                holder.leaving = true;
+            // What the layer shows stays as it is from now on.
+            function freeze() {
                 for (let i = 0; i < holder.children.length; ++i) {
                     if (holder.children[i].freeze)
                         holder.children[i].freeze();
                 }
+            }
+            function leave(fade) {
+                holder.leaving = true;
+                holder.freeze();
                 holder.enabled = false;
-                if (fade)
+                // A layer that has not begun to fade in has nothing to fade out.
+                if (fade && holder.opacity > 0)
                     holder.opacity = 0;
                 else
                     holder.destroy();

@@ -46,7 +46,13 @@ Item {
 
     objectName: "detailPage"
 
+    // A page on its way out: it makes no further card and scrolls nowhere.
+    property bool frozen: false
+
     function freeze() {
+        page.frozen = true;
+        anchorTimer.stop();
+        page.anchorDue = false;
         // Assigning a property its own value ends its binding.
         header = header; staleText = staleText; loading = loading; timeline = timeline; issue = issue;
         hasHistory = hasHistory; history = history; hasFinancials = hasFinancials; financials = financials;
@@ -87,11 +93,11 @@ Item {
 
     Connections {
         target: page.Window.window
-        enabled: !page.complete
+        enabled: !page.complete && !page.frozen
         function onFrameSwapped() { Qt.callLater(page.nextStage); }
     }
     function nextStage() {
-        if (!page.complete)
+        if (!page.complete && !page.frozen)
             page.stage += 1;
     }
 

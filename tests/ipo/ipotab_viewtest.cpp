@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -103,17 +104,16 @@ protected:
     void TearDown() override { Motion::shared().setReduceMotion(false); }
 };
 
-// The detail page in `view` once all its cards are made and laid out.
+// The detail page in `view` once all its cards are made and drawn.
 QQuickItem *wholePageIn(const ViewHarness &view)
 {
     QQuickItem *found = nullptr;
     LoopbackServer::waitUntil([&] {
         for (QQuickItem *page : view.visibleItems(u"detailPage"_s))
-            if (page->parentItem()->isEnabled() && page->property("complete").toBool())
+            if (page->parentItem()->isEnabled() && page->property("settled").toBool())
                 found = page;
         return found != nullptr;
     });
-    ViewHarness::wait(40);
     return found;
 }
 
@@ -456,6 +456,8 @@ TEST_F(IPOTab, SearchFieldClearButtonAndCtrlF)
     EXPECT_TRUE(tab.view->findAll(u"searchShortcut"_s).isEmpty());
 }
 
+// The page's moment is the test's to end: its timer is held back and fired
+// by hand, once before the cards are all made and once after.
 TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
 {
     struct Case
@@ -463,25 +465,46 @@ TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
         const char *anchor;
         qint64 id;
         QString card; // the card at the top afterwards; empty for no scroll
+        bool early;   // the moment ends before every card is made
     };
     const Case cases[] = {
-        {"peers", IPOFixtureSites::mainboardID, u"peersCard"_s},
-        {"allotment", IPOFixtureSites::mainboardID, u"allotmentCard"_s}, // clamped at the end
-        {"header", IPOFixtureSites::mainboardID, QString()},
-        {"peers", IPOFixtureSites::smeID, QString()}, // no peer table on that page
-        {"nowhere", IPOFixtureSites::mainboardID, QString()},
+        {"peers", IPOFixtureSites::mainboardID, u"peersCard"_s, false},
+        {"peers", IPOFixtureSites::mainboardID, u"peersCard"_s, true},
+        {"allotment", IPOFixtureSites::mainboardID, u"allotmentCard"_s, false}, // clamped at the end
+        {"allotment", IPOFixtureSites::mainboardID, u"allotmentCard"_s, true},
+        {"header", IPOFixtureSites::mainboardID, QString(), false},
+        {"peers", IPOFixtureSites::smeID, QString(), false}, // no peer table on that page
+        {"nowhere", IPOFixtureSites::mainboardID, QString(), true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.anchor) + " " + std::to_string(c.id));
+        SCOPED_TRACE(std::string(c.anchor) + " " + std::to_string(c.id) + (c.early ? " early" : " late"));
         SitesTab tab({}, QString::fromLatin1(c.anchor));
+        auto *pane = tab.view->root()->property("detailPane").value<QObject *>();
+        ASSERT_TRUE(pane);
+        EXPECT_EQ(pane->property("anchorDelay").toInt(), 400);
+        pane->setProperty("anchorDelay", std::numeric_limits<int>::max());
         ASSERT_TRUE(tab.listLoaded());
         ASSERT_TRUE(tab.open(c.id));
-        ViewHarness::wait(100);
-        QQuickItem *page = tab.page();
-        ASSERT_TRUE(page);
+        QQuickItem *page = nullptr;
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return (page = tab.page()) != nullptr; }));
+        auto *timer = page->findChild<QObject *>(u"anchorTimer"_s);
+        ASSERT_TRUE(timer);
+        EXPECT_TRUE(timer->property("running").toBool());
         auto *flick = itemUnder(page, u"detailFlickable"_s);
-        EXPECT_EQ(flick->property("contentY").toDouble(), 0) << "nothing moves before 0.4 s";
-        ViewHarness::wait(450);
+        const auto endTheMoment = [&] {
+            timer->setProperty("running", false);
+            QMetaObject::invokeMethod(timer, "triggered");
+        };
+
+        if (c.early) {
+            ASSERT_FALSE(page->property("settled").toBool());
+            endTheMoment();
+        }
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return page->property("settled").toBool(); }));
+        if (!c.early) {
+            EXPECT_EQ(flick->property("contentY").toDouble(), 0) << "nothing moves before the moment ends";
+            endTheMoment();
+        }
         const double y = flick->property("contentY").toDouble();
         if (c.card.isEmpty()) {
             EXPECT_EQ(y, 0);

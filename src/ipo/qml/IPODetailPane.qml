@@ -12,6 +12,8 @@ Item {
     required property var presenter    // IPODetailPresenter
 
     readonly property string phase: presenter.phase
+    // How long a new page waits before it scrolls to the launch option's card.
+    property int anchorDelay: 400
     property Item current: null
 
     onPhaseChanged: pane.show()
@@ -85,6 +87,7 @@ Item {
             anchors.fill: parent
             presenter: pane.presenter
             model: pane.model
+            anchorDelay: pane.anchorDelay
         }
     }
 

@@ -699,7 +699,7 @@ TEST_F(IPOTab, BadgeMovesOnAfterIndianMidnight)
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
     ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
-    ViewHarness::wait(30);
+    ASSERT_TRUE(tab.wholePage());
     const auto badge = [&] {
         for (QQuickItem *item : tab.view->visibleItems(u"tableBadge"_s))
             return item->property("text").toString();
@@ -708,8 +708,7 @@ TEST_F(IPOTab, BadgeMovesOnAfterIndianMidnight)
     EXPECT_EQ(badge(), u"Today"_s);
     tab.clock->set(IPOParser::ist().date(2026, 12, 2)->adding(60));
     tab.vm->dayTimer()->check();
-    ViewHarness::wait(30);
-    EXPECT_EQ(badge(), u"Latest"_s);
+    EXPECT_TRUE(LoopbackServer::waitUntil([&] { return badge() == u"Latest"; })) << badge().toStdString();
     EXPECT_EQ(tab.view->find<QQuickItem>(u"listStamp"_s)->property("text").toString(), u"1 Dec, 11:00 am"_s);
 }
 

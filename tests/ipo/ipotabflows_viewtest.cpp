@@ -314,6 +314,8 @@ TEST_P(IPOTabFlows, ReclickThenEscape)
         tab.act([&] { tab.click(1); });
         EXPECT_SETTLES(tab, 1);
         tab.act([&] { tab.click(1); });
+        EXPECT_FALSE(tab.vm->isLoadingDetail()) << "a click on the selected row selects nothing new";
+        EXPECT_EQ(tab.h.feed->detailCalls(), 0);
         tab.act([&] { tab.view->key(Qt::Key_Escape); });
         EXPECT_EQ(tab.vm->selectedID(), std::nullopt);
         EXPECT_SETTLES(tab, 0);

@@ -16,6 +16,8 @@
 #include "support/viewharness.h"
 
 #include <QDesktopServices>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -547,6 +549,60 @@ TEST_F(IPOTab, CardsOfTheRecordedPages)
             const QVariant format = text->property("textFormat");
             if (format.isValid() && text->metaObject()->indexOfProperty("text") >= 0)
                 EXPECT_EQ(format.toInt(), 0) << text->metaObject()->className();
+        }
+    }
+}
+
+// The smallest window the tab allows, 960 × 720, with the list at its
+// widest (480): every table cell keeps its least width, every figure stands
+// on one line, and nothing leaves its card.
+TEST_F(IPOTab, CardsHoldAtTheSmallestWindow)
+{
+    for (const bool reduce : {false, true}) {
+        for (const qint64 id : {IPOFixtureSites::mainboardID, IPOFixtureSites::smeID}) {
+            SCOPED_TRACE(std::string(reduce ? "reduce motion " : "motion ") + std::to_string(id));
+            Motion::shared().setReduceMotion(reduce);
+            SitesTab tab;
+            tab.view->window()->resize(960, 720);
+            QQuickItem *listPane = tab.item(u"listPane"_s);
+            QQmlExpression widest(qmlContext(listPane), listPane, u"Basic.SplitView.preferredWidth = 480"_s);
+            widest.evaluate();
+            ASSERT_FALSE(widest.hasError()) << widest.error().toString().toStdString();
+            ASSERT_TRUE(LoopbackServer::waitUntil([&] { return listPane->width() == 480; }));
+            ASSERT_TRUE(tab.listLoaded());
+            ASSERT_TRUE(tab.open(id));
+            QQuickItem *page = tab.wholePage();
+            ASSERT_TRUE(page);
+            const QList<QQuickItem *> cells = itemsUnder(page, u"tableCellText"_s);
+            ASSERT_GT(cells.size(), 20);
+            for (QQuickItem *text : cells) {
+                if (!ViewHarness::isShown(text) || text->property("text").toString().isEmpty())
+                    continue;
+                const std::string what = text->property("text").toString().toStdString();
+                EXPECT_GE(text->width(), 0) << what;
+                const QVariant least = text->property("minimumWidth");
+                if (least.isValid()) {
+                    EXPECT_GE(text->width(), least.toDouble() - 0.5) << what;
+                } else {
+                    EXPECT_EQ(text->property("lineCount").toInt(), 1) << what;
+                    EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 0.5) << what;
+                }
+                QQuickItem *card = text;
+                while (card && !card->objectName().endsWith(u"Card"_s))
+                    card = card->parentItem();
+                ASSERT_TRUE(card) << what;
+                const QRectF box = text->mapRectToItem(card, QRectF(0, 0, text->width(), text->height()));
+                EXPECT_GE(box.left(), 0) << what;
+                EXPECT_LE(box.right(), card->width() + 0.5) << what << " in " << card->objectName().toStdString();
+            }
+            // Ratio tiles keep equal columns; document chips stay inside their card.
+            const QList<QQuickItem *> tiles = itemsUnder(page, u"ratioTile"_s);
+            for (QQuickItem *tile : tiles)
+                EXPECT_NEAR(tile->width(), tiles.first()->width(), 0.5);
+            QQuickItem *allotment = itemUnder(page, u"allotmentCard"_s);
+            for (QQuickItem *chip : itemsUnder(page, u"documentLink"_s))
+                EXPECT_LE(chip->mapRectToItem(allotment, QRectF(0, 0, chip->width(), 1)).right(),
+                          allotment->width());
         }
     }
 }

@@ -396,6 +396,52 @@ TEST_F(IPOTab, ListingDayMenuWithoutDays)
     view.key(Qt::Key_Escape);
 }
 
+// 48 listing days at the smallest window: the menu stays inside the window,
+// scrolls, and Up, Down, Return and Escape work in it.
+TEST_F(IPOTab, LongListingDayMenu)
+{
+    IPOViewModelHarness h;
+    IPOViewModel &vm = h.make();
+    QList<IPOSummary> rows;
+    for (int day = 0; day < 48; ++day) {
+        IPOSummary row = ipo(day + 1, u"Company %1"_s.arg(day + 1));
+        row.listingDate = h.now().adding(double(day) * 86400);
+        rows << row;
+    }
+    h.feed->queueList(loaded(rows));
+    ViewHarness view(IpoModule::prepare, QSize(960, 720));
+    ASSERT_TRUE(view.load(tabUrl, {{u"model"_s, QVariant::fromValue(&vm)}}));
+    ASSERT_TRUE(h.finish(vm.loadTask()));
+    ASSERT_EQ(vm.listingDayOptions().size(), 48);
+
+    view.click(view.find<QQuickItem>(u"listingMenuButton"_s));
+    auto *menu = view.find<QQuickItem>(u"listingMenuFlickable"_s);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] {
+        return menu && ViewHarness::isShown(menu) && menu->property("contentHeight").toDouble() > 720;
+    }));
+    const QRectF box = menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height()));
+    EXPECT_GE(box.top(), 0);
+    EXPECT_LE(box.bottom(), 720);
+    EXPECT_GT(menu->property("contentHeight").toDouble(), menu->height()) << "the days scroll";
+
+    // Down to the last day: the menu scrolls to keep it in view; Return chooses it.
+    for (int i = 0; i < 49; ++i)
+        view.key(Qt::Key_Down);
+    EXPECT_GT(menu->property("contentY").toDouble(), 0);
+    view.key(Qt::Key_Up);
+    view.key(Qt::Key_Return);
+    EXPECT_EQ(vm.listingFilterID(), vm.listingDayOptions().at(46).id);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return !ViewHarness::isShown(menu); })) << "the menu closed";
+
+    // Escape closes it without a choice.
+    view.click(view.find<QQuickItem>(u"listingMenuButton"_s));
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return ViewHarness::isShown(menu); }));
+    view.key(Qt::Key_Down);
+    view.key(Qt::Key_Escape);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return !ViewHarness::isShown(menu); }));
+    EXPECT_EQ(vm.listingFilterID(), vm.listingDayOptions().at(46).id);
+}
+
 TEST_F(IPOTab, BoardPicker)
 {
     SitesTab tab;

@@ -641,6 +641,15 @@ TEST_F(IPOTab, CardsHoldAtTheSmallestWindow)
                 EXPECT_GE(box.left(), 0) << what;
                 EXPECT_LE(box.right(), card->width() + 0.5) << what << " in " << card->objectName().toStdString();
             }
+            // The first cell of a line ends before its first figure begins.
+            for (QQuickItem *line : itemsUnder(page, u"tableRow"_s)) {
+                const QList<QQuickItem *> texts = itemsUnder(line, u"tableCellText"_s);
+                if (texts.size() < 2 || !ViewHarness::isShown(line))
+                    continue;
+                const double leadEnd = texts[0]->mapRectToItem(line, QRectF(0, 0, texts[0]->width(), 1)).right();
+                const double firstFigure = texts[1]->mapToItem(line, QPointF()).x();
+                EXPECT_LE(leadEnd, firstFigure) << texts[0]->property("text").toString().toStdString();
+            }
             // Ratio tiles keep equal columns; document chips stay inside their card.
             const QList<QQuickItem *> tiles = itemsUnder(page, u"ratioTile"_s);
             for (QQuickItem *tile : tiles)

@@ -21,6 +21,14 @@ Basic.Popup {
     // The entry Up, Down and Return act on: 0 for "All dates", then the days; -1 for none.
     property int current: -1
     readonly property int entryCount: 1 + menu.model.listingDayOptions.length
+    // Below its button down to the window's edge, scrolling past that.
+    property real roomBelow: implicitHeight
+    height: Math.min(implicitHeight, roomBelow)
+    onAboutToShow: {
+        const window = menu.parent ? menu.parent.Window.window : null;
+        if (window)
+            menu.roomBelow = Math.max(120, window.height - menu.parent.mapToItem(null, 0, menu.y).y - menu.margins);
+    }
     onOpened: menu.current = -1
 
     function choose(dayId) {

@@ -24,17 +24,19 @@ Item {
     // The figure columns as given, and the share of that width they get.
     readonly property real figuresWidth: {
         let sum = 0;
-        for (let i = 0; i < figures.length; ++i)
-            sum += figures[i].width;
-        return sum + Math.max(0, figures.length - 1) * figureSpacing;
+        for (let i = 0; i < line.figures.length; ++i)
+            sum += line.figures[i].width;
+        return sum + Math.max(0, line.figures.length - 1) * line.figureSpacing;
     }
     readonly property real badgeRoom: badge.active ? badge.width + 6 : 0
-    readonly property real figureRoom: Math.max(0, width - 2 * horizontalPadding - badgeRoom
-                                                   - (figures.length > 0 ? leadMinimum + 8 : 0))
-    readonly property real figureScale: figuresWidth > figureRoom && figuresWidth > 0
-                                        ? Math.max(0, figureRoom - Math.max(0, figures.length - 1) * figureSpacing)
-                                          / (figuresWidth - Math.max(0, figures.length - 1) * figureSpacing)
-                                        : 1
+    readonly property real figureRoom: Math.max(0, line.width - 2 * line.horizontalPadding - line.badgeRoom
+                                                   - (line.figures.length > 0 ? line.leadMinimum + 8 : 0))
+    readonly property real figureScale: {
+        const gaps = Math.max(0, line.figures.length - 1) * line.figureSpacing;
+        if (line.figuresWidth <= line.figureRoom || line.figuresWidth <= gaps)
+            return 1;
+        return Math.max(0, line.figureRoom - gaps) / (line.figuresWidth - gaps);
+    }
 
     implicitHeight: contentHeight + 2 * verticalPadding
 

@@ -31,33 +31,59 @@ void IPODetailPresenter::setModel(IPOViewModel *model)
     m_model = model;
     if (m_model) {
         for (auto signal : {&IPOViewModel::selectedDetailChanged, &IPOViewModel::selectedSummaryChanged,
-                            &IPOViewModel::dayChanged})
-            connect(m_model, signal, this, &IPODetailPresenter::rebuild);
-        for (auto signal : {&IPOViewModel::selectedDetailChanged, &IPOViewModel::isLoadingDetailChanged,
+                            &IPOViewModel::dayChanged, &IPOViewModel::isLoadingDetailChanged,
                             &IPOViewModel::detailErrorChanged})
-            connect(m_model, signal, this, &IPODetailPresenter::updatePhase);
+            connect(m_model, signal, this, &IPODetailPresenter::sync);
         for (auto signal : {&IPOViewModel::detailSavedAtChanged, &IPOViewModel::dayChanged})
             connect(m_model, signal, this, &IPODetailPresenter::staleTextChanged);
     }
     emit modelChanged();
-    rebuild();
-    updatePhase();
+    sync();
     emit staleTextChanged();
 }
 
-void IPODetailPresenter::rebuild()
+void IPODetailPresenter::sync()
+{
+    // The views of a page read it from here for as long as it is the page
+    // shown; one that goes (another IPO, or none) is told first, so that it
+    // keeps what it was drawn with while it fades out. Only then does the
+    // page change, and then the phase, which brings the next view: a new
+    // page's view finds its page built.
+    std::optional<IPODetailPage> page;
+    const bool built = buildPage(page);
+    if (built && m_page && (!page || page->id != m_page->id))
+        emit pageLeaving();
+    if (built) {
+        m_page = std::move(page);
+        emit pageChanged();
+    }
+    updatePhase();
+}
+
+bool IPODetailPresenter::buildPage(std::optional<IPODetailPage> &page)
 {
     std::optional<IPODetail> detail = m_model ? m_model->selectedDetail() : std::nullopt;
-    std::optional<IPOSummary> summary = detail ? m_model->selectedSummary() : std::nullopt;
+    // The list row of the detail's own IPO. While a new selection replaces
+    // the detail, the selected row is already the next IPO's; the page of
+    // the detail still shown keeps its own row until it goes.
+    std::optional<IPOSummary> summary;
+    if (detail) {
+        for (const IPOSummary &item : m_model->items()) {
+            if (item.id == detail->id) {
+                summary = item;
+                break;
+            }
+        }
+    }
     const Date now = m_model ? m_model->now() : Date{};
     const Date day = Calendar::india().startOfDay(now);
     if (detail == m_builtDetail && summary == m_builtSummary && day == m_builtDay && detail.has_value() == hasPage())
-        return;
-    m_page = detail ? std::optional(IPODetailPage::make(*detail, summary, now)) : std::nullopt;
+        return false;
+    page = detail ? std::optional(IPODetailPage::make(*detail, summary, now)) : std::nullopt;
     m_builtDetail = std::move(detail);
     m_builtSummary = std::move(summary);
     m_builtDay = day;
-    emit pageChanged();
+    return true;
 }
 
 QString IPODetailPresenter::phase() const

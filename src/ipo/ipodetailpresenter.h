@@ -17,7 +17,7 @@ Q_MOC_INCLUDE("ipo/ipoviewmodel.h")
 // The detail pane of the IPOs tab as its views draw it. Watches one view
 // model and builds the selected IPO's page again whenever the detail, its
 // list row or the India-time day changes; each card reads its ready cells
-// and flags from here. Also opens the page's links, and tells the page which
+// and flags from here, until `pageLeaving` says its page goes. Also opens the page's links, and tells the page which
 // card to scroll to at launch.
 class IPODetailPresenter : public QObject
 {
@@ -102,6 +102,9 @@ public:
 
 signals:
     void modelChanged();
+    // The page shown is about to go (another IPO's page, or none, follows):
+    // its views stop reading from here and keep what they drew.
+    void pageLeaving();
     void phaseChanged();
     void pageChanged();
     void staleTextChanged();
@@ -112,7 +115,11 @@ private:
     {
         return m_page ? (*m_page).*member : T{};
     }
-    void rebuild();
+    // Brings the page and the phase up to the view model, in that order.
+    void sync();
+    // The page of the view model's detail into `page`; false when its inputs
+    // are those it was last built from.
+    bool buildPage(std::optional<IPODetailPage> &page);
     void updatePhase();
     bool open(const QUrl &url) const;
 

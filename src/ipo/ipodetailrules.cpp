@@ -111,6 +111,9 @@ QList<PeerColumn> peerColumns(const IPOTable &table)
 
 QString formatAmount(double value)
 {
+    // Zero has no sign: a negative zero is written as zero.
+    if (value == 0)
+        value = 0;
     QString text = NumberText::indianGrouped(value, 2, 2);
     return text.isEmpty() ? NumberText::fixed(value, 2) : text;
 }

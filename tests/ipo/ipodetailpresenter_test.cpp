@@ -77,6 +77,44 @@ TEST(IPODetailPresenter, PhaseFollowsTheSelection)
     EXPECT_EQ(phases, (QStringList{u"empty"_s, u"loading"_s, u"error"_s, u"empty"_s, u"detail-2"_s, u"empty"_s}));
 }
 
+// A page that goes is told so while it still holds its own data; only then
+// does the page change, and then the phase. The list row of the selection
+// moving on first (a new selection, or none) leaves the page as it is.
+TEST(IPODetailPresenter, APageThatGoesIsToldFirst)
+{
+    IPOViewModelHarness h;
+    IPOViewModel &vm = listed(h, twoIPOs());
+    h.saveDetail(ipoDetail(1, u"Acme Foods"_s), h.now().adding(-30));
+    h.saveDetail(ipoDetail(2, u"Beta Steel"_s), h.now().adding(-30));
+    Recorded r;
+    auto presenter = r.make(vm);
+    vm.selectIPO(1);
+    ASSERT_TRUE(h.finish(vm.detailTask()));
+    ASSERT_EQ(presenter->pageID(), 1);
+
+    QStringList events;
+    const auto note = [&](const char *what) {
+        const IPOHeaderCard header = presenter->header();
+        events << QStringList{QString::fromLatin1(what), QString::number(presenter->pageID()), header.name,
+                              header.chips.isEmpty() ? QString() : header.chips.last().text, presenter->phase()}
+                      .join(u' ');
+    };
+    QObject::connect(presenter.get(), &IPODetailPresenter::pageLeaving, [&] { note("leaving"); });
+    QObject::connect(presenter.get(), &IPODetailPresenter::pageChanged, [&] { note("page"); });
+    QObject::connect(presenter.get(), &IPODetailPresenter::phaseChanged, [&] { note("phase"); });
+
+    vm.selectIPO(2);
+    ASSERT_TRUE(h.finish(vm.detailTask()));
+    EXPECT_EQ(events, (QStringList{u"leaving 1 Acme Foods Open detail-1"_s, u"page 0   detail-1"_s,
+                                   u"phase 0   empty"_s, u"page 2 Beta Steel Upcoming empty"_s,
+                                   u"phase 2 Beta Steel Upcoming detail-2"_s}));
+
+    events.clear();
+    vm.clearSelection();
+    EXPECT_EQ(events, (QStringList{u"leaving 2 Beta Steel Upcoming detail-2"_s, u"page 0   detail-2"_s,
+                                   u"phase 0   empty"_s}));
+}
+
 TEST(IPODetailPresenter, BuildsAgainOnlyWhenItsInputsChange)
 {
     IPOViewModelHarness h;

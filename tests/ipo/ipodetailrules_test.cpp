@@ -154,6 +154,7 @@ TEST(IPODetailRules, FormatAmountHalfToEven)
 {
     const std::pair<double, QString> cases[] = {
         {0, u"0.00"_s},
+        {-0.0, u"0.00"_s},
         {123456.5, u"1,23,456.50"_s},
         {0.125, u"0.12"_s},   // a half goes to the even neighbour
         {0.375, u"0.38"_s},

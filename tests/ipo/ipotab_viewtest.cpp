@@ -16,6 +16,8 @@
 #include "support/viewharness.h"
 
 #include <QDesktopServices>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -103,17 +106,16 @@ protected:
     void TearDown() override { Motion::shared().setReduceMotion(false); }
 };
 
-// The detail page in `view` once all its cards are made and laid out.
+// The detail page in `view` once all its cards are made and drawn.
 QQuickItem *wholePageIn(const ViewHarness &view)
 {
     QQuickItem *found = nullptr;
     LoopbackServer::waitUntil([&] {
         for (QQuickItem *page : view.visibleItems(u"detailPage"_s))
-            if (page->parentItem()->isEnabled() && page->property("complete").toBool())
+            if (page->parentItem()->isEnabled() && page->property("settled").toBool())
                 found = page;
         return found != nullptr;
     });
-    ViewHarness::wait(40);
     return found;
 }
 
@@ -394,6 +396,52 @@ TEST_F(IPOTab, ListingDayMenuWithoutDays)
     view.key(Qt::Key_Escape);
 }
 
+// 48 listing days at the smallest window: the menu stays inside the window,
+// scrolls, and Up, Down, Return and Escape work in it.
+TEST_F(IPOTab, LongListingDayMenu)
+{
+    IPOViewModelHarness h;
+    IPOViewModel &vm = h.make();
+    QList<IPOSummary> rows;
+    for (int day = 0; day < 48; ++day) {
+        IPOSummary row = ipo(day + 1, u"Company %1"_s.arg(day + 1));
+        row.listingDate = h.now().adding(double(day) * 86400);
+        rows << row;
+    }
+    h.feed->queueList(loaded(rows));
+    ViewHarness view(IpoModule::prepare, QSize(960, 720));
+    ASSERT_TRUE(view.load(tabUrl, {{u"model"_s, QVariant::fromValue(&vm)}}));
+    ASSERT_TRUE(h.finish(vm.loadTask()));
+    ASSERT_EQ(vm.listingDayOptions().size(), 48);
+
+    view.click(view.find<QQuickItem>(u"listingMenuButton"_s));
+    auto *menu = view.find<QQuickItem>(u"listingMenuFlickable"_s);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] {
+        return menu && ViewHarness::isShown(menu) && menu->property("contentHeight").toDouble() > 720;
+    }));
+    const QRectF box = menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height()));
+    EXPECT_GE(box.top(), 0);
+    EXPECT_LE(box.bottom(), 720);
+    EXPECT_GT(menu->property("contentHeight").toDouble(), menu->height()) << "the days scroll";
+
+    // Down to the last day: the menu scrolls to keep it in view; Return chooses it.
+    for (int i = 0; i < 49; ++i)
+        view.key(Qt::Key_Down);
+    EXPECT_GT(menu->property("contentY").toDouble(), 0);
+    view.key(Qt::Key_Up);
+    view.key(Qt::Key_Return);
+    EXPECT_EQ(vm.listingFilterID(), vm.listingDayOptions().at(46).id);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return !ViewHarness::isShown(menu); })) << "the menu closed";
+
+    // Escape closes it without a choice.
+    view.click(view.find<QQuickItem>(u"listingMenuButton"_s));
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return ViewHarness::isShown(menu); }));
+    view.key(Qt::Key_Down);
+    view.key(Qt::Key_Escape);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return !ViewHarness::isShown(menu); }));
+    EXPECT_EQ(vm.listingFilterID(), vm.listingDayOptions().at(46).id);
+}
+
 TEST_F(IPOTab, BoardPicker)
 {
     SitesTab tab;
@@ -456,6 +504,8 @@ TEST_F(IPOTab, SearchFieldClearButtonAndCtrlF)
     EXPECT_TRUE(tab.view->findAll(u"searchShortcut"_s).isEmpty());
 }
 
+// The page's moment is the test's to end: its timer is held back and fired
+// by hand, once before the cards are all made and once after.
 TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
 {
     struct Case
@@ -463,25 +513,46 @@ TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
         const char *anchor;
         qint64 id;
         QString card; // the card at the top afterwards; empty for no scroll
+        bool early;   // the moment ends before every card is made
     };
     const Case cases[] = {
-        {"peers", IPOFixtureSites::mainboardID, u"peersCard"_s},
-        {"allotment", IPOFixtureSites::mainboardID, u"allotmentCard"_s}, // clamped at the end
-        {"header", IPOFixtureSites::mainboardID, QString()},
-        {"peers", IPOFixtureSites::smeID, QString()}, // no peer table on that page
-        {"nowhere", IPOFixtureSites::mainboardID, QString()},
+        {"peers", IPOFixtureSites::mainboardID, u"peersCard"_s, false},
+        {"peers", IPOFixtureSites::mainboardID, u"peersCard"_s, true},
+        {"allotment", IPOFixtureSites::mainboardID, u"allotmentCard"_s, false}, // clamped at the end
+        {"allotment", IPOFixtureSites::mainboardID, u"allotmentCard"_s, true},
+        {"header", IPOFixtureSites::mainboardID, QString(), false},
+        {"peers", IPOFixtureSites::smeID, QString(), false}, // no peer table on that page
+        {"nowhere", IPOFixtureSites::mainboardID, QString(), true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.anchor) + " " + std::to_string(c.id));
+        SCOPED_TRACE(std::string(c.anchor) + " " + std::to_string(c.id) + (c.early ? " early" : " late"));
         SitesTab tab({}, QString::fromLatin1(c.anchor));
+        auto *pane = tab.view->root()->property("detailPane").value<QObject *>();
+        ASSERT_TRUE(pane);
+        EXPECT_EQ(pane->property("anchorDelay").toInt(), 400);
+        pane->setProperty("anchorDelay", std::numeric_limits<int>::max());
         ASSERT_TRUE(tab.listLoaded());
         ASSERT_TRUE(tab.open(c.id));
-        ViewHarness::wait(100);
-        QQuickItem *page = tab.page();
-        ASSERT_TRUE(page);
+        QQuickItem *page = nullptr;
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return (page = tab.page()) != nullptr; }));
+        auto *timer = page->findChild<QObject *>(u"anchorTimer"_s);
+        ASSERT_TRUE(timer);
+        EXPECT_TRUE(timer->property("running").toBool());
         auto *flick = itemUnder(page, u"detailFlickable"_s);
-        EXPECT_EQ(flick->property("contentY").toDouble(), 0) << "nothing moves before 0.4 s";
-        ViewHarness::wait(450);
+        const auto endTheMoment = [&] {
+            timer->setProperty("running", false);
+            QMetaObject::invokeMethod(timer, "triggered");
+        };
+
+        if (c.early) {
+            ASSERT_FALSE(page->property("settled").toBool());
+            endTheMoment();
+        }
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return page->property("settled").toBool(); }));
+        if (!c.early) {
+            EXPECT_EQ(flick->property("contentY").toDouble(), 0) << "nothing moves before the moment ends";
+            endTheMoment();
+        }
         const double y = flick->property("contentY").toDouble();
         if (c.card.isEmpty()) {
             EXPECT_EQ(y, 0);
@@ -524,6 +595,69 @@ TEST_F(IPOTab, CardsOfTheRecordedPages)
             const QVariant format = text->property("textFormat");
             if (format.isValid() && text->metaObject()->indexOfProperty("text") >= 0)
                 EXPECT_EQ(format.toInt(), 0) << text->metaObject()->className();
+        }
+    }
+}
+
+// The smallest window the tab allows, 960 × 720, with the list at its
+// widest (480): every table cell keeps its least width, every figure stands
+// on one line, and nothing leaves its card.
+TEST_F(IPOTab, CardsHoldAtTheSmallestWindow)
+{
+    for (const bool reduce : {false, true}) {
+        for (const qint64 id : {IPOFixtureSites::mainboardID, IPOFixtureSites::smeID}) {
+            SCOPED_TRACE(std::string(reduce ? "reduce motion " : "motion ") + std::to_string(id));
+            Motion::shared().setReduceMotion(reduce);
+            SitesTab tab;
+            tab.view->window()->resize(960, 720);
+            QQuickItem *listPane = tab.item(u"listPane"_s);
+            QQmlExpression widest(qmlContext(listPane), listPane, u"Basic.SplitView.preferredWidth = 480"_s);
+            widest.evaluate();
+            ASSERT_FALSE(widest.hasError()) << widest.error().toString().toStdString();
+            ASSERT_TRUE(LoopbackServer::waitUntil([&] { return listPane->width() == 480; }));
+            ASSERT_TRUE(tab.listLoaded());
+            ASSERT_TRUE(tab.open(id));
+            QQuickItem *page = tab.wholePage();
+            ASSERT_TRUE(page);
+            const QList<QQuickItem *> cells = itemsUnder(page, u"tableCellText"_s);
+            ASSERT_GT(cells.size(), 20);
+            for (QQuickItem *text : cells) {
+                if (!ViewHarness::isShown(text) || text->property("text").toString().isEmpty())
+                    continue;
+                const std::string what = text->property("text").toString().toStdString();
+                EXPECT_GE(text->width(), 0) << what;
+                const QVariant least = text->property("minimumWidth");
+                if (least.isValid()) {
+                    EXPECT_GE(text->width(), least.toDouble() - 0.5) << what;
+                } else {
+                    EXPECT_EQ(text->property("lineCount").toInt(), 1) << what;
+                    EXPECT_LE(text->property("contentWidth").toDouble(), text->width() + 0.5) << what;
+                }
+                QQuickItem *card = text;
+                while (card && !card->objectName().endsWith(u"Card"_s))
+                    card = card->parentItem();
+                ASSERT_TRUE(card) << what;
+                const QRectF box = text->mapRectToItem(card, QRectF(0, 0, text->width(), text->height()));
+                EXPECT_GE(box.left(), 0) << what;
+                EXPECT_LE(box.right(), card->width() + 0.5) << what << " in " << card->objectName().toStdString();
+            }
+            // The first cell of a line ends before its first figure begins.
+            for (QQuickItem *line : itemsUnder(page, u"tableRow"_s)) {
+                const QList<QQuickItem *> texts = itemsUnder(line, u"tableCellText"_s);
+                if (texts.size() < 2 || !ViewHarness::isShown(line))
+                    continue;
+                const double leadEnd = texts[0]->mapRectToItem(line, QRectF(0, 0, texts[0]->width(), 1)).right();
+                const double firstFigure = texts[1]->mapToItem(line, QPointF()).x();
+                EXPECT_LE(leadEnd, firstFigure) << texts[0]->property("text").toString().toStdString();
+            }
+            // Ratio tiles keep equal columns; document chips stay inside their card.
+            const QList<QQuickItem *> tiles = itemsUnder(page, u"ratioTile"_s);
+            for (QQuickItem *tile : tiles)
+                EXPECT_NEAR(tile->width(), tiles.first()->width(), 0.5);
+            QQuickItem *allotment = itemUnder(page, u"allotmentCard"_s);
+            for (QQuickItem *chip : itemsUnder(page, u"documentLink"_s))
+                EXPECT_LE(chip->mapRectToItem(allotment, QRectF(0, 0, chip->width(), 1)).right(),
+                          allotment->width());
         }
     }
 }
@@ -676,7 +810,7 @@ TEST_F(IPOTab, BadgeMovesOnAfterIndianMidnight)
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
     ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
-    ViewHarness::wait(30);
+    ASSERT_TRUE(tab.wholePage());
     const auto badge = [&] {
         for (QQuickItem *item : tab.view->visibleItems(u"tableBadge"_s))
             return item->property("text").toString();
@@ -685,8 +819,7 @@ TEST_F(IPOTab, BadgeMovesOnAfterIndianMidnight)
     EXPECT_EQ(badge(), u"Today"_s);
     tab.clock->set(Calendar::india().date(2026, 12, 2)->adding(60));
     tab.vm->dayTimer()->check();
-    ViewHarness::wait(30);
-    EXPECT_EQ(badge(), u"Latest"_s);
+    EXPECT_TRUE(LoopbackServer::waitUntil([&] { return badge() == u"Latest"; })) << badge().toStdString();
     EXPECT_EQ(tab.view->find<QQuickItem>(u"listStamp"_s)->property("text").toString(), u"1 Dec, 11:00 am"_s);
 }
 

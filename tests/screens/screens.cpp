@@ -9,6 +9,8 @@
 #include "shell/headertext.h"
 #include "shell/shellmodule.h"
 #include "support/iposites.h"
+#include "support/ipoviewmodelharness.h"
+#include "support/scriptedipofeed.h"
 #include "support/appworld.h"
 #include "support/testdata.h"
 #include "support/viewharness.h"
@@ -16,6 +18,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -139,11 +143,10 @@ void wholePage(ViewHarness &view)
 {
     LoopbackServer::waitUntil([&] {
         for (QQuickItem *page : view.visibleItems(u"detailPage"_s))
-            if (page->property("complete").toBool())
+            if (page->property("settled").toBool())
                 return true;
         return false;
     });
-    ViewHarness::wait(50);
 }
 
 // The page scrolled to `share` of the way down.
@@ -155,6 +158,17 @@ void scrolled(ViewHarness &view, double share)
         return;
     const double range = page->property("contentHeight").toDouble() - page->height();
     page->setProperty("contentY", std::max(0.0, range * share));
+}
+
+// The list pane at its widest.
+void widestList(ViewHarness &view)
+{
+    QQuickItem *pane = view.find<QQuickItem>(u"listPane"_s);
+    if (!pane)
+        return;
+    QQmlExpression widest(qmlContext(pane), pane, u"Basic.SplitView.preferredWidth = 480"_s);
+    widest.evaluate();
+    LoopbackServer::waitUntil([&] { return pane->width() == 480; });
 }
 
 void ipoStates()
@@ -229,6 +243,44 @@ void ipoStates()
         sites.detailStatus = 503;
         opened(vm, IPOFixtureSites::mainboardID);
     });
+    // The smallest window, 960 × 720, with the list at its widest: both
+    // recorded pages from top to bottom.
+    for (const auto &[board, id] : {std::pair{u"mainboard"_s, IPOFixtureSites::mainboardID},
+                                    std::pair{u"sme"_s, IPOFixtureSites::smeID}}) {
+        const QList<double> shares{0, 0.33, 0.66, 1};
+        for (qsizetype i = 0; i < shares.size(); ++i) {
+            shootIPO(u"ipo-small-%1-%2"_s.arg(board).arg(i + 1), noChange,
+                     [id, share = shares[i]](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
+                         widestList(view);
+                         listed(vm);
+                         vm.setBoardFilterText(u"All"_s);
+                         opened(vm, id);
+                         scrolled(view, share);
+                     },
+                     400, QSize(960, 720));
+        }
+    }
+    // A listing-day menu of 48 days in the smallest window: it scrolls.
+    {
+        auto feed = std::make_shared<ScriptedIPOFeed>();
+        QList<IPOSummary> rows;
+        for (int day = 0; day < 48; ++day) {
+            IPOSummary row = ipo(day + 1, u"Company %1 Ltd."_s.arg(day + 1));
+            row.listingDate = IPOFixtureSites::now().adding(double(day) * 86400);
+            rows << row;
+        }
+        feed->queueList(loaded(rows));
+        shoot(
+            u"ipo-small-listing-menu-long"_s, [&](AppWorld &world) { world.ipoSource = feed; }, false,
+            [](AppWorld &world, ViewHarness &view) {
+                widestList(view);
+                listed(world.ipo());
+                view.click(view.find<QQuickItem>(u"listingMenuButton"_s));
+                for (int i = 0; i < 30; ++i)
+                    view.key(Qt::Key_Down);
+            },
+            QRect(), IPOFixtureSites::now(), 400, QSize(960, 720));
+    }
     // With motion: a page a fifth of a second after it was asked for, then
     // the same moment under reduce motion.
     for (const bool reduce : {false, true}) {

@@ -83,13 +83,15 @@ CardFrame {
         wrapMode: Text.Wrap
     }
 
+    // The chips wrap onto further lines on a narrow card.
     Item {
         visible: card.allotment.links.length > 0
         width: parent.width
         height: chips.height
-        clip: true
-        Row {
+        Flow {
             id: chips
+            objectName: "documentChips"
+            width: parent.width
             spacing: 8
             Repeater {
                 model: card.allotment.links

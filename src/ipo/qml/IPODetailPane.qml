@@ -12,10 +12,21 @@ Item {
     required property var presenter    // IPODetailPresenter
 
     readonly property string phase: presenter.phase
+    // How long a new page waits before it scrolls to the launch option's card.
+    property int anchorDelay: 400
     property Item current: null
 
     onPhaseChanged: pane.show()
     Component.onCompleted: pane.show()
+
+    // The page shown goes before its data does: it keeps what it drew.
+    Connections {
+        target: pane.presenter
+        function onPageLeaving() {
+            if (pane.current)
+                pane.current.freeze();
+        }
+    }
 
     function show() {
         let component = emptyView;
@@ -50,14 +61,19 @@ Item {
             function load(component) {
                 component.createObject(holder);
             }
-            function leave(fade) {
-                holder.leaving = true;
+            // What the layer shows stays as it is from now on.
+            function freeze() {
                 for (let i = 0; i < holder.children.length; ++i) {
                     if (holder.children[i].freeze)
                         holder.children[i].freeze();
                 }
+            }
+            function leave(fade) {
+                holder.leaving = true;
+                holder.freeze();
                 holder.enabled = false;
-                if (fade)
+                // A layer that has not begun to fade in has nothing to fade out.
+                if (fade && holder.opacity > 0)
                     holder.opacity = 0;
                 else
                     holder.destroy();
@@ -71,6 +87,7 @@ Item {
             anchors.fill: parent
             presenter: pane.presenter
             model: pane.model
+            anchorDelay: pane.anchorDelay
         }
     }
 

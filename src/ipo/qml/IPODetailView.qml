@@ -5,7 +5,8 @@ import Orvane.Ui
 // The page of one IPO: its cards in a scrolling column. Made anew for each
 // IPO (a refreshed detail of the same IPO redraws this page in place). It
 // fades in rising 8 when it first shows, and scrolls to the card that the
-// launch options name 0.4 s after that, with a timer of its own.
+// launch options name `anchorDelay` (0.4 s) after that, with a timer of its
+// own, or once all its cards are made and drawn when that takes longer.
 Item {
     id: page
     required property var presenter    // IPODetailPresenter
@@ -17,8 +18,11 @@ Item {
     property int stage: 0
     readonly property int lastStage: 10
     readonly property bool complete: stage >= lastStage
+    // Complete, and drawn so: every card stands where it belongs.
+    property bool settled: false
     // The card the launch options name; empty for none.
     property string launchAnchor: ""
+    property int anchorDelay: 400
 
     // What the cards draw, from the presenter while the page is live; a page
     // on its way out keeps what it showed (freeze()).
@@ -46,7 +50,13 @@ Item {
 
     objectName: "detailPage"
 
+    // A page on its way out: it makes no further card and scrolls nowhere.
+    property bool frozen: false
+
     function freeze() {
+        page.frozen = true;
+        anchorTimer.stop();
+        page.anchorDue = false;
         // Assigning a property its own value ends its binding.
         header = header; staleText = staleText; loading = loading; timeline = timeline; issue = issue;
         hasHistory = hasHistory; history = history; hasFinancials = hasFinancials; financials = financials;
@@ -64,11 +74,10 @@ Item {
         return null;
     }
 
-    // The wait is over: scroll as soon as every card is made.
+    // The wait is over: scroll now, or as soon as every card is made and drawn.
     property bool anchorDue: false
-    onCompleteChanged: if (page.anchorDue) page.scrollToAnchor()
     function scrollToAnchor() {
-        page.anchorDue = !page.complete;
+        page.anchorDue = !page.settled;
         if (page.anchorDue)
             return;
         const card = cardFor(page.launchAnchor);
@@ -87,18 +96,28 @@ Item {
 
     Connections {
         target: page.Window.window
-        enabled: !page.complete
+        enabled: !page.settled && !page.frozen
         function onFrameSwapped() { Qt.callLater(page.nextStage); }
     }
     function nextStage() {
-        if (!page.complete)
+        if (page.frozen || page.settled)
+            return;
+        if (!page.complete) {
             page.stage += 1;
+            // The last step makes no card: ask for the frame that settles it.
+            if (page.complete && page.Window.window)
+                page.Window.window.update();
+            return;
+        }
+        page.settled = true;
+        if (page.anchorDue)
+            page.scrollToAnchor();
     }
 
     Timer {
         id: anchorTimer
         objectName: "anchorTimer"
-        interval: 400
+        interval: page.anchorDelay
         onTriggered: page.scrollToAnchor()
     }
 

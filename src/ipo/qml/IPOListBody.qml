@@ -108,11 +108,14 @@ Item {
         Basic.ScrollBar.vertical: Basic.ScrollBar {}
 
         delegate: IPORowView {
+            id: rowView
             width: ListView.view.width
             model: body.model
             onClicked: {
                 list.forceActiveFocus();
-                body.model.selectIPO(ipoId, false);
+                // A click on the selected row selects nothing new.
+                if (!rowView.selected)
+                    body.model.selectIPO(rowView.ipoId, false);
             }
         }
 

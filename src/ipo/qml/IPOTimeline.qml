@@ -136,10 +136,14 @@ Column {
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                     color: Theme.tint(label.modelData.dateColor)
+                    // A little room between neighbouring dates.
+                    leftPadding: 2
+                    rightPadding: 2
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
+                    // Shrinks to three quarters of its size before it is cut.
                     fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 9
+                    minimumPixelSize: 8
                     elide: Text.ElideRight
                 }
             }

@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 
 // Label-and-value tiles in equal columns, 10 apart, filled row by row; the
-// tiles of a row share its height. Ratio tiles (`ratio`) keep their value
-// on one line.
+// tiles of a row share its height, and a row of fewer tiles than columns
+// leaves the rest empty. Ratio tiles (`ratio`) keep their value on one line.
 GridLayout {
     id: grid
     required property var tiles        // a list of IPOMetricTile
@@ -11,6 +11,7 @@ GridLayout {
 
     columnSpacing: 10
     rowSpacing: 10
+    readonly property real columnWidth: Math.max(0, (width - (columns - 1) * columnSpacing) / Math.max(1, columns))
 
     Repeater {
         model: grid.tiles
@@ -24,7 +25,8 @@ GridLayout {
             objectName: "issueTile"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.preferredWidth: 1
+            Layout.preferredWidth: grid.columnWidth
+            Layout.maximumWidth: grid.columnWidth
             label: modelData.label
             value: modelData.value
             hint: modelData.hint
@@ -37,7 +39,8 @@ GridLayout {
             objectName: "ratioTile"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.preferredWidth: 1
+            Layout.preferredWidth: grid.columnWidth
+            Layout.maximumWidth: grid.columnWidth
             label: modelData.label
             value: modelData.value
             hint: modelData.hint

@@ -41,6 +41,9 @@ IPOService::IPOService(Hosts hosts, std::shared_ptr<const Clock> clock, QObject 
     options.requestTimeout = 22s;
     options.resourceTimeout = 40s;
     options.reloadIgnoringCache = true;
+    // The sites' largest replies are a year's list of one board (about
+    // 130 KB for the SME board) and the premium report (some 15 KB).
+    options.largestBody = largestReplyBytes;
     // A child, so that its running requests end (cancelled) with this object.
     m_http = new HttpClient(options, this);
 }
@@ -89,6 +92,8 @@ QCoro::Task<QByteArray> IPOService::get(QUrl address, Site site, QString referer
         throw DataServiceError::network(u"Invalid response ("_s + label + u')');
     if (!response.isSuccess())
         throw DataServiceError::badStatus(response.statusCode, label);
+    if (response.bodyTooLarge)
+        throw DataServiceError::decode(label);
     co_return response.body;
 }
 

@@ -48,6 +48,10 @@ public:
         bool subscriptionsLoaded = false; // no subscription reply of a required year is missing
     };
 
+    // The longest reply taken from either site; a longer one is unreadable,
+    // and is stopped as soon as it passes this.
+    static constexpr qint64 largestReplyBytes = 2 * 1024 * 1024;
+
     explicit IPOService(Hosts hosts = Hosts::standard(), std::shared_ptr<const Clock> clock = Clock::system(),
                         QObject *parent = nullptr);
     ~IPOService() override;

@@ -17,6 +17,10 @@
 #include <algorithm>
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
@@ -104,17 +108,189 @@ bool isStatusError(QNetworkReply::NetworkError error)
            || error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
 }
 
-bool isRedirect(QNetworkReply *reply)
+// The statuses that send a request on to another address.
+bool isRedirectStatus(int code)
+{
+    return code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+}
+
+// Where a reply sends the request on to, judged on its status and headers
+// alone; empty when it is no redirect.
+QByteArray redirectLocation(const QNetworkReply *reply)
 {
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool redirectStatus = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-    return redirectStatus && reply->hasRawHeader("Location") && !reply->rawHeader("Location").isEmpty();
+    return isRedirectStatus(code) ? reply->rawHeader("Location") : QByteArray();
 }
 
 // Where a request went, for the log: no query, no user part.
 QString where(const QUrl &url)
 {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+// Hands the memory of a dropped oversized body back to the system. The C
+// library keeps freed memory for later use; after a body of megabytes that
+// memory would stay with the process for good.
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+// What Qt holds of a reply before it is read.
+constexpr qint64 readBufferBytes = 256 * 1024;
+
+// Why a request stopped before its reply ended by itself.
+enum class Stop { none, timedOut, cancelled, received, tooLarge, redirect };
+
+// The time limits of one request and what stopped it, shared by its hops.
+// Lives in the frame of the request's task; a stop aborts the hop that runs.
+class Transfer
+{
+public:
+    Transfer(std::chrono::milliseconds idleLimit, std::chrono::milliseconds wholeLimit,
+             const CancellationToken &token)
+    {
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(idleLimit);
+        m_whole.setSingleShot(true);
+        m_whole.setInterval(wholeLimit);
+        QObject::connect(&m_idle, &QTimer::timeout, &m_idle, [this] { stopWith(Stop::timedOut); });
+        QObject::connect(&m_whole, &QTimer::timeout, &m_whole, [this] { stopWith(Stop::timedOut); });
+        if (CancellationState *state = token.state())
+            QObject::connect(state, &CancellationState::cancelled, &m_idle, [this] { stopWith(Stop::cancelled); });
+        m_whole.start();
+    }
+    Transfer(const Transfer &) = delete;
+    Transfer &operator=(const Transfer &) = delete;
+
+    Stop stop() const { return m_stop; }
+
+    // The first reason counts. The abort is queued: the task then resumes
+    // from the event loop, never from inside the timer, token or signal
+    // that stopped it.
+    void stopWith(Stop why)
+    {
+        if (m_stop == Stop::none)
+            m_stop = why;
+        if (m_current)
+            QMetaObject::invokeMethod(m_current.data(), &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
+    // A hop starts: a stop aborts its reply, and data moving on it keeps the
+    // idle time-out away. A redirect stopped only the hop before.
+    void begin(QNetworkReply *reply, QObject *context)
+    {
+        m_current = reply;
+        if (m_stop == Stop::redirect)
+            m_stop = Stop::none;
+        auto restartIdle = [this] { m_idle.start(); };
+        QObject::connect(reply, &QNetworkReply::downloadProgress, context, restartIdle);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, context, restartIdle);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, context, restartIdle);
+        m_idle.start();
+    }
+
+    void end() { m_idle.stop(); }
+
+private:
+    QTimer m_idle;
+    QTimer m_whole;
+    Stop m_stop = Stop::none;
+    QPointer<QNetworkReply> m_current;
+};
+
+// Takes a hop's body as it arrives, into memory or piece by piece to the
+// request's receiver, and stops the transfer as soon as the body is longer
+// than the request takes. A redirect is dropped at its headers.
+class BodyReader
+{
+public:
+    BodyReader(const std::function<bool(QByteArrayView)> &receiver, qint64 largest, Transfer &transfer)
+        : m_receiver(receiver)
+        , m_largest(largest)
+        , m_transfer(transfer)
+    {
+    }
+
+    void watch(QNetworkReply *reply, QObject *context)
+    {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [this, reply] { judgeHeaders(reply); });
+        QObject::connect(reply, &QNetworkReply::readyRead, context, [this, reply] { take(reply); });
+    }
+
+    // Reads what has arrived, unless the transfer already stopped.
+    void take(QNetworkReply *reply)
+    {
+        while (m_transfer.stop() == Stop::none && reply->bytesAvailable() > 0) {
+            const QByteArray piece = reply->read(std::min<qint64>(reply->bytesAvailable(), largestPiece));
+            if (piece.isEmpty())
+                return;
+            m_count += piece.size();
+            if (m_count > m_largest)
+                return tooLarge();
+            if (!m_receiver)
+                m_body += piece;
+            else if (!m_receiver(piece))
+                m_transfer.stopWith(Stop::received);
+        }
+    }
+
+    QByteArray takeBody() { return std::exchange(m_body, QByteArray()); }
+
+private:
+    void judgeHeaders(QNetworkReply *reply)
+    {
+        if (m_transfer.stop() != Stop::none)
+            return;
+        if (!redirectLocation(reply).isEmpty())
+            return m_transfer.stopWith(Stop::redirect);
+        // Announced longer than allowed: not a byte of it is read.
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > m_largest)
+            tooLarge();
+    }
+
+    void tooLarge()
+    {
+        m_body = QByteArray(); // given back at once, not when the task ends
+        m_transfer.stopWith(Stop::tooLarge);
+    }
+
+    static constexpr qint64 largestPiece = 1024 * 1024;
+
+    const std::function<bool(QByteArrayView)> &m_receiver;
+    const qint64 m_largest;
+    Transfer &m_transfer;
+    qint64 m_count = 0;
+    QByteArray m_body;
+};
+
+// The request sent on to where a redirect points; throws when it may not
+// go there.
+HttpRequest redirected(HttpRequest request, int code, const QUrl &next)
+{
+    const QString scheme = next.scheme().toLower();
+    const bool refused = !next.isValid() || (scheme != u"https" && scheme != u"http")
+                         || (scheme == u"http" && request.url.scheme().toLower() == u"https")
+                         || (request.allowRedirect && !request.allowRedirect(next));
+    if (refused) {
+        qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirect refused to" << where(next);
+        throw TransportError(TransportFailureKind::redirectRefused, next.toString());
+    }
+    // As browsers do: 303 always, and 301/302 after a POST, go on as a GET.
+    if (code == 303 || ((code == 301 || code == 302) && request.method == "POST")) {
+        request.method = "GET";
+        request.body.clear();
+        request.headers.removeIf([](const auto &h) {
+            return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0
+                   || h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
+        });
+    }
+    request.url = next;
+    return request;
 }
 
 struct ReplyDeleter
@@ -187,11 +363,18 @@ QNetworkReply *HttpClient::start(const HttpRequest &request)
     // "Pragma" to the request, which must carry exactly its own headers.
     if (m_options.reloadIgnoringCache)
         req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    QNetworkReply *reply = nullptr;
     if (request.method == "GET")
-        return m_manager->get(req);
-    if (request.method == "POST")
-        return m_manager->post(req, request.body);
-    return m_manager->sendCustomRequest(req, request.method, request.body);
+        reply = m_manager->get(req);
+    else if (request.method == "POST")
+        reply = m_manager->post(req, request.body);
+    else
+        reply = m_manager->sendCustomRequest(req, request.method, request.body);
+    // Qt reads from the socket only while its buffer has room: a body that
+    // is no longer read (a redirect's, one past the limit) waits in the
+    // socket for the abort instead of piling up in memory.
+    reply->setReadBufferSize(readBufferBytes);
+    return reply;
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToken token)
@@ -199,138 +382,76 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
     if (token.isCancelled())
         throw TransportError(TransportFailureKind::cancelled, u"cancelled before it was sent"_s);
 
-    enum class Stop { none, timedOut, cancelled, received };
-    Stop stop = Stop::none;
-    QPointer<QNetworkReply> current;
-    // The abort is queued: the task then resumes from the event loop, never
-    // from inside the timer or the token that stopped it.
-    auto stopWith = [&stop, &current](Stop why) {
-        if (stop == Stop::none)
-            stop = why;
-        if (current)
-            QMetaObject::invokeMethod(current.data(), &QNetworkReply::abort, Qt::QueuedConnection);
-    };
-
-    // Both timers live in this frame: every connection made with one of them
-    // as context ends with the frame.
     std::chrono::milliseconds idleLimit = m_options.requestTimeout;
     if (request.timeout.count() > 0)
         idleLimit = std::min(idleLimit, request.timeout);
-    QTimer idle;
-    idle.setSingleShot(true);
-    idle.setInterval(idleLimit);
-    QTimer whole;
-    whole.setSingleShot(true);
-    whole.setInterval(m_options.resourceTimeout);
-    connect(&idle, &QTimer::timeout, &idle, [&stopWith] { stopWith(Stop::timedOut); });
-    connect(&whole, &QTimer::timeout, &whole, [&stopWith] { stopWith(Stop::timedOut); });
-    if (CancellationState *state = token.state())
-        connect(state, &CancellationState::cancelled, &idle, [&stopWith] { stopWith(Stop::cancelled); });
-    whole.start();
+    Transfer transfer(idleLimit, m_options.resourceTimeout, token);
+    const qint64 largestBody = request.largestBody > 0 ? request.largestBody : m_options.largestBody;
 
     QPointer<HttpClient> self(this);
     // Redirects are followed here rather than by Qt, whose own following
     // can send a request twice on a busy connection.
     for (int redirects = 0;; ++redirects) {
         std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(request));
-        current = reply.get();
         m_running.insert(reply.get());
-        auto restartIdle = [&idle] { idle.start(); };
-        connect(reply.get(), &QNetworkReply::downloadProgress, &idle, restartIdle);
-        connect(reply.get(), &QNetworkReply::uploadProgress, &idle, restartIdle);
-        connect(reply.get(), &QNetworkReply::metaDataChanged, &idle, restartIdle);
-        // Hands what has arrived to the receiver, unless this reply is a
-        // redirect (its body is dropped as it always was).
-        QNetworkReply *const hop = reply.get();
-        auto deliver = [&request, &stop, &stopWith, hop] {
-            if (!request.receiver || stop != Stop::none || isRedirect(hop))
-                return;
-            while (hop->bytesAvailable() > 0) {
-                const QByteArray piece = hop->read(hop->bytesAvailable());
-                if (piece.isEmpty())
-                    return;
-                if (!request.receiver(piece)) {
-                    stopWith(Stop::received);
-                    return;
-                }
-            }
-        };
-        if (request.receiver)
-            connect(hop, &QNetworkReply::readyRead, &idle, deliver);
-        idle.start();
+        // Every connection of this hop ends with it.
+        QObject hop;
+        transfer.begin(reply.get(), &hop);
+        BodyReader reader(request.receiver, largestBody, transfer);
+        reader.watch(reply.get(), &hop);
 
         co_await reply.get();
 
         if (self)
             m_running.remove(reply.get());
-        idle.stop();
-        if (stop == Stop::cancelled || token.isCancelled())
+        transfer.end();
+        if (transfer.stop() == Stop::cancelled || token.isCancelled())
             throw TransportError(TransportFailureKind::cancelled);
-        if (stop == Stop::timedOut) {
+        if (transfer.stop() == Stop::timedOut) {
             qCDebug(lcNet).noquote() << request.method << where(request.url) << "timed out";
             throw TransportError(TransportFailureKind::timedOut);
         }
         if (!self)
             throw TransportError(TransportFailureKind::cancelled);
 
-        const QNetworkReply::NetworkError error = reply->error();
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         HttpResponse response;
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         response.statusCode = status.isValid() ? status.toInt() : -1;
         response.url = reply->url();
         response.headers = reply->rawHeaderPairs();
-        if (stop == Stop::received) {
-            // The receiver had enough; the abort that followed is no failure.
-            response.stoppedByReceiver = true;
-            co_return response;
+
+        // A redirect was judged on its headers and dropped there, whatever
+        // became of its body.
+        const QByteArray location = redirectLocation(reply.get());
+        if (!location.isEmpty()) {
+            if (redirects == maxRedirects) {
+                qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirected too often";
+                throw TransportError(TransportFailureKind::tooManyRedirects);
+            }
+            request = redirected(std::move(request), response.statusCode, response.url.resolved(QUrl::fromEncoded(location)));
+            continue;
         }
-        if (error != QNetworkReply::NoError && !(status.isValid() && isStatusError(error))) {
+
+        const QNetworkReply::NetworkError error = reply->error();
+        if (transfer.stop() == Stop::none && error != QNetworkReply::NoError
+            && !(status.isValid() && isStatusError(error))) {
             qCDebug(lcNet).noquote() << request.method << where(request.url) << "failed:" << error;
             throw TransportError(failureKind(error, m_isOffline), reply->errorString());
         }
-
-        if (request.receiver) {
-            deliver(); // whatever came with the end of the reply
-            response.stoppedByReceiver = stop == Stop::received;
-        } else {
-            response.body = reply->readAll();
-        }
-
-        const int code = response.statusCode;
-        const QByteArray location = response.header("Location");
-        const bool isRedirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
-        if (!isRedirect || location.isEmpty()) {
-            if (code < 200 || code > 299)
-                qCDebug(lcNet).noquote() << request.method << where(request.url) << "answered with status" << code;
+        reader.take(reply.get()); // whatever came with the end of the reply
+        if (transfer.stop() == Stop::tooLarge) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "stopped: the body is longer than"
+                                     << largestBody << "bytes";
+            response.bodyTooLarge = true;
+            giveBackFreedMemory();
             co_return response;
         }
-
-        if (redirects == maxRedirects) {
-            qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirected too often";
-            throw TransportError(TransportFailureKind::tooManyRedirects);
-        }
-        const QUrl next = response.url.resolved(QUrl::fromEncoded(location));
-        const QString scheme = next.scheme().toLower();
-        const bool refused = !next.isValid() || (scheme != u"https" && scheme != u"http")
-                             || (scheme == u"http" && request.url.scheme().toLower() == u"https");
-        if (refused) {
-            qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirect refused to" << where(next);
-            throw TransportError(TransportFailureKind::redirectRefused, next.toString());
-        }
-        if (request.allowRedirect && !request.allowRedirect(next)) {
-            qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirect refused to" << where(next);
-            throw TransportError(TransportFailureKind::redirectRefused, next.toString());
-        }
-
-        // As browsers do: 303 always, and 301/302 after a POST, go on as a GET.
-        if (code == 303 || ((code == 301 || code == 302) && request.method == "POST")) {
-            request.method = "GET";
-            request.body.clear();
-            request.headers.removeIf([](const auto &h) {
-                return h.first.compare("Content-Type", Qt::CaseInsensitive) == 0
-                       || h.first.compare("Content-Length", Qt::CaseInsensitive) == 0;
-            });
-        }
-        request.url = next;
+        // The receiver had enough; the abort that followed is no failure.
+        response.stoppedByReceiver = transfer.stop() == Stop::received;
+        response.body = reader.takeBody();
+        if (!response.isSuccess())
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "answered with status"
+                                     << response.statusCode;
+        co_return response;
     }
 }

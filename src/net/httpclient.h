@@ -29,11 +29,16 @@ struct HttpRequest
     // The longest the request may sit idle waiting for data.
     std::chrono::milliseconds timeout{60000};
     QList<std::pair<QByteArray, QByteArray>> headers;
+    // The longest body this request takes, in bytes as decoded; 0 takes the
+    // client's (Options::largestBody). The body is read as it arrives and
+    // the transfer stops as soon as it is longer (or says it will be):
+    // HttpResponse::bodyTooLarge then says so.
+    qint64 largestBody = 0;
     // When set, the body is handed over piece by piece as it arrives instead
     // of being kept in HttpResponse::body; returning false stops the
     // transfer at once (HttpResponse::stoppedByReceiver then says so). A
-    // redirect's body never reaches it. Limits and downloads into a file
-    // are written with it, so an oversized body is never held whole.
+    // redirect's body never reaches it. Downloads into a file are written
+    // with it. The largest body still holds: no piece past it is handed over.
     std::function<bool(QByteArrayView piece)> receiver;
     // When set, asked before each redirect is followed with the address it
     // leads to; false ends the request with `redirectRefused`.
@@ -57,6 +62,10 @@ struct HttpResponse
     QList<std::pair<QByteArray, QByteArray>> headers;
     // The request's receiver stopped the transfer; the status is still read.
     bool stoppedByReceiver = false;
+    // The body was longer than the request takes: the transfer was stopped
+    // there and none of the body is kept. The status is still read, so a
+    // client judges it first as it would any other reply.
+    bool bodyTooLarge = false;
 
     bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
     // The first value of a header field, matched in any letter case.
@@ -70,12 +79,17 @@ struct HttpResponse
 // - the time-outs are our own and end a request with `timedOut`, never with
 //   `cancelled`: the idle time-out (the shorter of the client's request
 //   time-out and the request's own) restarts whenever data moves; the
-//   resource time-out bounds the whole transfer, redirects included;
+//   resource time-out bounds the whole transfer, redirects included, so a
+//   source that trickles a byte now and then still ends in `timedOut`;
+// - a body is never held past the largest the request takes (see
+//   HttpRequest::largestBody), whatever the reply announces or leaves out;
 // - a request whose token fires is aborted at once and ends with
 //   `cancelled`; a request whose token has already fired is not sent;
 // - redirects are followed (up to maxRedirects), never from HTTPS down to
 //   HTTP, and each hop only when the request's allowRedirect agrees;
-//   cookies set on the way are kept;
+//   cookies set on the way are kept; a hop is judged on its headers and
+//   dropped there, its body never read; 303, and 301/302 after a POST, go
+//   on as a GET;
 // - certificate errors are never ignored: such a request fails with
 //   `secureConnectionFailed`;
 // - gzip and deflate bodies come back decoded.
@@ -98,6 +112,10 @@ public:
     {
         std::chrono::milliseconds requestTimeout{60000};
         std::chrono::milliseconds resourceTimeout{7 * 24 * 3600 * 1000LL};
+        // The longest body a request takes unless it says otherwise. Each
+        // web client states its own: a few times the largest real reply of
+        // its source.
+        qint64 largestBody = 16 * 1024 * 1024;
         // Always go to the network, never answer from a cache.
         bool reloadIgnoringCache = false;
         std::optional<ResponseCache> cache;

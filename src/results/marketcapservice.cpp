@@ -37,6 +37,8 @@ MarketCapService::MarketCapService(SourceAddress host, QObject *parent)
     HttpClient::Options options;
     options.requestTimeout = 40s;
     options.resourceTimeout = 50s;
+    // The scanner's reply of 5,000 rows is about 0.25 MB.
+    options.largestBody = largestReplyBytes;
     options.cache = HttpClient::ResponseCache{
         16 * 1024 * 1024,
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/urlcache/scanner"_s};
@@ -83,6 +85,8 @@ QCoro::Task<MarketCaps> MarketCapService::fetchNSEMarketCaps(CancellationToken t
             label.clear();
         throw DataServiceError::badStatus(response.statusCode, label);
     }
+    if (response.bodyTooLarge)
+        throw JsonDecodeError(u"the scanner's reply is longer than any it sends"_s);
     co_return readReply(response.body);
 }
 

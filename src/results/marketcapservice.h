@@ -89,6 +89,10 @@ class MarketCapService : public QObject
 public:
     static SourceAddress standardHost();
 
+    // The longest reply taken from the scanner; a longer one is unreadable,
+    // and is stopped as soon as it passes this.
+    static constexpr qint64 largestReplyBytes = 2 * 1024 * 1024;
+
     explicit MarketCapService(SourceAddress host = standardHost(), QObject *parent = nullptr);
     ~MarketCapService() override;
 
@@ -96,7 +100,8 @@ public:
     HttpClient &http() const { return *m_http; }
 
     // Fails with DataServiceError::badStatus (the reply's body as its
-    // label), JsonDecodeError for an unreadable reply, or a transport failure.
+    // label), JsonDecodeError for an unreadable or too long reply, or a
+    // transport failure.
     QCoro::Task<MarketCaps> fetchNSEMarketCaps(CancellationToken token = {});
 
     // The fixed request body, compact JSON.

@@ -180,6 +180,10 @@ NSEService::NSEService(Hosts hosts, QObject *parent)
     options.requestTimeout = 35s;
     options.resourceTimeout = 60s;
     options.reloadIgnoringCache = true;
+    // The exchange's largest replies: a 92-day window of the event calendar
+    // in a results season (about 5,000 notices, some 1.5 MB) and the equity
+    // list (about 0.3 MB).
+    options.largestBody = largestReplyBytes;
     // A child, so that this object is already gone for its tasks when the
     // client aborts what is still running.
     m_http = new HttpClient(options, this);
@@ -247,6 +251,8 @@ QCoro::Task<QList<NSEEventDTO>> NSEService::fetchEventCalendar(QString fromDate,
     }
     if (!response.isSuccess())
         throw DataServiceError::badStatus(response.statusCode, sourceLabel);
+    if (response.bodyTooLarge)
+        throw DataServiceError::decode(sourceLabel);
     if (response.body.isEmpty() || response.body == "[]")
         co_return QList<NSEEventDTO>();
 
@@ -317,6 +323,10 @@ QCoro::Task<QSet<QString>> NSEService::fetchMainboardSymbols(CancellationToken t
 
         if (!response.isSuccess()) {
             lastFailure = std::make_exception_ptr(DataServiceError::badStatus(response.statusCode, equityListLabel));
+            continue;
+        }
+        if (response.bodyTooLarge) {
+            lastFailure = std::make_exception_ptr(DataServiceError::decode(equityListDecodeLabel));
             continue;
         }
 

@@ -75,6 +75,9 @@ public:
 
     static constexpr std::chrono::milliseconds chunkPause{350};
     static constexpr int maxDaysPerRequest = 92;
+    // The longest reply taken from the exchange; a longer one is unreadable
+    // data, and is stopped as soon as it passes this.
+    static constexpr qint64 largestReplyBytes = 8 * 1024 * 1024;
 
     explicit NSEService(Hosts hosts = Hosts::standard(), QObject *parent = nullptr);
     ~NSEService() override;

@@ -246,20 +246,15 @@ QCoro::Task<QByteArray> UpdateService::fetch(QUrl url, QString what)
     request.url = url;
     request.timeout = std::chrono::seconds(60);
     request.setHeader("Cache-Control", "no-cache");
-    // Read no further than one byte past the limit.
-    QByteArray body;
-    request.receiver = [&body](QByteArrayView piece) {
-        body += piece.first(std::min<qsizetype>(piece.size(), largestListBytes + 1 - body.size()));
-        return body.size() <= largestListBytes;
-    };
+    request.largestBody = largestListBytes;
 
     const HttpResponse response = co_await send(std::move(request));
     // The status first: a 404 page is "HTTP 404" whatever its size.
     if (!response.isSuccess())
         throw UpdateError::download(what + u": HTTP "_s + QString::number(response.statusCode));
-    if (response.stoppedByReceiver || body.size() > largestListBytes)
+    if (response.bodyTooLarge)
         throw UpdateError::badManifest(what + u" too large"_s);
-    co_return body;
+    co_return response.body;
 }
 
 QCoro::Task<> UpdateService::download(QUrl from, QString file, qint64 expectedSize)
@@ -273,6 +268,7 @@ QCoro::Task<> UpdateService::download(QUrl from, QString file, qint64 expectedSi
 
     HttpRequest request;
     request.url = from;
+    request.largestBody = expectedSize;
     // Written to the file as it comes, and stopped as soon as it is longer
     // than the list says.
     request.receiver = [&](QByteArrayView piece) {
@@ -294,7 +290,7 @@ QCoro::Task<> UpdateService::download(QUrl from, QString file, qint64 expectedSi
     if (writeFailed || !out.flush())
         throw UpdateError::download(out.errorString());
     out.close();
-    if (tooLong)
+    if (tooLong || response.bodyTooLarge)
         throw UpdateError::verify(u"size"_s);
 }
 

@@ -129,6 +129,7 @@ QList<FaultRow> faultRows(const QString &label)
         {NetworkFault::status502, label + u": HTTP 502"_s},
         {NetworkFault::status503, label + u": HTTP 503"_s},
         {NetworkFault::hugeBody, unexpected},
+        {NetworkFault::endlessBody, unexpected},
         {NetworkFault::truncatedBody, unexpected},
     };
     return rows;
@@ -143,10 +144,13 @@ TEST(IPOServiceFaults, ListKeepsTheHeldListOnScreenAndInTheCache)
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::mainboardList, row.fault);
 
+        const qint64 heldBefore = NetworkFaults::residentBytes();
         const auto fetched = runTask(stage.service()->fetchIPOSummaries(), NetworkFaults::patience);
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
 
         // Saved ten minutes ago: shown at once, then fetched again.
         const Date savedAt = stage.now().adding(-600);
@@ -173,10 +177,13 @@ TEST(IPOServiceFaults, DetailKeepsTheHeldPageOnScreenAndInTheCache)
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::detail, row.fault);
 
+        const qint64 heldBefore = NetworkFaults::residentBytes();
         const auto fetched = runTask(stage.service()->fetchDetail(std::nullopt, 3136), NetworkFaults::patience);
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
 
         // Saved ten minutes ago: shown at once, then fetched again.
         const Date savedAt = stage.now().adding(-600);
@@ -192,5 +199,23 @@ TEST(IPOServiceFaults, DetailKeepsTheHeldPageOnScreenAndInTheCache)
         ASSERT_TRUE(saved.ok() && saved.value());
         EXPECT_EQ(saved.value()->detail, held);
         EXPECT_EQ(saved.value()->savedAt, savedAt);
+    }
+}
+
+// A redirect whose own body never ends is followed on its headers alone: the
+// list and the detail load from the good reply behind it.
+TEST(IPOServiceFaults, RedirectWithAnEndlessBodyIsFollowedWithoutReadingIt)
+{
+    {
+        Stage stage(Faulty::mainboardList, NetworkFault::redirectEndlessBody);
+        const auto fetched = runTask(stage.service()->fetchIPOSummaries(), NetworkFaults::patience);
+        ASSERT_TRUE(fetched.ok()) << fetched.errorText().toStdString();
+        EXPECT_FALSE(fetched.value().items.isEmpty());
+    }
+    {
+        Stage stage(Faulty::detail, NetworkFault::redirectEndlessBody);
+        const auto fetched = runTask(stage.service()->fetchDetail(std::nullopt, 3136), NetworkFaults::patience);
+        ASSERT_TRUE(fetched.ok()) << fetched.errorText().toStdString();
+        EXPECT_EQ(fetched.value().id, 3136);
     }
 }

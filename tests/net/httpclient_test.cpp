@@ -2,6 +2,7 @@
 #include "net/sourceaddress.h"
 #include "records/dataserviceerror.h"
 #include "support/loopbackserver.h"
+#include "support/networkfaults.h"
 #include "support/taskrunner.h"
 
 #include <gtest/gtest.h>
@@ -170,23 +171,37 @@ TEST(HttpClient, FollowsRedirects)
     EXPECT_EQ(server.requests().last().header("User-Agent"), "kept");
 }
 
-TEST(HttpClient, PostRedirectedWith303GoesOnAsGet)
+// As browsers do: a POST sent on by 301, 302 or 303 goes on as a GET without
+// its body; 307 and 308 keep the method and the body.
+TEST(HttpClient, PostRedirectedGoesOnAsGetExceptWith307And308)
 {
-    LoopbackServer server;
-    server.on("POST", u"/form"_s).reply(Reply::redirect(303, "/done"));
-    server.on("GET", u"/done"_s).reply(Reply::text(200, "done"));
-    HttpClient client(quickOptions());
+    struct Case
+    {
+        int status;
+        QByteArray method; // of the request that follows
+    };
+    const Case cases[] = {{301, "GET"}, {302, "GET"}, {303, "GET"}, {307, "POST"}, {308, "POST"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        LoopbackServer server;
+        server.on("POST", u"/form"_s).reply(Reply::redirect(c.status, "/done"));
+        server.on(c.method, u"/done"_s).reply(Reply::text(200, "done"));
+        HttpClient client(quickOptions());
 
-    HttpRequest request = get(server.url(u"/form"_s));
-    request.method = "POST";
-    request.body = "a=1";
-    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-    const auto outcome = runTask(client.send(request));
-    ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
-    EXPECT_EQ(outcome.value().body, "done");
-    ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_TRUE(server.requests().last().body.isEmpty());
-    EXPECT_FALSE(server.requests().last().hasHeader("Content-Type"));
+        HttpRequest request = get(server.url(u"/form"_s));
+        request.method = "POST";
+        request.body = "a=1";
+        request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+        const auto outcome = runTask(client.send(request));
+        ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        EXPECT_EQ(outcome.value().body, "done");
+        ASSERT_EQ(server.requests().size(), 2);
+        const LoopbackServer::Request &next = server.requests().last();
+        EXPECT_EQ(next.method, c.method);
+        const bool asGet = c.method == "GET";
+        EXPECT_EQ(next.body, asGet ? QByteArray() : QByteArray("a=1"));
+        EXPECT_EQ(next.hasHeader("Content-Type"), !asGet);
+    }
 }
 
 TEST(HttpClient, RedirectsThatCannotBeFollowedFail)
@@ -458,4 +473,119 @@ TEST(HttpClient, EveryRedirectHopIsPutToTheRequestsRule)
     EXPECT_EQ(asked[0], server.url(u"/second"_s));
     EXPECT_EQ(asked[1].host(), u"localhost"_s);
     EXPECT_EQ(server.requests().size(), 2) << "the refused hop is never sent";
+}
+
+namespace {
+
+// A body far past any limit, sent as fast as the client takes it.
+Reply hugeReply(int status, bool announced)
+{
+    const QByteArray piece = QByteArray("0123456789abcdef").repeated(4096);
+    return Reply::text(status, {}).streamed(piece, announced ? 200LL * 1000 * 1000 : -1);
+}
+
+} // namespace
+
+// A body longer than the request takes is stopped as soon as it passes the
+// limit, whether its length was announced or it comes in chunks without end;
+// the status stays readable, nothing of the body is kept, and the memory it
+// took is given back.
+TEST(HttpClient, BodyPastTheLargestIsStoppedAndItsMemoryGivenBack)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        bool announced;
+        bool receiver;
+    };
+    const Case cases[] = {
+        {"200 MB announced", 200, true, false},
+        {"endless, in chunks", 200, false, false},
+        {"endless error page", 500, false, false},
+        {"endless, to a receiver", 200, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        server.on("GET", u"/small"_s).reply(Reply::text(200, QByteArray(1000, 'x')));
+        server.on("GET", u"/huge"_s).reply(hugeReply(c.status, c.announced));
+        HttpClient client(quickOptions());
+        // The client has been used once, so that what it keeps for good is
+        // not counted against the huge body.
+        ASSERT_TRUE(runTask(client.send(get(server.url(u"/small"_s)))).ok());
+
+        const qint64 heldBefore = NetworkFaults::residentBytes();
+        qint64 received = 0;
+        HttpRequest request = get(server.url(u"/huge"_s));
+        request.largestBody = 4 * 1024 * 1024;
+        if (c.receiver)
+            request.receiver = [&received](QByteArrayView piece) {
+                received += piece.size();
+                return true;
+            };
+        const auto outcome = runTask(client.send(request));
+        ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        EXPECT_EQ(outcome.value().statusCode, c.status);
+        EXPECT_TRUE(outcome.value().bodyTooLarge);
+        EXPECT_FALSE(outcome.value().stoppedByReceiver);
+        EXPECT_TRUE(outcome.value().body.isEmpty());
+        EXPECT_LE(received, request.largestBody);
+        if (heldBefore >= 0)
+            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+        EXPECT_TRUE(LoopbackServer::waitUntil([&] { return server.requests("GET", u"/huge"_s)[0].droppedByClient; }));
+    }
+}
+
+TEST(HttpClient, BodyUpToTheLargestIsRead)
+{
+    const QByteArray body(100000, 'x');
+    LoopbackServer server;
+    server.on("GET", u"/length"_s).reply(Reply::text(200, body));
+    server.on("GET", u"/chunks"_s).reply(Reply::text(200, body).chunkedBody());
+    server.on("GET", u"/gzip"_s).reply(Reply::text(200, body).gzip());
+    HttpClient client(quickOptions());
+    for (const QString &path : {u"/length"_s, u"/chunks"_s, u"/gzip"_s}) {
+        SCOPED_TRACE(path.toStdString());
+        HttpRequest request = get(server.url(path));
+        request.largestBody = body.size();
+        const auto exact = runTask(client.send(request));
+        ASSERT_TRUE(exact.ok()) << exact.errorText().toStdString();
+        EXPECT_FALSE(exact.value().bodyTooLarge);
+        EXPECT_EQ(exact.value().body, body);
+
+        request.largestBody = body.size() - 1;
+        const auto over = runTask(client.send(request));
+        ASSERT_TRUE(over.ok()) << over.errorText().toStdString();
+        EXPECT_TRUE(over.value().bodyTooLarge);
+        EXPECT_TRUE(over.value().body.isEmpty());
+    }
+}
+
+// A redirect is judged on its status and Location: its body, however long,
+// is never read, and the request goes on to where it points.
+TEST(HttpClient, RedirectsBodyIsNeverRead)
+{
+    for (const bool receiver : {false, true}) {
+        SCOPED_TRACE(receiver ? "to a receiver" : "into memory");
+        LoopbackServer server;
+        server.on("GET", u"/hop"_s).reply(Reply::redirect(302, "/there").streamed(QByteArray(65536, 'r'), -1));
+        server.on("GET", u"/there"_s).reply(Reply::text(200, "arrived"));
+        HttpClient client(quickOptions());
+
+        QByteArray received;
+        HttpRequest request = get(server.url(u"/hop"_s));
+        request.largestBody = 1024 * 1024;
+        if (receiver)
+            request.receiver = [&received](QByteArrayView piece) {
+                received += piece;
+                return true;
+            };
+        const auto outcome = runTask(client.send(request));
+        ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        EXPECT_EQ(outcome.value().statusCode, 200);
+        EXPECT_FALSE(outcome.value().bodyTooLarge);
+        EXPECT_EQ(receiver ? received : outcome.value().body, "arrived");
+        EXPECT_TRUE(LoopbackServer::waitUntil([&] { return server.requests("GET", u"/hop"_s)[0].droppedByClient; }));
+    }
 }

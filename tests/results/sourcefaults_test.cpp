@@ -229,6 +229,7 @@ TEST(ResultsSourceFaults, EventCalendarKeepsTheEventsOnScreenAndInTheCache)
         {NetworkFault::status502, u"Tallyport: HTTP 502"_s, 1},
         {NetworkFault::status503, u"Tallyport: HTTP 503"_s, 1},
         {NetworkFault::hugeBody, unexpected, 1},
+        {NetworkFault::endlessBody, unexpected, 1},
         {NetworkFault::truncatedBody, unexpected, 1},
         {NetworkFault::redirectLoop, u"Too many redirects."_s, 1 + HttpClient::maxRedirects},
         {NetworkFault::redirectToRefused, u"Could not reach the source."_s, 1},
@@ -239,11 +240,14 @@ TEST(ResultsSourceFaults, EventCalendarKeepsTheEventsOnScreenAndInTheCache)
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::eventCalendar, row.fault);
 
+        const qint64 heldBefore = NetworkFaults::residentBytes();
         const auto fetched =
             runTask(stage.exchange()->fetchResults(dayFromToday(-100), dayFromToday(75)), NetworkFaults::patience);
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
         const qsizetype asked = stage.server().requests("GET", u"/api/event-calendar"_s).size();
         const qsizetype homeVisits = stage.server().requests("GET", u"/"_s).size();
         if (row.calendarRequests < 0) {
@@ -280,6 +284,7 @@ TEST(ResultsSourceFaults, EquityListKeepsTheHeldListOnScreenAndInTheCache)
         {NetworkFault::status502, u"Equity list: HTTP 502"_s},
         {NetworkFault::status503, u"Equity list: HTTP 503"_s},
         {NetworkFault::hugeBody, unexpected},
+        {NetworkFault::endlessBody, unexpected},
         // Half the list is fewer symbols than a real list has.
         {NetworkFault::truncatedBody, unexpected},
     };
@@ -287,10 +292,13 @@ TEST(ResultsSourceFaults, EquityListKeepsTheHeldListOnScreenAndInTheCache)
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::equityList, row.fault);
 
+        const qint64 heldBefore = NetworkFaults::residentBytes();
         const auto fetched = runTask(stage.exchange()->fetchMainboardSymbols(), NetworkFaults::patience);
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
 
         // The held list is two days old, so the load asks for a new one.
         stage.seedCache(testNow().adding(-2 * 86400), testNow().adding(-3600));
@@ -319,16 +327,20 @@ TEST(ResultsSourceFaults, ScannerKeepsTheLastGoodCapsInTheCache)
         {NetworkFault::status502, u"Bad Gateway: HTTP 502"_s},
         {NetworkFault::status503, u"Service Unavailable: HTTP 503"_s},
         {NetworkFault::hugeBody, unreadable},
+        {NetworkFault::endlessBody, unreadable},
         {NetworkFault::truncatedBody, unreadable},
     };
     for (const FaultRow &row : rows) {
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::scanner, row.fault);
 
+        const qint64 heldBefore = NetworkFaults::residentBytes();
         const auto fetched = runTask(stage.scanner()->fetchNSEMarketCaps(), NetworkFaults::patience);
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
 
         // The held caps are too old to show, but still the last good copy.
         stage.seedCache(testNow().adding(-3600), testNow().adding(-2 * 86400));
@@ -339,5 +351,29 @@ TEST(ResultsSourceFaults, ScannerKeepsTheLastGoodCapsInTheCache)
         const auto saved = runTask(stage.cache().loadCaps(1e9));
         ASSERT_TRUE(saved.ok() && saved.value());
         EXPECT_EQ(saved.value()->caps, Stage::heldCaps());
+    }
+}
+
+// A redirect whose own body never ends is followed on its headers alone: each
+// source's load goes through to the good reply behind it.
+TEST(ResultsSourceFaults, RedirectWithAnEndlessBodyIsFollowedWithoutReadingIt)
+{
+    for (const Faulty faulty : {Faulty::eventCalendar, Faulty::equityList, Faulty::scanner}) {
+        SCOPED_TRACE(int(faulty));
+        Stage stage(faulty, NetworkFault::redirectEndlessBody);
+        if (faulty == Faulty::eventCalendar) {
+            const auto fetched = runTask(stage.exchange()->fetchResults(dayFromToday(-10), dayFromToday(10)),
+                                         NetworkFaults::patience);
+            ASSERT_TRUE(fetched.ok()) << fetched.errorText().toStdString();
+            EXPECT_EQ(fetched.value().results.size(), 6);
+        } else if (faulty == Faulty::equityList) {
+            const auto fetched = runTask(stage.exchange()->fetchMainboardSymbols(), NetworkFaults::patience);
+            ASSERT_TRUE(fetched.ok()) << fetched.errorText().toStdString();
+            EXPECT_EQ(fetched.value().size(), 600);
+        } else {
+            const auto fetched = runTask(stage.scanner()->fetchNSEMarketCaps(), NetworkFaults::patience);
+            ASSERT_TRUE(fetched.ok()) << fetched.errorText().toStdString();
+            EXPECT_EQ(fetched.value().caps.size(), 2);
+        }
     }
 }

@@ -21,6 +21,7 @@ struct LoopbackServer::Connection
     QTcpSocket *socket = nullptr; // null once closed
     QByteArray buffer;
     int current = -1;             // request being answered, or −1
+    qint64 streamedSoFar = 0;     // of a streamed body being sent
 };
 
 namespace {
@@ -168,6 +169,21 @@ LoopbackServer::Reply &LoopbackServer::Reply::trickle(qsizetype pieceSize, std::
 LoopbackServer::Reply &LoopbackServer::Reply::cutAfterBytes(qsizetype bytes)
 {
     cutAfter = bytes;
+    return *this;
+}
+
+LoopbackServer::Reply &LoopbackServer::Reply::streamed(const QByteArray &piece, qint64 total)
+{
+    streamedPiece = piece;
+    streamedBytes = total;
+    if (total < 0)
+        chunked = true;
+    return *this;
+}
+
+LoopbackServer::Reply &LoopbackServer::Reply::chunkedBody()
+{
+    chunked = true;
     return *this;
 }
 
@@ -458,8 +474,11 @@ void LoopbackServer::answer(Connection *c, int index, const Reply &reply)
     }
     if (!encodingName.isEmpty())
         head += "Content-Encoding: " + encodingName + "\r\n";
-    if (!hasLength)
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    const bool streamed = !reply.streamedPiece.isEmpty();
+    if (reply.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (!hasLength)
+        head += "Content-Length: " + QByteArray::number(streamed ? reply.streamedBytes : body.size()) + "\r\n";
     if (!keepAlive)
         head += "Connection: close\r\n";
     head += "\r\n";
@@ -477,6 +496,12 @@ void LoopbackServer::answer(Connection *c, int index, const Reply &reply)
             return;
         }
         c->socket->disconnectFromHost();
+        return;
+    }
+
+    if (streamed) {
+        c->socket->write(head);
+        stream(c, index, reply, keepAlive);
         return;
     }
 
@@ -501,8 +526,44 @@ void LoopbackServer::answer(Connection *c, int index, const Reply &reply)
         return;
     }
 
+    if (reply.chunked)
+        body = QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n";
     c->socket->write(head + body);
     finishAnswer(c, index, keepAlive);
+}
+
+void LoopbackServer::stream(Connection *c, int index, const Reply &reply, bool keepAlive)
+{
+    // Written a little at a time, more whenever the socket has sent what it
+    // held: a client that stops reading stops the server too.
+    constexpr qint64 ahead = 256 * 1024;
+    c->streamedSoFar = 0;
+    const int id = c->id;
+    auto more = std::make_shared<QMetaObject::Connection>();
+    const auto fill = [this, id, index, reply, keepAlive, more] {
+        Connection *conn = m_connections[id - 1].get();
+        if (!conn->socket || conn->current != index) {
+            QObject::disconnect(*more);
+            return;
+        }
+        const QByteArray &piece = reply.streamedPiece;
+        while (conn->socket->bytesToWrite() < ahead) {
+            const bool endless = reply.streamedBytes < 0;
+            const qint64 left = endless ? piece.size() : reply.streamedBytes - conn->streamedSoFar;
+            if (left <= 0) {
+                QObject::disconnect(*more);
+                if (reply.chunked)
+                    conn->socket->write("0\r\n\r\n");
+                finishAnswer(conn, index, keepAlive);
+                return;
+            }
+            const QByteArray data = piece.left(std::min<qint64>(left, piece.size()));
+            conn->socket->write(reply.chunked ? QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n" : data);
+            conn->streamedSoFar += data.size();
+        }
+    };
+    *more = connect(c->socket, &QTcpSocket::bytesWritten, c->socket, fill);
+    fill();
 }
 
 void LoopbackServer::finishAnswer(Connection *c, int index, bool keepAlive)

@@ -69,6 +69,13 @@ public:
         // With cutAfter: the connection is reset (a TCP RST) instead of
         // closed in order.
         bool reset = false;
+        // When set, the body is made as it goes out: this piece over and over,
+        // streamedBytes in all (−1: without end), written only as fast as the
+        // client takes it, so the server never holds more than a little of it.
+        QByteArray streamedPiece;
+        qint64 streamedBytes = 0;
+        // The body is sent in chunks, with no Content-Length.
+        bool chunked = false;
 
         static Reply text(int status, const QByteArray &body,
                           const QByteArray &contentType = QByteArrayLiteral("text/plain; charset=utf-8"));
@@ -85,6 +92,10 @@ public:
         Reply &delayed(std::chrono::milliseconds delay);
         Reply &trickle(qsizetype pieceSize, std::chrono::milliseconds interval);
         Reply &cutAfterBytes(qsizetype bytes);
+        // A body of `total` bytes (−1: endless, sent chunked) made of `piece`
+        // repeated, in place of `body`.
+        Reply &streamed(const QByteArray &piece, qint64 total);
+        Reply &chunkedBody();
         Reply &resetAfterBytes(qsizetype bytes);
     };
 
@@ -176,6 +187,7 @@ private:
     void startNext(Connection *connection);
     void answer(Connection *connection, int requestIndex, const Reply &reply);
     void finishAnswer(Connection *connection, int requestIndex, bool keepAlive);
+    void stream(Connection *connection, int requestIndex, const Reply &reply, bool keepAlive);
     void closed(Connection *connection);
     Reply replyFor(const Request &request);
 

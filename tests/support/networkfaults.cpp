@@ -2,6 +2,10 @@
 
 #include "net/httpclient.h"
 
+#include <QFile>
+
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using Reply = LoopbackServer::Reply;
@@ -20,14 +24,35 @@ const char *name(NetworkFault fault)
     case NetworkFault::status500: return "500";
     case NetworkFault::status502: return "502";
     case NetworkFault::status503: return "503";
-    case NetworkFault::hugeBody: return "10 MB body";
+    case NetworkFault::hugeBody: return "200 MB body";
+    case NetworkFault::endlessBody: return "endless body";
     case NetworkFault::truncatedBody: return "truncated body";
     case NetworkFault::redirectLoop: return "redirect loop";
     case NetworkFault::redirectToRefused: return "redirect to a refused address";
+    case NetworkFault::redirectEndlessBody: return "redirect with an endless body";
     case NetworkFault::hostNotFound: return "host does not resolve";
     case NetworkFault::offline: return "host does not resolve, machine offline";
     }
     return "?";
+}
+
+bool isHugeBody(NetworkFault fault)
+{
+    return fault == NetworkFault::hugeBody || fault == NetworkFault::endlessBody;
+}
+
+qint64 residentBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return -1;
+#else
+    QFile statm(u"/proc/self/statm"_s);
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    // "size resident shared …", in pages.
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+#endif
 }
 
 QList<FaultRow> connectionFaults()
@@ -62,6 +87,16 @@ QString origin(const LoopbackServer &server, NetworkFault fault)
     return server.origin();
 }
 
+namespace {
+
+// A piece of an HTML page, sent over and over for the huge bodies.
+QByteArray hugePage()
+{
+    return QByteArray("<p>The page you asked for has moved. Please use the menu above.</p>\n").repeated(1024);
+}
+
+} // namespace
+
 void serve(LoopbackServer::Route &route, NetworkFault fault, const QByteArray &goodBody)
 {
     const auto status = [&route](int code, const QByteArray &reason) {
@@ -88,15 +123,12 @@ void serve(LoopbackServer::Route &route, NetworkFault fault, const QByteArray &g
     case NetworkFault::status500: return status(500, "Internal Server Error");
     case NetworkFault::status502: return status(502, "Bad Gateway");
     case NetworkFault::status503: return status(503, "Service Unavailable");
-    case NetworkFault::hugeBody: {
-        const QByteArray line = "<p>The page you asked for has moved. Please use the menu above.</p>\n";
-        QByteArray page = "<!DOCTYPE html><html><body>\n";
-        page.reserve(10 * 1024 * 1024 + 64);
-        while (page.size() < 10 * 1024 * 1024)
-            page += line;
-        route.reply(Reply::text(200, page + "</body></html>\n", "text/html"));
+    case NetworkFault::hugeBody:
+        route.reply(Reply::text(200, {}, "text/html").streamed(hugePage(), 200LL * 1000 * 1000));
         return;
-    }
+    case NetworkFault::endlessBody:
+        route.reply(Reply::text(200, {}, "text/html").streamed(hugePage(), -1));
+        return;
     case NetworkFault::truncatedBody:
         route.reply(Reply::json(goodBody.left(goodBody.size() / 2)));
         return;
@@ -107,6 +139,16 @@ void serve(LoopbackServer::Route &route, NetworkFault fault, const QByteArray &g
     case NetworkFault::redirectToRefused:
         route.reply(Reply::redirect(
             302, "http://127.0.0.1:" + QByteArray::number(LoopbackServer::closedPort()) + "/moved"));
+        return;
+    case NetworkFault::redirectEndlessBody:
+        // The redirect's body never ends; the address it names answers well.
+        route.respond([goodBody](const LoopbackServer::Request &request) {
+            if (!request.queryValue(u"moved"_s).isNull())
+                return Reply::json(goodBody);
+            const QByteArray next = request.target + (request.target.contains('?') ? "&moved=1" : "?moved=1");
+            // 307 keeps the method, so a POST goes on as one.
+            return Reply::redirect(307, next).streamed(hugePage(), -1);
+        });
         return;
     case NetworkFault::hostNotFound:
     case NetworkFault::offline:

@@ -9,8 +9,9 @@
 //     NetworkFaults::serve(server.on("GET", u"/api/rows"_s), row.fault, goodReply);
 //     … point the client at NetworkFaults::origin(server, row.fault) and run it …
 //
-// Time-outs are cut to about a second for the faults that end by one; no
-// assertion waits on a clock.
+// Time-outs are cut to about a second for the faults that end by one, and
+// put far out of reach for every other fault, so that no time-out can race
+// the fault's own end on a busy machine; no assertion waits on a clock.
 
 #include "support/loopbackserver.h"
 
@@ -32,10 +33,12 @@ enum class NetworkFault {
     status500,
     status502,
     status503,
-    hugeBody,            // 10 MB of an HTML page where a reply of a few KB is expected
+    hugeBody,            // 200 MB announced with its length, where a reply of a few KB is expected
+    endlessBody,         // a body in chunks that never ends
     truncatedBody,       // the reply cut in half, sent whole as far as HTTP goes
     redirectLoop,        // redirects to itself, again and again
     redirectToRefused,   // redirects to a port where nothing listens
+    redirectEndlessBody, // a redirect whose own body never ends, on to the good reply: no failure
     hostNotFound,        // the source's name does not resolve
     offline,             // the name does not resolve and the machine has no network
 };
@@ -52,14 +55,28 @@ namespace NetworkFaults {
 // The time-outs of the faults that must end by one.
 inline constexpr std::chrono::milliseconds idleTimeout{1000};
 inline constexpr std::chrono::milliseconds wholeTimeout{2500};
-// The time-outs of every other fault, which ends on its own long before.
-inline constexpr std::chrono::milliseconds relaxedTimeout{8000};
-// Long enough for every fault to end, twice over for the two equity-list
-// addresses.
-inline constexpr std::chrono::milliseconds patience{20000};
+// The time-outs of every other fault, which ends on its own: far beyond the
+// patience below, so that however long a name lookup or a connection takes
+// on a loaded machine, the fault's own end is the only one it can have.
+inline constexpr std::chrono::milliseconds relaxedTimeout{std::chrono::minutes(30)};
+// How long a test waits for a fault's end before it fails: a guard against
+// a hang, never a wait (a test goes on as soon as the fault has ended).
+inline constexpr std::chrono::milliseconds patience{std::chrono::minutes(2)};
+
+// The most the process may hold after a huge body has failed, over what it
+// held before (the body stops at a client's limit of a few MB, and the
+// memory is given back).
+inline constexpr qint64 memorySlack = 4 * 1024 * 1024;
 
 // The fault's name, for the row's trace.
 const char *name(NetworkFault fault);
+
+// The faults of the huge bodies, after which the memory must be back.
+bool isHugeBody(NetworkFault fault);
+
+// The process's resident memory in bytes, from /proc/self/statm; −1 where
+// it means nothing (under the address sanitizer, which keeps freed memory).
+qint64 residentBytes();
 
 // The client's time-outs for the fault, and the network state the fault
 // needs the machine to be in (offline only for NetworkFault::offline).

@@ -344,6 +344,18 @@ TEST(UpdateStaging, ListsBuildsAndArchivesThatAreRefused)
              p.archiveReply = Reply::redirect(302, "/mirror/Orvane-6.zip");
              p.server.on("GET", u"/mirror/Orvane-6.zip"_s).reply(Reply::text(200, p.archive));
          }, "staged 6"},
+        // A hop's body is never read: an endless one neither hangs the
+        // check nor fills the memory.
+        {"list redirected with an endless body", [](Publication &p) {
+             p.compose();
+             p.listReply = Reply::redirect(302, "/mirror/orvane.json").streamed(QByteArray(65536, 'r'), -1);
+             p.server.on("GET", u"/mirror/orvane.json"_s).reply(Reply::json(p.list));
+         }, "staged 6"},
+        {"archive redirected with an endless body", [](Publication &p) {
+             p.archive = p.makeArchive();
+             p.archiveReply = Reply::redirect(302, "/mirror/Orvane-6.zip").streamed(QByteArray(65536, 'r'), -1);
+             p.server.on("GET", u"/mirror/Orvane-6.zip"_s).reply(Reply::text(200, p.archive));
+         }, "staged 6"},
         {"list redirected in a loop", [](Publication &p) {
              p.listReply = Reply::redirect(302, "/updates/orvane.json");
          }, "download(Too many redirects.)"},
@@ -422,6 +434,7 @@ TEST(UpdateStaging, NetworkFaultsOnTheListEndTheCheckWithTheirTexts)
         {NetworkFault::status502, download(u"update list: HTTP 502"_s)},
         {NetworkFault::status503, download(u"update list: HTTP 503"_s)},
         {NetworkFault::hugeBody, u"The update list could not be read (update list too large)."_s},
+        {NetworkFault::endlessBody, u"The update list could not be read (update list too large)."_s},
         {NetworkFault::truncatedBody, u"The update list failed its signature check."_s},
         {NetworkFault::redirectLoop, download(u"Too many redirects."_s)},
         {NetworkFault::redirectToRefused, download(u"Could not connect to the server."_s)},
@@ -439,8 +452,11 @@ TEST(UpdateStaging, NetworkFaultsOnTheListEndTheCheckWithTheirTexts)
         UpdateEnvironment environment = p.sandbox().environment();
         UpdateService service(environment);
         NetworkFaults::prepare(service.http(), row.fault);
+        const qint64 heldBefore = NetworkFaults::residentBytes();
         const auto outcome = runTask(service.prepareUpdate(), NetworkFaults::patience);
         ASSERT_TRUE(outcome.finished);
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
         const auto error = outcome.errorAs<UpdateError>();
         ASSERT_TRUE(error) << outcome.errorText().toStdString();
         EXPECT_EQ(error->errorDescription(), row.text);

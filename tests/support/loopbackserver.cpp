@@ -10,6 +10,7 @@
 #include <QUrlQuery>
 
 #include <array>
+#include <atomic>
 
 #include <sys/socket.h>
 
@@ -346,7 +347,10 @@ quint16 LoopbackServer::closedPort()
 
 QString LoopbackServer::unresolvableOrigin()
 {
-    QString host;
+    // A name of its own each time: no lookup of an earlier case, pending or
+    // cached, is ever shared with this one.
+    static std::atomic<int> made = 0;
+    QString host = u"case%1."_s.arg(++made);
     for (int i = 0; i < 6; ++i)
         host += u"unresolvable"_s.leftJustified(50, u'x') + u'.';
     return u"https://"_s + host + u"invalid"_s;

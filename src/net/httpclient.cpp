@@ -399,6 +399,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         transfer.begin(reply.get(), &hop);
         BodyReader reader(request.receiver, largestBody, transfer);
         reader.watch(reply.get(), &hop);
+        // Queued: the abort must not resume this task inside the frame of
+        // the request whose failure told of it.
+        bool hostWasNotFound = false;
+        connect(this, &HttpClient::hostNotFound, &hop,
+                [&hostWasNotFound, r = reply.get(), host = request.url.host()](const QString &failed) {
+                    if (failed != host || r->isFinished())
+                        return;
+                    hostWasNotFound = true;
+                    r->abort();
+                },
+                Qt::QueuedConnection);
 
         co_await reply.get();
 
@@ -413,6 +424,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         }
         if (!self)
             throw TransportError(TransportFailureKind::cancelled);
+        if (hostWasNotFound) {
+            qCDebug(lcNet).noquote() << request.method << where(request.url) << "failed: its host was not found";
+            throw TransportError(failureKind(QNetworkReply::HostNotFoundError, m_isOffline),
+                                 u"Host %1 not found"_s.arg(request.url.host()));
+        }
 
         HttpResponse response;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -436,6 +452,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         if (transfer.stop() == Stop::none && error != QNetworkReply::NoError
             && !(status.isValid() && isStatusError(error))) {
             qCDebug(lcNet).noquote() << request.method << where(request.url) << "failed:" << error;
+            if (error == QNetworkReply::HostNotFoundError)
+                Q_EMIT hostNotFound(request.url.host());
             throw TransportError(failureKind(error, m_isOffline), reply->errorString());
         }
         reader.take(reply.get()); // whatever came with the end of the reply

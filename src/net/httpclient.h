@@ -143,6 +143,12 @@ public:
     // Redirects followed for one request before it fails.
     static constexpr int maxRedirects = 16;
 
+Q_SIGNALS:
+    // A lookup of `host` failed. Qt leaves the other requests to that host
+    // that were waiting on the same lookup without an answer until their
+    // time-out; each of them ends at once with the same failure instead.
+    void hostNotFound(const QString &host);
+
 private:
     QNetworkReply *start(const HttpRequest &request);
 

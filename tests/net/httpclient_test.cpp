@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -587,5 +588,28 @@ TEST(HttpClient, RedirectsBodyIsNeverRead)
         EXPECT_FALSE(outcome.value().bodyTooLarge);
         EXPECT_EQ(receiver ? received : outcome.value().body, "arrived");
         EXPECT_TRUE(LoopbackServer::waitUntil([&] { return server.requests("GET", u"/hop"_s)[0].droppedByClient; }));
+    }
+}
+
+TEST(HttpClient, EveryRequestToAHostThatIsNotFoundEndsWithThatFailure)
+{
+    // Qt answers only some of the requests that wait on one failed lookup;
+    // with time-outs this long, any it forgets would never end in time.
+    HttpClient client(quickOptions(30min, 30min));
+    client.setOfflineCheck([] { return false; });
+    const QString origin = LoopbackServer::unresolvableOrigin();
+
+    for (int round = 0; round < 3; ++round) {
+        std::vector<QCoro::Task<HttpResponse>> tasks;
+        for (int i = 0; i < 10; ++i)
+            tasks.push_back(client.send(get(QUrl(origin + u"/list/%1"_s.arg(i)))));
+        for (auto &task : tasks) {
+            SCOPED_TRACE(round);
+            const auto outcome = runTask(std::move(task), 2min);
+            ASSERT_TRUE(outcome.finished);
+            const auto failure = outcome.errorAs<TransportError>();
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_EQ(failure->kind(), TransportFailureKind::cannotFindHost) << failure->detail().toStdString();
+        }
     }
 }

@@ -64,15 +64,13 @@ struct DirCloser
     void operator()(DIR *dir) const { ::closedir(dir); }
 };
 
-// The names in a folder, "." and ".." left out; nothing when it cannot be read.
-std::optional<QList<QByteArray>> namesIn(const QByteArray &folder)
+// The names an open folder lists, "." and ".." left out; nothing when it
+// cannot be read to the end.
+std::optional<QList<QByteArray>> namesFrom(DIR *dir)
 {
-    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.constData()));
-    if (!dir)
-        return std::nullopt;
     QList<QByteArray> names;
     errno = 0;
-    while (const dirent *item = ::readdir(dir.get())) {
+    while (const dirent *item = ::readdir(dir)) {
         const QByteArray name(item->d_name);
         if (name != "." && name != "..")
             names.append(name);
@@ -81,6 +79,15 @@ std::optional<QList<QByteArray>> namesIn(const QByteArray &folder)
     if (errno != 0)
         return std::nullopt;
     return names;
+}
+
+// The names in a folder, "." and ".." left out; nothing when it cannot be read.
+std::optional<QList<QByteArray>> namesIn(const QByteArray &folder)
+{
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.constData()));
+    if (!dir)
+        return std::nullopt;
+    return namesFrom(dir.get());
 }
 
 bool walk(const QByteArray &folder, const QString &relative, QList<Entry> &out)
@@ -198,17 +205,7 @@ std::optional<QList<QByteArray>> namesAt(int folder)
         ::close(copy);
         return std::nullopt;
     }
-    QList<QByteArray> names;
-    errno = 0;
-    while (const dirent *item = ::readdir(dir.get())) {
-        const QByteArray name(item->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-        errno = 0;
-    }
-    if (errno != 0)
-        return std::nullopt;
-    return names;
+    return namesFrom(dir.get());
 }
 
 int openFolderAt(int parent, const QByteArray &name)

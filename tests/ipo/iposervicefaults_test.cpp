@@ -149,8 +149,9 @@ TEST(IPOServiceFaults, ListKeepsTheHeldListOnScreenAndInTheCache)
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
-        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
             EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+        }
 
         // Saved ten minutes ago: shown at once, then fetched again.
         const Date savedAt = stage.now().adding(-600);
@@ -182,8 +183,9 @@ TEST(IPOServiceFaults, DetailKeepsTheHeldPageOnScreenAndInTheCache)
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
-        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
             EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+        }
 
         // Saved ten minutes ago: shown at once, then fetched again.
         const Date savedAt = stage.now().adding(-600);

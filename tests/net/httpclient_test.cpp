@@ -532,8 +532,9 @@ TEST(HttpClient, BodyPastTheLargestIsStoppedAndItsMemoryGivenBack)
         EXPECT_FALSE(outcome.value().stoppedByReceiver);
         EXPECT_TRUE(outcome.value().body.isEmpty());
         EXPECT_LE(received, request.largestBody);
-        if (heldBefore >= 0)
+        if (heldBefore >= 0) {
             EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+        }
         EXPECT_TRUE(LoopbackServer::waitUntil([&] { return server.requests("GET", u"/huge"_s)[0].droppedByClient; }));
     }
 }

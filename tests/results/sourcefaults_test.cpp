@@ -246,8 +246,9 @@ TEST(ResultsSourceFaults, EventCalendarKeepsTheEventsOnScreenAndInTheCache)
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
-        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
             EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+        }
         const qsizetype asked = stage.server().requests("GET", u"/api/event-calendar"_s).size();
         const qsizetype homeVisits = stage.server().requests("GET", u"/"_s).size();
         if (row.calendarRequests < 0) {
@@ -297,8 +298,9 @@ TEST(ResultsSourceFaults, EquityListKeepsTheHeldListOnScreenAndInTheCache)
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
-        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
             EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+        }
 
         // The held list is two days old, so the load asks for a new one.
         stage.seedCache(testNow().adding(-2 * 86400), testNow().adding(-3600));
@@ -339,8 +341,9 @@ TEST(ResultsSourceFaults, ScannerKeepsTheLastGoodCapsInTheCache)
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
-        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
             EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+        }
 
         // The held caps are too old to show, but still the last good copy.
         stage.seedCache(testNow().adding(-3600), testNow().adding(-2 * 86400));

@@ -84,7 +84,6 @@ TEST_P(ResultsLayout, TheDaySheetKeepsItsTopCornersRound)
     world.calendar().selectSearchResult(world.calendar().results().first());
     QObject *sheet = view->findObject(u"daySheet"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool() && sheet->property("opacity").toDouble() == 1.0; }));
-    ViewHarness::wait(50);
     const QRectF frame = box(sheet->property("background").value<QQuickItem *>());
     const QImage image = view->grab();
     // Just inside each top corner, outside the radius of 14: the same as

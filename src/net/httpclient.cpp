@@ -312,18 +312,36 @@ QNetworkCookieJar *HttpClient::sharedCookieJar()
     return jar;
 }
 
+namespace {
+
+QNetworkAccessManager *makeManager(QObject *parent)
+{
+    auto *manager = new QNetworkAccessManager(parent);
+    QNetworkCookieJar *jar = HttpClient::sharedCookieJar();
+    manager->setCookieJar(jar);
+    jar->setParent(nullptr); // shared: the manager must not take it along when it goes
+    manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy); // followed by send()
+    // Qt's own transfer time-out aborts like a cancel would; ours tell the two apart.
+    manager->setTransferTimeout(0);
+    return manager;
+}
+
+struct ManagerDeleter
+{
+    void operator()(QNetworkAccessManager *manager) const
+    {
+        if (manager)
+            manager->deleteLater(); // after the reply it made, whose frame may still run
+    }
+};
+
+} // namespace
+
 HttpClient::HttpClient(Options options, QObject *parent)
     : QObject(parent)
     , m_options(std::move(options))
-    , m_manager(new QNetworkAccessManager(this))
+    , m_manager(makeManager(this))
 {
-    QNetworkCookieJar *jar = sharedCookieJar();
-    m_manager->setCookieJar(jar);
-    jar->setParent(nullptr); // shared: the manager must not take it along when it goes
-    m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy); // followed by send()
-    // Qt's own transfer time-out aborts like a cancel would; ours tell the two apart.
-    m_manager->setTransferTimeout(0);
-
     if (m_options.cache && !m_options.reloadIgnoringCache) {
         auto *cache = new QNetworkDiskCache(m_manager);
         cache->setCacheDirectory(m_options.cache->directory);
@@ -351,7 +369,7 @@ HttpClient::~HttpClient()
     m_manager->deleteLater();
 }
 
-QNetworkReply *HttpClient::start(const HttpRequest &request)
+QNetworkReply *HttpClient::start(const HttpRequest &request, QNetworkAccessManager *manager)
 {
     QNetworkRequest req(request.url);
     for (const auto &[name, value] : request.headers)
@@ -365,11 +383,11 @@ QNetworkReply *HttpClient::start(const HttpRequest &request)
         req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     QNetworkReply *reply = nullptr;
     if (request.method == "GET")
-        reply = m_manager->get(req);
+        reply = manager->get(req);
     else if (request.method == "POST")
-        reply = m_manager->post(req, request.body);
+        reply = manager->post(req, request.body);
     else
-        reply = m_manager->sendCustomRequest(req, request.method, request.body);
+        reply = manager->sendCustomRequest(req, request.method, request.body);
     // Qt reads from the socket only while its buffer has room: a body that
     // is no longer read (a redirect's, one past the limit) waits in the
     // socket for the abort instead of piling up in memory.
@@ -389,10 +407,14 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
     const qint64 largestBody = request.largestBody > 0 ? request.largestBody : m_options.largestBody;
 
     QPointer<HttpClient> self(this);
+    // Qt can leave a request other than a GET unsent when it goes to a host
+    // whose connection carried a hop that was aborted: such a request after
+    // a redirect goes on a connection of its own.
+    std::unique_ptr<QNetworkAccessManager, ManagerDeleter> ownConnection;
     // Redirects are followed here rather than by Qt, whose own following
     // can send a request twice on a busy connection.
     for (int redirects = 0;; ++redirects) {
-        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(request));
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(request, ownConnection ? ownConnection.get() : m_manager));
         m_running.insert(reply.get());
         // Every connection of this hop ends with it.
         QObject hop;
@@ -445,6 +467,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
                 throw TransportError(TransportFailureKind::tooManyRedirects);
             }
             request = redirected(std::move(request), response.statusCode, response.url.resolved(QUrl::fromEncoded(location)));
+            if (request.method != "GET") {
+                reply.reset(); // goes before the manager that made it
+                ownConnection.reset(makeManager(nullptr));
+            }
             continue;
         }
 

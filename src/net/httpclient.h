@@ -150,7 +150,7 @@ Q_SIGNALS:
     void hostNotFound(const QString &host);
 
 private:
-    QNetworkReply *start(const HttpRequest &request);
+    QNetworkReply *start(const HttpRequest &request, QNetworkAccessManager *manager);
 
     Options m_options;
     std::function<bool()> m_isOffline;

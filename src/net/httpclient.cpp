@@ -392,6 +392,11 @@ QNetworkReply *HttpClient::start(const HttpRequest &request, QNetworkAccessManag
     // is no longer read (a redirect's, one past the limit) waits in the
     // socket for the abort instead of piling up in memory.
     reply->setReadBufferSize(readBufferBytes);
+    // A request that carries a body is started by Qt on its next turn of the
+    // event loop, and a limit set before that never reaches the thread that
+    // reads the socket: it is set again once the request is under way.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(readBufferBytes); }, Qt::QueuedConnection);
     return reply;
 }
 

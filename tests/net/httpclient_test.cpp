@@ -7,8 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
@@ -38,6 +49,88 @@ std::optional<TransportFailureKind> failureKind(const TaskOutcome<HttpResponse> 
         return e->kind();
     return std::nullopt;
 }
+
+
+// A server on its own thread that answers any request with a chunked body
+// that never ends, written as fast as the socket takes it. It counts what the
+// socket took, and says when the socket has been full for a while: the peer
+// has stopped reading.
+class FloodingServer
+{
+public:
+    FloodingServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+
+    ~FloodingServer()
+    {
+        m_stop = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+
+    QUrl url() const { return QUrl(u"http://127.0.0.1:%1/flood"_s.arg(m_port)); }
+    qint64 sent() const { return m_sent; }
+    bool stalled() const { return m_stalled; }
+
+private:
+    void serve()
+    {
+        const int peer = ::accept(m_listener, nullptr, nullptr);
+        if (peer < 0)
+            return;
+        // The request is read up to the end of its head; whatever body it
+        // carries is left unread.
+        QByteArray head;
+        char buffer[4096];
+        while (!head.contains("\r\n\r\n")) {
+            const ssize_t count = ::recv(peer, buffer, sizeof buffer, 0);
+            if (count <= 0)
+                break;
+            head.append(buffer, count);
+        }
+        ::fcntl(peer, F_SETFL, ::fcntl(peer, F_GETFL) | O_NONBLOCK);
+        const QByteArray chunk = QByteArray::number(qint64(64 * 1024), 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
+        QByteArray pending = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n";
+        while (!m_stop) {
+            if (pending.isEmpty())
+                pending = chunk;
+            const ssize_t written = ::send(peer, pending.constData(), pending.size(), MSG_NOSIGNAL);
+            if (written > 0) {
+                m_sent += written;
+                pending.remove(0, written);
+                continue;
+            }
+            if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            pollfd wait{peer, POLLOUT, 0};
+            if (::poll(&wait, 1, stallMilliseconds) == 0)
+                m_stalled = true;
+        }
+        ::close(peer);
+    }
+
+    static constexpr int stallMilliseconds = 300;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+    std::atomic<qint64> m_sent = 0;
+    std::atomic<bool> m_stalled = false;
+};
 
 } // namespace
 
@@ -536,6 +629,41 @@ TEST(HttpClient, BodyPastTheLargestIsStoppedAndItsMemoryGivenBack)
             EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
         }
         EXPECT_TRUE(LoopbackServer::waitUntil([&] { return server.requests("GET", u"/huge"_s)[0].droppedByClient; }));
+    }
+}
+
+// While the program is busy elsewhere, the reply is not read ahead of it: Qt
+// takes no more from the socket than its read buffer holds, and the server
+// finds the socket full. Qt starts a request that carries a body later than
+// one without, which must not lose the limit.
+TEST(HttpClient, BodyIsNotReadAheadOfABusyProgramWhateverTheMethod)
+{
+    // Far more than a read buffer and the socket's own buffers together.
+    constexpr qint64 tooMuch = 64LL * 1024 * 1024;
+    for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST"), QByteArray("PUT")}) {
+        SCOPED_TRACE(method.toStdString());
+        FloodingServer server;
+        HttpClient client(quickOptions(30s, 60s));
+        HttpRequest request = get(server.url());
+        request.method = method;
+        if (method != "GET")
+            request.body = R"({"range":[0,5000]})";
+        bool busy = false;
+        request.receiver = [&](QByteArrayView) {
+            if (!busy) {
+                busy = true;
+                // Busy: nothing more is taken from the reply until the server
+                // finds the socket full, or has sent far too much.
+                while (!server.stalled() && server.sent() < 2 * tooMuch)
+                    std::this_thread::sleep_for(1ms);
+            }
+            return false;
+        };
+        const auto outcome = runTask(client.send(request));
+        ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+        EXPECT_TRUE(outcome.value().stoppedByReceiver);
+        EXPECT_TRUE(server.stalled());
+        EXPECT_LT(server.sent(), tooMuch);
     }
 }
 

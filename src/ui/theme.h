@@ -52,6 +52,36 @@ inline constexpr const char16_t *monoFontFamily = u"DejaVu Sans Mono";
 // The same face set narrower, for rows that must fit much in a little width.
 inline constexpr const char16_t *condensedFontFamily = u"DejaVu Sans Condensed";
 
+// Text sizes, in pixels, by the part the text plays; the smallest first.
+inline constexpr int badgeSize = 9;         // the badge beside a table's first cell
+inline constexpr int captionSize = 10;      // chips, status badges, hints, column heads
+inline constexpr int labelSize = 11;        // labels, section titles, notes, the lines under a name
+inline constexpr int bodySmallSize = 12;    // subtitles, table cells, menus' secondary text, tool tips
+inline constexpr int bodySize = 13;         // the program's default text
+inline constexpr int bodyLargeSize = 14;    // a search field's text, a ratio's value
+inline constexpr int headingSize = 15;      // an alert's heading, a subscription figure
+inline constexpr int titleSmallSize = 16;   // an empty state's title
+inline constexpr int titleSize = 18;        // a sheet's, a month's and the About panel's title
+inline constexpr int titleLargeSize = 20;   // a tab's title, a day's count
+inline constexpr int headlineSize = 24;     // the name on an IPO's page
+inline constexpr int displaySmallSize = 32; // the grey-market premium figure
+inline constexpr int displaySize = 36;      // the count of results declared
+
+// Corner radii by the shape they round; the largest first. A capsule or a
+// circle takes half its own height or width instead.
+inline constexpr double cardRadius = 18;        // a card behind a block of content
+inline constexpr double detailCardRadius = 16;  // a card of an IPO's page
+inline constexpr double popupRadius = 14;       // the day sheet, the search dropdown
+inline constexpr double cellRadius = 12;        // a day of the month, a row of the IPO list
+inline constexpr double fieldRadius = 11;       // the company search field
+inline constexpr double tileRadius = 10;        // a figure tile, a highlighted sheet row
+inline constexpr double controlRadius = 10;     // pickers, fields and link buttons on a list or card, the main menu
+inline constexpr double countPillRadius = 9;    // a count pill of the IPO list
+inline constexpr double chipRadius = 8;         // a stat chip, the quarter picker and its list, small menus
+inline constexpr double segmentRadius = 7;      // a selected segment, a button on a card, the latest table line
+inline constexpr double entryRadius = 6;        // an entry of a menu or list, a tool tip
+inline constexpr double compactEntryRadius = 5; // an entry of the listing-day menu
+
 } // namespace AppTheme
 
 // The palette as QML sees it: `Theme.accent`, `Theme.tint("accent", 0.35)`.
@@ -82,6 +112,37 @@ private:
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily READ monoFontFamily CONSTANT)
     Q_PROPERTY(QString condensedFontFamily READ condensedFontFamily CONSTANT)
+#define ORVANE_THEME_VALUE(type, name) \
+    Q_PROPERTY(type name READ name CONSTANT) \
+public: \
+    static type name() { return AppTheme::name; } \
+private:
+    ORVANE_THEME_VALUE(int, badgeSize)
+    ORVANE_THEME_VALUE(int, captionSize)
+    ORVANE_THEME_VALUE(int, labelSize)
+    ORVANE_THEME_VALUE(int, bodySmallSize)
+    ORVANE_THEME_VALUE(int, bodySize)
+    ORVANE_THEME_VALUE(int, bodyLargeSize)
+    ORVANE_THEME_VALUE(int, headingSize)
+    ORVANE_THEME_VALUE(int, titleSmallSize)
+    ORVANE_THEME_VALUE(int, titleSize)
+    ORVANE_THEME_VALUE(int, titleLargeSize)
+    ORVANE_THEME_VALUE(int, headlineSize)
+    ORVANE_THEME_VALUE(int, displaySmallSize)
+    ORVANE_THEME_VALUE(int, displaySize)
+    ORVANE_THEME_VALUE(qreal, cardRadius)
+    ORVANE_THEME_VALUE(qreal, detailCardRadius)
+    ORVANE_THEME_VALUE(qreal, popupRadius)
+    ORVANE_THEME_VALUE(qreal, cellRadius)
+    ORVANE_THEME_VALUE(qreal, fieldRadius)
+    ORVANE_THEME_VALUE(qreal, tileRadius)
+    ORVANE_THEME_VALUE(qreal, controlRadius)
+    ORVANE_THEME_VALUE(qreal, countPillRadius)
+    ORVANE_THEME_VALUE(qreal, chipRadius)
+    ORVANE_THEME_VALUE(qreal, segmentRadius)
+    ORVANE_THEME_VALUE(qreal, entryRadius)
+    ORVANE_THEME_VALUE(qreal, compactEntryRadius)
+#undef ORVANE_THEME_VALUE
 
 public:
     explicit Theme(QObject *parent = nullptr) : QObject(parent) {}

@@ -22,7 +22,7 @@ namespace UiModule {
 void applyLook()
 {
     QFont font(Theme::fontFamily());
-    font.setPixelSize(13);
+    font.setPixelSize(AppTheme::bodySize);
     QGuiApplication::setFont(font);
     // The standard controls (text fields, menus, scroll bars) in the dark.
     QPalette palette;

@@ -10,7 +10,7 @@ QuietPressButton {
     topPadding: 5
     bottomPadding: 5
     background: Rectangle {
-        radius: 7
+        radius: Theme.segmentRadius
         color: button.hovered ? Theme.surfaceHover : Theme.surfaceElevated
         border.color: Theme.hairline
         border.width: 0.6
@@ -20,7 +20,7 @@ QuietPressButton {
     }
     contentItem: PlainText {
         text: button.text
-        font.pixelSize: 13
+        font.pixelSize: Theme.bodySize
         font.weight: Font.Medium
     }
 }

@@ -16,7 +16,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: 16
+        radius: Theme.detailCardRadius
         color: Theme.tint("surface", 0.96)
     }
     Loader {
@@ -28,7 +28,7 @@ Item {
     }
     Rectangle {
         anchors.fill: parent
-        radius: 16
+        radius: Theme.detailCardRadius
         color: "transparent"
         border.color: Theme.border
         border.width: 0.6

@@ -7,7 +7,7 @@ Rectangle {
     id: chip
     property string text
     property string colorKey: "textSecondary"
-    property real fontSize: 10
+    property real fontSize: Theme.captionSize
     property int fontWeight: Font.Bold
     property bool mono: false
     property real horizontalPadding: 8

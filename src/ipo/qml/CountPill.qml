@@ -18,7 +18,7 @@ Rectangle {
 
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 12
-    radius: 9
+    radius: Theme.countPillRadius
     color: Theme.surfaceElevated
 
     Row {
@@ -30,13 +30,13 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 2.5
             height: 14
-            radius: 1.25
+            radius: width / 2
             color: Theme.tint(pill.colorKey)
         }
         PlainText {
             anchors.verticalCenter: parent.verticalCenter
             text: pill.caption
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             font.weight: Font.Medium
             color: Theme.textSecondary
         }
@@ -44,7 +44,7 @@ Rectangle {
             objectName: "pillValue"
             anchors.verticalCenter: parent.verticalCenter
             text: Math.round(pill.shown)
-            font.pixelSize: 12
+            font.pixelSize: Theme.bodySmallSize
             font.weight: Font.DemiBold
         }
     }

@@ -42,7 +42,7 @@ Column {
                 visible: line.modelData.fill !== ""
                 width: line.width
                 height: line.implicitHeight
-                radius: 7
+                radius: Theme.segmentRadius
                 color: visible ? Theme.tint(line.modelData.fill, 0.07) : "transparent"
             }
             Rectangle {

@@ -18,7 +18,7 @@ CardFrame {
         visible: text !== ""
         width: parent.width
         text: card.allotment.registrarText
-        font.pixelSize: 12
+        font.pixelSize: Theme.bodySmallSize
         color: Theme.textSecondary
         wrapMode: Text.Wrap
     }
@@ -27,7 +27,7 @@ CardFrame {
         visible: text !== ""
         width: parent.width
         text: card.allotment.leadManagersText
-        font.pixelSize: 12
+        font.pixelSize: Theme.bodySmallSize
         color: Theme.textSecondary
         wrapMode: Text.Wrap
     }
@@ -53,7 +53,7 @@ CardFrame {
             PlainText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Check allotment status"
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 font.weight: Font.DemiBold
                 color: Theme.accent
             }
@@ -66,7 +66,7 @@ CardFrame {
         }
         background: Rectangle {
             objectName: "allotmentLinkBackground"
-            radius: 10
+            radius: Theme.controlRadius
             color: Theme.tint("accent", statusLink.hovered ? 0.18 : 0.10)
             Behavior on color {
                 ColorMotion { spring: Motion.snappy }
@@ -78,7 +78,7 @@ CardFrame {
         visible: !card.allotment.hasStatusLink
         width: parent.width
         text: "Allotment link will appear when the registrar opens status checks."
-        font.pixelSize: 12
+        font.pixelSize: Theme.bodySmallSize
         color: Theme.textSecondary
         wrapMode: Text.Wrap
     }
@@ -119,7 +119,7 @@ CardFrame {
                         PlainText {
                             anchors.verticalCenter: parent.verticalCenter
                             text: chip.modelData.title
-                            font.pixelSize: 12
+                            font.pixelSize: Theme.bodySmallSize
                             font.weight: Font.DemiBold
                             color: Theme.textSecondary
                         }

@@ -105,7 +105,7 @@ Item {
                 }
                 PlainText {
                     text: "Loading IPO details…"
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.bodySize
                     font.weight: Font.Medium
                     color: Theme.textSecondary
                 }

@@ -19,7 +19,7 @@ CardFrame {
             objectName: "financialsUnit"
             Layout.alignment: Qt.AlignBaseline
             text: card.financials.unitText
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             color: Theme.textTertiary
         }
     }
@@ -35,7 +35,7 @@ CardFrame {
                 objectName: "growthPill"
                 text: modelData.text
                 colorKey: modelData.color
-                fontSize: 12
+                fontSize: Theme.bodySmallSize
                 fontWeight: Font.DemiBold
                 horizontalPadding: 9
                 verticalPadding: 4
@@ -45,7 +45,7 @@ CardFrame {
             anchors.verticalCenter: parent.verticalCenter
             visible: text !== ""
             text: card.financials.growthBasis
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             color: Theme.textTertiary
         }
     }
@@ -60,7 +60,7 @@ CardFrame {
         visible: text !== ""
         width: parent.width
         text: card.financials.note
-        font.pixelSize: 11
+        font.pixelSize: Theme.labelSize
         color: Theme.textTertiary
         wrapMode: Text.Wrap
     }

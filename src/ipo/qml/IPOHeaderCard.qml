@@ -18,7 +18,7 @@ CardFrame {
         visible: card.header.hasStatus
         width: 32
         height: 3
-        radius: 1.5
+        radius: height / 2
         color: Theme.tint(card.header.statusColor)
     }
 
@@ -33,7 +33,7 @@ CardFrame {
                 objectName: "detailName"
                 width: parent.width
                 text: card.header.name
-                font.pixelSize: 24
+                font.pixelSize: Theme.headlineSize
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
             }
@@ -65,7 +65,7 @@ CardFrame {
         objectName: "detailBrief"
         width: parent.width
         text: card.header.brief
-        font.pixelSize: 13
+        font.pixelSize: Theme.bodySize
         color: Theme.textSecondary
         wrapMode: Text.Wrap
         lineHeightMode: Text.FixedHeight
@@ -73,7 +73,7 @@ CardFrame {
         FontMetrics {
             id: fontMetrics
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.bodySize
         }
     }
 
@@ -89,7 +89,7 @@ CardFrame {
         }
         PlainText {
             text: card.staleText
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             font.weight: Font.Medium
             color: Theme.todayRing
         }

@@ -46,7 +46,7 @@ Item {
                     id: gmpText
                     objectName: "gmpText"
                     text: block.issue.gmpText
-                    font.pixelSize: 32
+                    font.pixelSize: Theme.displaySmallSize
                     font.weight: Font.DemiBold
                 }
                 Chip {
@@ -55,7 +55,7 @@ Item {
                     visible: block.issue.gmpPercent !== ""
                     text: block.issue.gmpPercent
                     colorKey: block.issue.gmpColor
-                    fontSize: 13
+                    fontSize: Theme.bodySize
                     fontWeight: Font.DemiBold
                 }
             }
@@ -64,7 +64,7 @@ Item {
                 visible: text !== ""
                 width: parent.width
                 text: block.issue.gmpEstimate
-                font.pixelSize: 12
+                font.pixelSize: Theme.bodySmallSize
                 font.weight: Font.Medium
                 color: Theme.textSecondary
                 wrapMode: Text.Wrap
@@ -75,7 +75,7 @@ Item {
                 width: parent.width
                 text: block.issue.gmpUpdated
                 font.family: Theme.monoFontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSize
                 color: Theme.accent
                 wrapMode: Text.Wrap
             }
@@ -83,7 +83,7 @@ Item {
                 objectName: "gmpNote"
                 width: parent.width
                 text: block.issue.gmpNote
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSize
                 color: Theme.textTertiary
                 wrapMode: Text.Wrap
             }

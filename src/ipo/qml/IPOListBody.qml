@@ -28,7 +28,7 @@ Item {
         }
         PlainText {
             text: "Loading IPOs…"
-            font.pixelSize: 13
+            font.pixelSize: Theme.bodySize
             color: Theme.textSecondary
         }
     }

@@ -29,13 +29,13 @@ Column {
             Layout.alignment: Qt.AlignBaseline
             PlainText {
                 text: "IPOs"
-                font.pixelSize: 20
+                font.pixelSize: Theme.titleLargeSize
                 font.weight: Font.DemiBold
             }
             PlainText {
                 objectName: "headerSubtitle"
                 text: header.model.headerSubtitle
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSize
                 font.weight: Font.Medium
                 color: Theme.textSecondary
             }
@@ -56,7 +56,7 @@ Column {
             Layout.topMargin: 6
             text: header.model.lastUpdatedText
             font.family: Theme.monoFontFamily
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             color: Theme.textTertiary
             HoverHandler { id: stampHover }
             PlainToolTip {
@@ -78,7 +78,7 @@ Column {
         }
         PlainText {
             text: header.model.offlineText
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             font.weight: Font.Medium
             color: Theme.todayRing
         }
@@ -99,7 +99,7 @@ Column {
         PlainText {
             Layout.fillWidth: true
             text: header.model.feedNote
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             font.weight: Font.Medium
             color: Theme.todayRing
             wrapMode: Text.Wrap
@@ -130,7 +130,7 @@ Column {
         objectName: "boardPicker"
         width: header.width - 32
         height: segments.height + 6
-        radius: 10
+        radius: Theme.controlRadius
         color: Qt.rgba(1, 1, 1, 0.04)
         border.color: Theme.border
         border.width: 0.6
@@ -144,7 +144,7 @@ Column {
             x: 3 + picker.selectedIndex * (picker.segmentWidth + 2)
             width: picker.segmentWidth
             height: segments.height
-            radius: 7
+            radius: Theme.segmentRadius
             color: Theme.surfaceHover
             border.color: Qt.rgba(1, 1, 1, 0.06)
             border.width: 0.6
@@ -178,7 +178,7 @@ Column {
                         bottomPadding: 6
                         horizontalAlignment: Text.AlignHCenter
                         text: segment.modelData
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.bodySmallSize
                         font.weight: Font.DemiBold
                         color: picker.selectedIndex === segment.index ? Theme.textPrimary : Theme.textSecondary
                     }
@@ -197,7 +197,7 @@ Column {
         objectName: "listingRow"
         width: header.width - 32
         height: listingRow.implicitHeight + 12
-        radius: 10
+        radius: Theme.controlRadius
         color: Theme.surfaceElevated
         border.width: 0.8
         border.color: header.model.listingFilterID !== "all" ? Theme.tint("accent", 0.45) : "transparent"
@@ -215,7 +215,7 @@ Column {
             }
             PlainText {
                 text: "Listing"
-                font.pixelSize: 12
+                font.pixelSize: Theme.bodySmallSize
                 font.weight: Font.Medium
                 color: Theme.textSecondary
             }
@@ -234,7 +234,7 @@ Column {
                         objectName: "listingMenuTitle"
                         anchors.verticalCenter: parent.verticalCenter
                         text: header.model.listingMenuTitle
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.bodySmallSize
                         font.weight: Font.DemiBold
                     }
                     Icon {
@@ -270,7 +270,7 @@ Column {
         objectName: "searchBox"
         width: header.width - 32
         height: searchRow.implicitHeight + 16
-        radius: 10
+        radius: Theme.controlRadius
         color: Theme.surfaceElevated
         border.width: 1
         border.color: searchField.activeFocus ? Theme.tint("accent", 0.7) : Theme.tint("accent", 0)
@@ -306,7 +306,7 @@ Column {
                 selectionColor: Theme.tint("accent", 0.45)
                 selectedTextColor: Theme.textPrimary
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 text: header.model.searchQuery
                 onTextEdited: header.model.searchQuery = text
                 Keys.onEscapePressed: event => {

@@ -18,7 +18,7 @@ CardFrame {
         objectName: "lotPlaceholder"
         visible: !card.lots.hasTiers
         text: "Lot details unavailable"
-        font.pixelSize: 12
+        font.pixelSize: Theme.bodySmallSize
         color: Theme.textSecondary
     }
 }

@@ -18,7 +18,7 @@ CardFrame {
             Layout.alignment: Qt.AlignBaseline
             visible: text !== ""
             text: card.peers.note
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             color: Theme.textTertiary
         }
     }

@@ -16,7 +16,7 @@ CardFrame {
         PlainText {
             Layout.alignment: Qt.AlignBaseline
             text: "₹ Crore"
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             color: Theme.textTertiary
         }
     }

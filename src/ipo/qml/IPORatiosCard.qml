@@ -19,7 +19,7 @@ CardFrame {
             Layout.alignment: Qt.AlignBaseline
             visible: text !== ""
             text: card.ratios.asOfText
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             color: Theme.textTertiary
         }
     }

@@ -39,7 +39,7 @@ Item {
         y: 2
         width: row.width - 16
         height: row.height - 4
-        radius: 12
+        radius: Theme.cellRadius
         color: row.selected ? Theme.surfaceElevated
                             : row.hovering ? Theme.tint("surfaceHover", 0.72) : Theme.tint("surfaceHover", 0)
         Behavior on color {
@@ -52,7 +52,7 @@ Item {
             y: 10
             width: 2.5
             height: parent.height - 20
-            radius: 1.25
+            radius: width / 2
             color: Theme.accent
             opacity: row.selected ? 1 : 0
             Behavior on opacity {
@@ -82,7 +82,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignBaseline
                     text: row.name
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.bodySize
                     font.weight: Font.DemiBold
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
@@ -113,7 +113,7 @@ Item {
                     objectName: "rowPrice"
                     text: row.priceText
                     font.family: Theme.monoFontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.labelSize
                     font.weight: Font.Medium
                     color: Theme.textSecondary
                     elide: Text.ElideRight
@@ -128,7 +128,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.gmpLabel
                         font.family: Theme.monoFontFamily
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.labelSize
                         font.weight: Font.DemiBold
                         color: Theme.tint(row.gmpColor)
                     }
@@ -137,7 +137,7 @@ Item {
                         visible: text !== ""
                         text: row.gmpPercentLabel
                         font.family: Theme.monoFontFamily
-                        font.pixelSize: 10
+                        font.pixelSize: Theme.captionSize
                         font.weight: Font.Medium
                         color: Theme.tint(row.gmpColor, 0.85)
                     }
@@ -150,18 +150,18 @@ Item {
                 PlainText {
                     objectName: "rowDates"
                     text: row.dateRangeText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.labelSize
                     color: Theme.textSecondary
                 }
                 PlainText {
                     text: "·"
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.labelSize
                     color: Theme.textTertiary
                 }
                 PlainText {
                     objectName: "rowListing"
                     text: row.listingText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.labelSize
                     font.weight: Font.Medium
                     color: Theme.textSecondary
                     elide: Text.ElideRight
@@ -172,7 +172,7 @@ Item {
                     objectName: "rowSubscription"
                     visible: text !== ""
                     text: row.subscriptionText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.labelSize
                     font.weight: Font.DemiBold
                     color: Theme.accent
                 }

@@ -25,7 +25,7 @@ CardFrame {
             visible: text !== ""
             text: card.subscription.asOfText
             font.family: Theme.monoFontFamily
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             color: Theme.textTertiary
         }
     }
@@ -35,7 +35,7 @@ CardFrame {
         visible: !card.subscription.hasFigures
         width: parent.width
         text: "Subscription opens with bidding. Check back when the issue is live."
-        font.pixelSize: 12
+        font.pixelSize: Theme.bodySmallSize
         color: Theme.textSecondary
         wrapMode: Text.Wrap
     }
@@ -67,7 +67,7 @@ CardFrame {
         objectName: "subscriptionApplications"
         visible: card.subscription.hasFigures && text !== ""
         text: card.subscription.applicationsText
-        font.pixelSize: 11
+        font.pixelSize: Theme.labelSize
         color: Theme.textSecondary
     }
 }

@@ -37,7 +37,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width
                 height: 2
-                radius: 1
+                radius: height / 2
                 color: Theme.progressTrack
             }
             Rectangle {
@@ -46,7 +46,7 @@ Column {
                 x: -2
                 width: fill.width > 0 ? fill.width + 4 : 0
                 height: 6
-                radius: 3
+                radius: height / 2
                 color: Theme.tint("accent", 0.18)
             }
             Rectangle {
@@ -55,7 +55,7 @@ Column {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width * timeline.fillShown
                 height: 2
-                radius: 1
+                radius: height / 2
                 color: Theme.accent
             }
         }
@@ -78,7 +78,7 @@ Column {
                             anchors.centerIn: parent
                             width: 14
                             height: 14
-                            radius: 7
+                            radius: width / 2
                             color: Theme.surface
                         }
                         Rectangle {
@@ -88,7 +88,7 @@ Column {
                             // A 3-wide stroke centred on a 14-wide circle.
                             width: 17
                             height: 17
-                            radius: 8.5
+                            radius: width / 2
                             color: "transparent"
                             border.width: 3
                             border.color: Theme.tint("accent", 0.28)
@@ -98,7 +98,7 @@ Column {
                             anchors.centerIn: parent
                             width: 8
                             height: 8
-                            radius: 4
+                            radius: width / 2
                             color: column.modelData.done ? Theme.accent : Theme.surfaceElevated
                             border.width: column.modelData.done ? 0 : 1
                             border.color: Theme.hairline
@@ -122,7 +122,7 @@ Column {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: label.modelData.title
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.captionSize
                     font.weight: Font.DemiBold
                     font.letterSpacing: 0.4
                     font.capitalization: Font.AllUppercase
@@ -133,7 +133,7 @@ Column {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: label.modelData.dateText
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.labelSize
                     font.weight: Font.DemiBold
                     color: Theme.tint(label.modelData.dateColor)
                     // A little room between neighbouring dates.

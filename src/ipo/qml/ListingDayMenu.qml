@@ -54,7 +54,7 @@ Basic.Popup {
     closePolicy: Basic.Popup.CloseOnEscape | Basic.Popup.CloseOnPressOutsideParent
 
     background: Rectangle {
-        radius: 8
+        radius: Theme.chipRadius
         color: Theme.surfaceElevated
         border.color: Theme.hairline
         border.width: 0.6
@@ -73,11 +73,11 @@ Basic.Popup {
         onClicked: menu.choose(entry.dayId)
         contentItem: PlainText {
             text: entry.text
-            font.pixelSize: 12
+            font.pixelSize: Theme.bodySmallSize
             color: entry.marked ? Theme.textPrimary : Theme.textSecondary
         }
         background: Rectangle {
-            radius: 5
+            radius: Theme.compactEntryRadius
             color: entry.marked ? Theme.tint("accent", 0.3) : "transparent"
         }
     }

@@ -9,7 +9,7 @@ Rectangle {
     property string value
     property string hint
 
-    radius: 10
+    radius: Theme.tileRadius
     color: Theme.tint("surfaceElevated", 0.85)
     implicitHeight: column.implicitHeight + 22
 
@@ -24,7 +24,7 @@ Rectangle {
             objectName: "metricLabel"
             width: parent.width
             text: tile.label
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             font.weight: Font.Medium
             color: Theme.textSecondary
             elide: Text.ElideRight
@@ -41,14 +41,14 @@ Rectangle {
             selectionColor: Theme.tint("accent", 0.45)
             selectedTextColor: Theme.textPrimary
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.bodySize
             font.weight: Font.DemiBold
         }
         PlainText {
             width: parent.width
             visible: tile.hint !== ""
             text: tile.hint
-            font.pixelSize: 10
+            font.pixelSize: Theme.captionSize
             color: Theme.textTertiary
             elide: Text.ElideRight
         }

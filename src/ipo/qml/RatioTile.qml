@@ -9,7 +9,7 @@ Rectangle {
     property string value
     property string hint
 
-    radius: 10
+    radius: Theme.tileRadius
     color: Theme.tint("surfaceElevated", 0.85)
     implicitHeight: Math.max(50, column.implicitHeight + 22)
 
@@ -24,7 +24,7 @@ Rectangle {
             objectName: "metricLabel"
             width: parent.width
             text: tile.label
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             font.weight: Font.Medium
             color: Theme.textSecondary
             wrapMode: Text.Wrap
@@ -33,7 +33,7 @@ Rectangle {
             objectName: "metricValue"
             width: parent.width
             text: tile.value
-            font.pixelSize: 14
+            font.pixelSize: Theme.bodyLargeSize
             font.weight: Font.DemiBold
             maximumLineCount: 1
             fontSizeMode: Text.HorizontalFit
@@ -44,7 +44,7 @@ Rectangle {
             width: parent.width
             visible: tile.hint !== ""
             text: tile.hint
-            font.pixelSize: 10
+            font.pixelSize: Theme.captionSize
             color: Theme.textTertiary
             elide: Text.ElideRight
         }

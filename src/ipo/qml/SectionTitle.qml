@@ -3,7 +3,7 @@ import Orvane.Ui
 
 // The title of a detail card: small, spaced capitals in the quietest tone.
 PlainText {
-    font.pixelSize: 11
+    font.pixelSize: Theme.labelSize
     font.weight: Font.DemiBold
     font.letterSpacing: 0.6
     font.capitalization: Font.AllUppercase

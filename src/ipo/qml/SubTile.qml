@@ -13,7 +13,7 @@ Rectangle {
     property bool growing: false
 
     objectName: "subTile"
-    radius: 10
+    radius: Theme.tileRadius
     color: Theme.tint("surfaceElevated", 0.9)
     implicitHeight: column.implicitHeight + 24
 
@@ -37,7 +37,7 @@ Rectangle {
         PlainText {
             width: parent.width
             text: tile.figures?.title ?? ""
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             font.weight: Font.Medium
             color: Theme.textSecondary
             elide: Text.ElideRight
@@ -45,7 +45,7 @@ Rectangle {
         RollingText {
             objectName: "subValue"
             text: tile.figures?.valueText ?? ""
-            font.pixelSize: tile.figures?.emphasize ? 18 : 15
+            font.pixelSize: tile.figures?.emphasize ? Theme.titleSize : Theme.headingSize
             font.weight: Font.DemiBold
             color: Theme.tint(tile.figures?.valueColor ?? "textPrimary")
         }
@@ -54,7 +54,7 @@ Rectangle {
             height: 3
             Rectangle {
                 anchors.fill: parent
-                radius: 1.5
+                radius: height / 2
                 color: Theme.progressTrack
             }
             Rectangle {
@@ -63,7 +63,7 @@ Rectangle {
                 property real shown: tile.filled ? Math.max(0, parent.width * (tile.figures?.fraction ?? 0)) || 0 : 0
                 width: shown
                 height: 3
-                radius: 1.5
+                radius: height / 2
                 color: Theme.tint(tile.figures?.barColor ?? "progressFill")
                 Behavior on shown {
                     enabled: tile.growing

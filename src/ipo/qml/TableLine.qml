@@ -60,7 +60,7 @@ Item {
             objectName: "tableBadge"
             text: line.first.badge
             colorKey: "progressFill"
-            fontSize: 9
+            fontSize: Theme.badgeSize
             horizontalPadding: 5
             verticalPadding: 2
         }
@@ -95,7 +95,7 @@ Item {
         text: cell ? cell.text : ""
         color: cell ? Theme.tint(cell.color) : "transparent"
         font.family: cell && cell.mono ? Theme.monoFontFamily : Theme.fontFamily
-        font.pixelSize: cell ? cell.size : 12
+        font.pixelSize: cell ? cell.size : Theme.bodySmallSize
         font.weight: cell ? cell.weight : Font.Normal
         wrapMode: !cell || cell.wraps ? Text.Wrap : Text.NoWrap
         maximumLineCount: !cell || cell.wraps ? 10000 : 1

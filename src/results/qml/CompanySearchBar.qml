@@ -26,7 +26,7 @@ Item {
         id: fieldRow
         width: parent.width
         height: 36
-        radius: 11
+        radius: Theme.fieldRadius
         color: Theme.surfaceElevated
         border.color: field.activeFocus ? Theme.tint("accent", 0.75) : Theme.border
         border.width: field.activeFocus ? 1.25 : 0.6
@@ -56,7 +56,7 @@ Item {
                 placeholderTextColor: Theme.textTertiary
                 color: Theme.textPrimary
                 selectionColor: Theme.tint("accent", 0.45)
-                font.pixelSize: 14
+                font.pixelSize: Theme.bodyLargeSize
                 text: bar.model.searchQuery
                 onTextEdited: bar.model.searchQuery = text
                 Accessible.name: "Search company"
@@ -112,7 +112,7 @@ Item {
                     id: chipText
                     anchors.centerIn: parent
                     text: "Ctrl+F"
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.captionSize
                     font.weight: Font.DemiBold
                     color: Theme.textSecondary
                 }
@@ -137,14 +137,14 @@ Item {
 
         Shadow {
             anchors.fill: parent
-            radius: 14
+            radius: Theme.popupRadius
             blur: 22
             offsetY: 12
             strength: 0.38
         }
         Rectangle {
             anchors.fill: parent
-            radius: 14
+            radius: Theme.popupRadius
             color: Theme.surface
             border.color: Theme.hairline
             border.width: 0.6
@@ -213,14 +213,14 @@ Item {
                                         elide: Text.ElideRight
                                         text: entry.name
                                         font.family: Theme.condensedFontFamily
-                                        font.pixelSize: 13
+                                        font.pixelSize: Theme.bodySize
                                         font.weight: Font.DemiBold
                                     }
                                     PlainText {
                                         objectName: "searchRowCap"
                                         text: entry.mcapLabel
                                         font.family: Theme.condensedFontFamily
-                                        font.pixelSize: 12
+                                        font.pixelSize: Theme.bodySmallSize
                                         font.weight: Font.DemiBold
                                     }
                                 }
@@ -230,7 +230,7 @@ Item {
                                     PlainText {
                                         text: entry.symbol
                                         font.family: Theme.monoFontFamily
-                                        font.pixelSize: 12
+                                        font.pixelSize: Theme.bodySmallSize
                                         font.weight: Font.Bold
                                         color: Theme.accent
                                     }
@@ -240,7 +240,7 @@ Item {
                                         elide: Text.ElideRight
                                         text: entry.dateText
                                         font.family: Theme.condensedFontFamily
-                                        font.pixelSize: 12
+                                        font.pixelSize: Theme.bodySmallSize
                                         color: Theme.textSecondary
                                     }
                                 }
@@ -270,7 +270,7 @@ Item {
                 topPadding: 10
                 bottomPadding: 10
                 text: bar.model.searchFooter
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSize
                 font.weight: Font.Medium
                 color: Theme.textSecondary
             }
@@ -282,7 +282,7 @@ Item {
                 padding: 14
                 wrapMode: Text.Wrap
                 text: bar.model.noMatchText
-                font.pixelSize: 13
+                font.pixelSize: Theme.bodySize
                 color: Theme.textSecondary
             }
         }

@@ -31,7 +31,7 @@ QuietPressButton {
 
     background: Rectangle {
         objectName: "dayCellFill"
-        radius: 12
+        radius: Theme.cellRadius
         color: cell.presenter.cellFill(cell.inCurrentMonth, cell.lit, cell.count)
         border.color: cell.presenter.cellStroke(cell.lit, cell.count)
         border.width: 0.6
@@ -54,7 +54,7 @@ QuietPressButton {
                 y: parent.height - height
                 width: parent.width
                 height: cell.height
-                radius: 12
+                radius: Theme.cellRadius
                 color: cell.presenter.cellBar(cell.lit)
             }
         }
@@ -83,7 +83,7 @@ QuietPressButton {
                     objectName: "dayNumber"
                     anchors.centerIn: parent
                     text: cell.dayText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.bodySmallSize
                     font.weight: cell.isToday ? Font.Bold : Font.Medium
                     color: cell.presenter.dayNumberColor(cell.isToday, cell.inCurrentMonth)
                 }
@@ -99,14 +99,14 @@ QuietPressButton {
             PlainText {
                 objectName: "dayCount"
                 text: cell.countText
-                font.pixelSize: 20
+                font.pixelSize: Theme.titleLargeSize
                 font.weight: Font.DemiBold
             }
             PlainText {
                 objectName: "dayCountUnit"
                 topPadding: 1
                 text: cell.countUnit
-                font.pixelSize: 10
+                font.pixelSize: Theme.captionSize
                 font.weight: Font.Medium
                 color: Theme.textTertiary
             }

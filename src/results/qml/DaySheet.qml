@@ -45,14 +45,14 @@ Basic.Popup {
     background: Item {
         Shadow {
             anchors.fill: parent
-            radius: 14
+            radius: Theme.popupRadius
             blur: 28
             offsetY: 14
             strength: 0.4
         }
         Rectangle {
             anchors.fill: parent
-            radius: 14
+            radius: Theme.popupRadius
             color: Theme.background
         }
         // Inside the rounded border: the backdrop keeps the corners round.
@@ -60,11 +60,11 @@ Basic.Popup {
             objectName: "sheetBackdrop"
             anchors.fill: parent
             anchors.margins: 1
-            radius: 13
+            radius: Theme.popupRadius - 1
         }
         Rectangle {
             anchors.fill: parent
-            radius: 14
+            radius: Theme.popupRadius
             color: "transparent"
             border.color: Theme.hairline
             border.width: 0.6
@@ -87,13 +87,13 @@ Basic.Popup {
                 PlainText {
                     objectName: "dayTitle"
                     text: sheet.day ? sheet.day.title : ""
-                    font.pixelSize: 18
+                    font.pixelSize: Theme.titleSize
                     font.weight: Font.DemiBold
                 }
                 PlainText {
                     objectName: "dayCountLine"
                     text: sheet.day ? sheet.day.countLine : ""
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.bodySmallSize
                     font.weight: Font.Medium
                     color: Theme.textSecondary
                 }
@@ -141,7 +141,7 @@ Basic.Popup {
             PlainText {
                 text: "Market capital"
                 font.capitalization: Font.AllUppercase
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSize
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.5
                 color: Theme.textTertiary
@@ -151,7 +151,7 @@ Basic.Popup {
             }
             PlainText {
                 text: "Sort"
-                font.pixelSize: 12
+                font.pixelSize: Theme.bodySmallSize
                 color: Theme.textSecondary
             }
             Rectangle {
@@ -159,7 +159,7 @@ Basic.Popup {
                 Layout.maximumWidth: 280
                 implicitWidth: segments.implicitWidth + 4
                 implicitHeight: segments.implicitHeight + 4
-                radius: 8
+                radius: Theme.chipRadius
                 color: Theme.surfaceElevated
                 border.color: Theme.border
                 border.width: 0.6
@@ -183,12 +183,12 @@ Basic.Popup {
                             bottomPadding: 4
                             onClicked: sheet.model.marketCapSort = modelData
                             background: Rectangle {
-                                radius: 6
+                                radius: Theme.entryRadius
                                 color: segment.chosen ? Theme.surfaceHover : "transparent"
                             }
                             contentItem: PlainText {
                                 text: segment.modelData
-                                font.pixelSize: 12
+                                font.pixelSize: Theme.bodySmallSize
                                 font.weight: Font.Medium
                                 color: segment.chosen ? Theme.textPrimary : Theme.textSecondary
                             }
@@ -235,7 +235,7 @@ Basic.Popup {
                     anchors.rightMargin: 12
                     anchors.topMargin: 2
                     anchors.bottomMargin: 2
-                    radius: 10
+                    radius: Theme.tileRadius
                     color: row.highlighted ? Theme.tint("accent", 0.14)
                                            : hover.hovered ? Theme.tint("surfaceHover", 0.65) : "transparent"
                     Behavior on color {
@@ -248,7 +248,7 @@ Basic.Popup {
                         y: 8
                         width: 2
                         height: parent.height - 16
-                        radius: 1
+                        radius: width / 2
                         color: Theme.accent
                     }
                     HoverHandler {
@@ -265,7 +265,7 @@ Basic.Popup {
                             Layout.preferredWidth: 22
                             horizontalAlignment: Text.AlignRight
                             text: row.rank
-                            font.pixelSize: 11
+                            font.pixelSize: Theme.labelSize
                             font.weight: Font.DemiBold
                             color: Theme.textTertiary
                         }
@@ -279,13 +279,13 @@ Basic.Popup {
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2
                                 elide: Text.ElideRight
-                                font.pixelSize: 13
+                                font.pixelSize: Theme.bodySize
                                 font.weight: Font.DemiBold
                             }
                             PlainText {
                                 text: row.symbol
                                 font.family: Theme.monoFontFamily
-                                font.pixelSize: 11
+                                font.pixelSize: Theme.labelSize
                                 font.weight: Font.Medium
                                 color: Theme.accent
                             }
@@ -294,7 +294,7 @@ Basic.Popup {
                             objectName: "companyCap"
                             Layout.leftMargin: 8
                             text: row.mcapText
-                            font.pixelSize: 13
+                            font.pixelSize: Theme.bodySize
                             font.weight: Font.DemiBold
                         }
                     }

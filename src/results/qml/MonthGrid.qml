@@ -39,7 +39,7 @@ Card {
                 anchors.centerIn: parent
                 alignment: Qt.AlignHCenter
                 text: grid.model.monthTitle
-                font.pixelSize: 18
+                font.pixelSize: Theme.titleSize
                 font.weight: Font.DemiBold
             }
             QuietPressButton {
@@ -62,7 +62,7 @@ Card {
                 }
                 contentItem: PlainText {
                     text: "Today"
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.bodySmallSize
                     font.weight: Font.DemiBold
                     color: Theme.accent
                 }
@@ -88,7 +88,7 @@ Card {
                     bottomPadding: 2
                     horizontalAlignment: Text.AlignHCenter
                     text: modelData
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.captionSize
                     font.weight: Font.DemiBold
                     font.letterSpacing: 0.8
                     color: Theme.textTertiary

@@ -29,13 +29,13 @@ Card {
                 spacing: 3
                 PlainText {
                     text: "Quarterly results"
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.titleLargeSize
                     font.weight: Font.DemiBold
                 }
                 PlainText {
                     objectName: "quarterSubtitle"
                     text: card.presenter.subtitle
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.bodySmallSize
                     font.weight: Font.Medium
                     color: Theme.textSecondary
                 }
@@ -64,10 +64,10 @@ Card {
                 // Follows the model's quarter, also once the options arrive.
                 currentIndex: count >= 0 ? indexOfValue(card.model.selectedQuarter) : -1
                 onActivated: card.model.selectedQuarter = currentValue
-                font.pixelSize: 12
+                font.pixelSize: Theme.bodySmallSize
                 background: Rectangle {
                     implicitHeight: 32
-                    radius: 8
+                    radius: Theme.chipRadius
                     color: picker.hovered ? Theme.surfaceHover : Theme.surfaceElevated
                     // The theme's focus ring while Tab has brought the keyboard here.
                     border.color: picker.visualFocus ? Theme.focusRing : Theme.border
@@ -87,10 +87,10 @@ Card {
                     verticalAlignment: Text.AlignVCenter
                     elide: Text.ElideRight
                     text: picker.displayText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.bodySmallSize
                 }
                 popup.background: Rectangle {
-                    radius: 8
+                    radius: Theme.chipRadius
                     color: Theme.surface
                     border.color: Theme.hairline
                     border.width: 0.6
@@ -104,10 +104,10 @@ Card {
                     highlighted: picker.highlightedIndex === index
                     contentItem: PlainText {
                         text: option.label
-                        font.pixelSize: 12
+                        font.pixelSize: Theme.bodySmallSize
                     }
                     background: Rectangle {
-                        radius: 6
+                        radius: Theme.entryRadius
                         color: option.highlighted ? Theme.surfaceHover : "transparent"
                     }
                 }
@@ -132,13 +132,13 @@ Card {
                         id: declared
                         objectName: "declaredCount"
                         text: card.presenter.declaredText
-                        font.pixelSize: 36
+                        font.pixelSize: Theme.displaySize
                         font.weight: Font.DemiBold
                     }
                     PlainText {
                         anchors.baseline: declared.baseline
                         text: "declared"
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.bodySize
                         font.weight: Font.Medium
                         color: Theme.textSecondary
                     }
@@ -146,7 +146,7 @@ Card {
                 RollingText {
                     objectName: "ofLine"
                     text: card.presenter.ofLine
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.bodySmallSize
                     font.weight: Font.Medium
                     color: Theme.textSecondary
                 }
@@ -220,7 +220,7 @@ Card {
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 text: card.presenter.note
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSize
                 color: Theme.textTertiary
             }
             Row {
@@ -235,7 +235,7 @@ Card {
                 PlainText {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Updating"
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.labelSize
                     font.weight: Font.Medium
                     color: Theme.textSecondary
                 }
@@ -245,7 +245,7 @@ Card {
                 visible: !card.presenter.showUpdating && text.length > 0
                 text: card.presenter.updatedText
                 font.family: Theme.monoFontFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSize
                 color: Theme.textTertiary
             }
         }
@@ -257,7 +257,7 @@ Card {
         property string value
         implicitWidth: chipRow.implicitWidth + 20
         implicitHeight: chipRow.implicitHeight + 12
-        radius: 8
+        radius: Theme.chipRadius
         color: Theme.surfaceElevated
         Row {
             id: chipRow
@@ -266,7 +266,7 @@ Card {
             PlainText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.title
-                font.pixelSize: 11
+                font.pixelSize: Theme.labelSize
                 font.weight: Font.Medium
                 color: Theme.textSecondary
             }
@@ -274,7 +274,7 @@ Card {
                 objectName: chip.objectName + "Value"
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.value
-                font.pixelSize: 12
+                font.pixelSize: Theme.bodySmallSize
                 font.weight: Font.DemiBold
             }
         }

@@ -67,7 +67,7 @@ Item {
                         width: parent.width - 20
                         elide: Text.ElideRight
                         text: presenter.footerText
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.labelSize
                         color: presenter.showFooterError ? Theme.danger : Theme.textTertiary
                     }
                 }
@@ -77,7 +77,7 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 4
                     text: "Search or click a day\u2019s count \u00B7 Scroll anywhere"
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.labelSize
                     color: Theme.textTertiary
                 }
             }
@@ -127,7 +127,7 @@ Item {
 
             Shadow {
                 anchors.fill: parent
-                radius: 18
+                radius: Theme.cardRadius
                 blur: 28
                 offsetY: 14
                 strength: 0.35
@@ -147,7 +147,7 @@ Item {
                 PlainText {
                     objectName: "loadingText"
                     text: "Fetching Tallyport\u2026"
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.bodySize
                     font.weight: Font.Medium
                 }
             }

@@ -24,7 +24,7 @@ Basic.Popup {
             PlainText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Orvane"
-                font.pixelSize: 18
+                font.pixelSize: Theme.titleSize
                 font.weight: Font.DemiBold
             }
             QuietPressButton {
@@ -53,7 +53,7 @@ Basic.Popup {
         PlainText {
             objectName: "aboutText"
             text: panel.text
-            font.pixelSize: 12
+            font.pixelSize: Theme.bodySmallSize
             color: Theme.textSecondary
         }
     }

@@ -52,7 +52,7 @@ Basic.Popup {
         PlainText {
             objectName: "loadAlertTitle"
             text: "Could not load data"
-            font.pixelSize: 15
+            font.pixelSize: Theme.headingSize
             font.weight: Font.DemiBold
         }
         PlainText {
@@ -60,7 +60,7 @@ Basic.Popup {
             width: parent.width
             text: alert.controller.loadAlertMessage
             wrapMode: Text.Wrap
-            font.pixelSize: 12
+            font.pixelSize: Theme.bodySmallSize
             color: Theme.textSecondary
         }
         Row {
@@ -97,7 +97,7 @@ Basic.Popup {
         }
         contentItem: PlainText {
             text: alertButton.text
-            font.pixelSize: 12
+            font.pixelSize: Theme.bodySmallSize
             font.weight: Font.DemiBold
         }
     }

@@ -14,21 +14,21 @@ Basic.MenuItem {
             id: label
             anchors.verticalCenter: parent.verticalCenter
             text: entry.text
-            font.pixelSize: 13
+            font.pixelSize: Theme.bodySize
         }
         PlainText {
             id: keys
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: entry.shortcutText
-            font.pixelSize: 12
+            font.pixelSize: Theme.bodySmallSize
             color: Theme.textTertiary
         }
     }
     background: Rectangle {
         implicitWidth: 220
         implicitHeight: 30
-        radius: 6
+        radius: Theme.entryRadius
         color: entry.highlighted ? Theme.surfaceHover : "transparent"
     }
 }

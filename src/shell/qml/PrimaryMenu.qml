@@ -16,7 +16,7 @@ Basic.Menu {
     padding: 6
     background: Rectangle {
         implicitWidth: 220
-        radius: 10
+        radius: Theme.controlRadius
         color: Theme.surface
         border.color: Theme.hairline
         border.width: 0.6

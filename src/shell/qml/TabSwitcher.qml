@@ -90,7 +90,7 @@ Item {
                     PlainText {
                         anchors.verticalCenter: parent.verticalCenter
                         text: tabButton.modelData
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.bodySize
                         font.weight: Font.DemiBold
                         color: tabButton.selected ? Theme.textPrimary : Theme.textSecondary
                     }

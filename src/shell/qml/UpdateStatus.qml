@@ -53,7 +53,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             duration: Motion.gentle.duration
             text: status.shown.isButton ? "" : status.shown.text
-            font.pixelSize: 11
+            font.pixelSize: Theme.labelSize
             font.weight: Font.Medium
             color: Theme.textSecondary
         }
@@ -88,7 +88,7 @@ Item {
             PlainText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: status.shown.text
-                font.pixelSize: 12
+                font.pixelSize: Theme.bodySmallSize
                 font.weight: Font.DemiBold
                 color: Theme.accent
             }

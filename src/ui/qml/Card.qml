@@ -4,7 +4,7 @@ import Orvane.Ui
 // The card behind a block of content: the surface colour with a hairline
 // border inside its edge.
 Rectangle {
-    radius: 18
+    radius: Theme.cardRadius
     color: Theme.surface
     border.color: Theme.border
     border.width: 0.6

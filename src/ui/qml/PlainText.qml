@@ -7,5 +7,5 @@ Text {
     textFormat: Text.PlainText
     color: Theme.textPrimary
     font.family: Theme.fontFamily
-    font.pixelSize: 13
+    font.pixelSize: Theme.bodySize
 }

@@ -14,11 +14,11 @@ Basic.ToolTip {
         wrapMode: Text.Wrap
         color: Theme.textPrimary
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: Theme.bodySmallSize
     }
     background: Rectangle {
         color: Theme.surfaceElevated
-        radius: 6
+        radius: Theme.entryRadius
         border.color: Theme.hairline
         border.width: 0.6
     }

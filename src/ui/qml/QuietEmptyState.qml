@@ -38,7 +38,7 @@ Column {
             objectName: "emptyStateTitle"
             anchors.horizontalCenter: parent.horizontalCenter
             text: state.title
-            font.pixelSize: 16
+            font.pixelSize: Theme.titleSmallSize
             font.weight: Font.DemiBold
         }
         PlainText {
@@ -50,7 +50,7 @@ Column {
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             color: Theme.textSecondary
-            font.pixelSize: 12
+            font.pixelSize: Theme.bodySmallSize
         }
     }
 }

@@ -1,11 +1,12 @@
 import QtQuick
+import Orvane.Ui
 
 // A soft shadow under a rounded shape, laid behind it with the same geometry
 // (anchors.fill: the shape). Made of a few widening, fading outlines, so it
 // draws the same with the software renderer as with the GPU.
 Item {
     id: shadow
-    property real radius: 18
+    property real radius: Theme.cardRadius
     property real blur: 20
     property real offsetX: 0
     property real offsetY: 8

@@ -3,6 +3,10 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -10,6 +14,10 @@ namespace {
 const char16_t emptyText[] = u"";
 
 constexpr qsizetype headUnits = 12;
+
+// The size of a large page, and the least table put on them.
+constexpr std::size_t largePage = std::size_t(2) << 20;
+
 
 } // namespace
 
@@ -21,6 +29,27 @@ void TextIndex::reset(qsizetype expected)
     m_slots.assign(size, Slot{});
     m_mask = size - 1;
     m_count = 0;
+}
+
+void *TextIndex::allocateBytes(std::size_t bytes)
+{
+    if (bytes < largePage)
+        return ::operator new(bytes);
+    const std::size_t rounded = (bytes + largePage - 1) / largePage * largePage;
+    void *p = std::aligned_alloc(largePage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+    // Only advice: without large pages the table works the same.
+    ::madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
+void TextIndex::freeBytes(void *p, std::size_t bytes) noexcept
+{
+    if (bytes < largePage)
+        ::operator delete(p);
+    else
+        std::free(p);
 }
 
 TextIndex::Head TextIndex::headOf(QStringView text)
@@ -90,7 +119,7 @@ qsizetype TextIndex::insertKey(const Key &key, qsizetype value)
 
 void TextIndex::grow()
 {
-    std::vector<Slot> old = std::move(m_slots);
+    auto old = std::move(m_slots);
     m_slots.assign(std::max<size_t>(16, old.size() * 2), Slot{});
     m_mask = m_slots.size() - 1;
     for (const Slot &slot : old) {

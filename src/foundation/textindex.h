@@ -2,6 +2,7 @@
 
 #include <QStringView>
 
+#include <cstddef>
 #include <vector>
 
 // Texts to numbers, for finding many texts among many: an open table that
@@ -66,6 +67,25 @@ private:
     // How many texts of a batch are looked for ahead of the one compared.
     static constexpr int ahead = 8;
 
+    // The memory of the slots: a big table lies on large pages where the
+    // system offers them, so that its random reads do not also miss the
+    // processor's table of pages at every turn.
+    template <class T>
+    struct Room
+    {
+        using value_type = T;
+        Room() = default;
+        template <class U>
+        Room(const Room<U> &) noexcept
+        {
+        }
+        T *allocate(std::size_t n) { return static_cast<T *>(allocateBytes(n * sizeof(T))); }
+        void deallocate(T *p, std::size_t n) noexcept { freeBytes(p, n * sizeof(T)); }
+        friend bool operator==(const Room &, const Room &) = default;
+    };
+    static void *allocateBytes(std::size_t bytes);
+    static void freeBytes(void *p, std::size_t bytes) noexcept;
+
     static Head headOf(QStringView text);
     static Key keyOf(QStringView text);
     void prefetch(const Key &key) const;
@@ -75,7 +95,7 @@ private:
     qsizetype insertKey(const Key &key, qsizetype value);
     void grow();
 
-    std::vector<Slot> m_slots;
+    std::vector<Slot, Room<Slot>> m_slots;
     size_t m_mask = 0;
     qsizetype m_count = 0;
 };

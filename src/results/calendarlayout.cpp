@@ -230,6 +230,10 @@ EventList visibleResults(const QList<CompanyResult> &raw, const QSet<QString> &m
     bool ordered = true;
     const CompanyResult *previous = nullptr;
     for (qsizetype row = 0; row < raw.size(); ++row) {
+        // Each symbol is read again below, for the order: a later one is
+        // asked for while this one is compared.
+        if (row + 8 < raw.size())
+            __builtin_prefetch(raw.at(row + 8).symbol.constData());
         const qint32 cap = capOf[size_t(row)];
         if (cap == hidden)
             continue;

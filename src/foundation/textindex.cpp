@@ -3,11 +3,21 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 
 namespace {
 
 // Where an empty text points, having no data of its own.
 const char16_t emptyText[] = u"";
+
+constexpr qsizetype headUnits = 12;
+
+// The size of a large page, and the least table put on them.
+constexpr std::size_t largePage = std::size_t(2) << 20;
+
 
 } // namespace
 
@@ -21,26 +31,61 @@ void TextIndex::reset(qsizetype expected)
     m_count = 0;
 }
 
+void *TextIndex::allocateBytes(std::size_t bytes)
+{
+    if (bytes < largePage)
+        return ::operator new(bytes);
+    const std::size_t rounded = (bytes + largePage - 1) / largePage * largePage;
+    void *p = std::aligned_alloc(largePage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+    // Only advice: without large pages the table works the same.
+    ::madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
+void TextIndex::freeBytes(void *p, std::size_t bytes) noexcept
+{
+    if (bytes < largePage)
+        ::operator delete(p);
+    else
+        std::free(p);
+}
+
 TextIndex::Head TextIndex::headOf(QStringView text)
 {
     Head head;
-    const qsizetype n = std::min<qsizetype>(text.size(), 8);
+    const qsizetype n = std::min(text.size(), headUnits);
     for (qsizetype i = 0; i < n; ++i)
         head.units[i / 4] |= quint64(text.utf16()[i]) << (16 * (i % 4));
     return head;
 }
 
-// The slot that holds the text, or the free slot where it would go.
-qsizetype TextIndex::probe(QStringView text, size_t hash, const Head &head) const
+TextIndex::Key TextIndex::keyOf(QStringView text)
 {
-    for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+    return Key{text, qHash(text), headOf(text)};
+}
+
+void TextIndex::prefetch(const Key &key) const
+{
+    const Slot *slot = m_slots.data() + (key.hash & m_mask);
+    __builtin_prefetch(slot);
+    // A slot may straddle two lines.
+    __builtin_prefetch(reinterpret_cast<const char *>(slot) + sizeof(Slot) - 1);
+}
+
+// The slot that holds the text, or the free slot where it would go.
+qsizetype TextIndex::probe(const Key &key) const
+{
+    const QStringView text = key.text;
+    for (size_t at = key.hash & m_mask;; at = (at + 1) & m_mask) {
         const Slot &slot = m_slots[at];
         if (!slot.data)
             return qsizetype(at);
-        if (slot.hash != hash || slot.size != text.size() || slot.head != head)
+        if (slot.hash != key.hash || slot.size != text.size() || slot.head != key.head)
             continue;
-        // Up to eight units, the head is the whole text.
-        if (text.size() <= 8 || QStringView(slot.data, slot.size) == text)
+        // Up to the head's length, the head is the whole text.
+        if (text.size() <= headUnits || QStringView(slot.data, slot.size) == text)
             return qsizetype(at);
     }
 }
@@ -49,7 +94,7 @@ qsizetype TextIndex::find(QStringView text) const
 {
     if (m_count == 0)
         return -1;
-    return m_slots[size_t(probe(text, qHash(text), headOf(text)))].value;
+    return m_slots[size_t(probe(keyOf(text)))].value;
 }
 
 qsizetype TextIndex::findOrInsert(QStringView text, qsizetype value)
@@ -57,19 +102,24 @@ qsizetype TextIndex::findOrInsert(QStringView text, qsizetype value)
     // Free slots are never fewer than half: every probe ends.
     if (m_slots.empty() || size_t(m_count + 1) * 2 > m_slots.size())
         grow();
-    const size_t hash = qHash(text);
-    const Head head = headOf(text);
-    Slot &slot = m_slots[size_t(probe(text, hash, head))];
+    return insertKey(keyOf(text), value);
+}
+
+// Room for one more text must be there.
+qsizetype TextIndex::insertKey(const Key &key, qsizetype value)
+{
+    Slot &slot = m_slots[size_t(probe(key))];
     if (slot.data)
         return slot.value;
-    slot = Slot{hash, text.isEmpty() ? emptyText : text.utf16(), head, qint32(text.size()), qint32(value)};
+    const QStringView text = key.text;
+    slot = Slot{key.hash, text.isEmpty() ? emptyText : text.utf16(), key.head, qint32(text.size()), qint32(value)};
     ++m_count;
     return value;
 }
 
 void TextIndex::grow()
 {
-    std::vector<Slot> old = std::move(m_slots);
+    auto old = std::move(m_slots);
     m_slots.assign(std::max<size_t>(16, old.size() * 2), Slot{});
     m_mask = m_slots.size() - 1;
     for (const Slot &slot : old) {

@@ -176,20 +176,30 @@ const Indexed<Texts> &indexed(const Texts &texts)
     held.source = texts;
     held.index.reset(held.source.size());
     held.values.clear();
+    // The texts listed first, in the set's order, so that the index reads
+    // them in batches (see TextIndex::insertEach).
+    thread_local std::vector<QStringView> keys;
+    keys.clear();
+    keys.reserve(size_t(held.source.size()));
     for (auto it = held.source.cbegin(); it != held.source.cend(); ++it) {
         if constexpr (std::is_same_v<Texts, QSet<QString>>) {
-            held.index.findOrInsert(*it, qsizetype(held.values.size()));
+            keys.emplace_back(*it);
             held.values.push_back(0);
         } else {
-            held.index.findOrInsert(it.key(), qsizetype(held.values.size()));
+            keys.emplace_back(it.key());
             held.values.push_back(it.value());
         }
     }
+    held.index.insertEach(qsizetype(keys.size()), [](qsizetype i) { return keys[size_t(i)]; },
+                          [](qsizetype i) { return i; });
     held.made = true;
     return held;
 }
 
 enum TableUse { movedTable, capTable, mainboardTable };
+
+// In the per-event look-ups of visibleResults: the event is a moved meeting.
+constexpr qint32 hidden = -2;
 
 } // namespace
 
@@ -201,25 +211,40 @@ EventList visibleResults(const QList<CompanyResult> &raw, const QSet<QString> &m
     picks.reserve(raw.size());
     const auto &moved = indexed<movedTable>(movedKeys);
     const auto &capsBySymbol = indexed<capTable>(caps);
-    const bool anyMoved = !movedKeys.isEmpty();
-    const bool anyCaps = !caps.isEmpty();
-    // Loaded events usually arrive in order already; checked on the way,
-    // while each event's texts are at hand.
+    // Each event's moved-key and cap looked up in batches (see
+    // TextIndex::findEach), in the order of the list.
+    thread_local std::vector<qint32> capOf;
+    capOf.assign(size_t(raw.size()), -1);
+    if (!caps.isEmpty()) {
+        capsBySymbol.index.findEach(raw.size(), [&raw](qsizetype row) { return QStringView(raw.at(row).symbol); },
+                                    [](qsizetype row, qsizetype cap) { capOf[size_t(row)] = qint32(cap); });
+    }
+    if (!movedKeys.isEmpty()) {
+        moved.index.findEach(raw.size(), [&raw](qsizetype row) { return QStringView(raw.at(row).id); },
+                             [](qsizetype row, qsizetype found) {
+            if (found >= 0)
+                capOf[size_t(row)] = hidden;
+        });
+    }
+    // Loaded events usually arrive in order already; checked on the way.
     bool ordered = true;
     const CompanyResult *previous = nullptr;
     for (qsizetype row = 0; row < raw.size(); ++row) {
-        const CompanyResult &event = raw.at(row);
-        if (anyMoved && moved.index.find(event.id) >= 0)
+        // Each symbol is read again below, for the order: a later one is
+        // asked for while this one is compared.
+        if (row + 8 < raw.size())
+            __builtin_prefetch(raw.at(row + 8).symbol.constData());
+        const qint32 cap = capOf[size_t(row)];
+        if (cap == hidden)
             continue;
+        const CompanyResult &event = raw.at(row);
         if (ordered && previous && byDayThenSymbol(event, *previous))
             ordered = false;
         previous = &event;
         EventList::Pick pick{qint32(row), event.marketCap.has_value(), event.marketCap.value_or(0.0)};
-        if (anyCaps) {
-            if (const qsizetype cap = capsBySymbol.index.find(event.symbol); cap >= 0) {
-                pick.hasCap = true;
-                pick.cap = capsBySymbol.values[size_t(cap)];
-            }
+        if (cap >= 0) {
+            pick.hasCap = true;
+            pick.cap = capsBySymbol.values[size_t(cap)];
         }
         picks.append(pick);
     }
@@ -363,14 +388,18 @@ QuarterStats quarterStats(const EventList &results, qint64 key, const QSet<QStri
     // per event. Kept between calls, like the search's keys.
     const auto &listed = indexed<mainboardTable>(mainboard);
     thread_local std::vector<std::pair<qsizetype, bool>> entries;
+    thread_local std::vector<qsizetype> counted;
     entries.clear();
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        const CompanyResult &event = results.event(i);
-        if (!forQuarter(event))
-            continue;
-        if (const qsizetype entry = listed.index.find(event.symbol); entry >= 0)
-            entries.emplace_back(entry, event.resultDate <= today);
-    }
+    counted.clear();
+    for (qsizetype i = 0; i < results.size(); ++i)
+        if (forQuarter(results.event(i)))
+            counted.push_back(i);
+    listed.index.findEach(qsizetype(counted.size()),
+                          [&results](qsizetype k) { return QStringView(results.event(counted[size_t(k)]).symbol); },
+                          [&](qsizetype k, qsizetype entry) {
+        if (entry >= 0)
+            entries.emplace_back(entry, results.event(counted[size_t(k)]).resultDate <= today);
+    });
     std::sort(entries.begin(), entries.end());
     for (size_t i = 0; i < entries.size(); ++i) {
         const bool first = i == 0 || entries[i].first != entries[i - 1].first;
@@ -399,7 +428,15 @@ EventList searchMatches(const EventList &results, QStringView text, QList<EventL
     // that a search of many events makes no large allocation.
     thread_local std::vector<Hit> hits;
     hits.clear();
+    // The texts of an event lie apart from it: those of a later event are
+    // asked for while this one's are read.
+    constexpr qsizetype ahead = 8;
     for (qsizetype i = 0; i < results.size(); ++i) {
+        if (i + ahead < results.size()) {
+            const CompanyResult &later = results.event(i + ahead);
+            __builtin_prefetch(later.symbolLower.constData());
+            __builtin_prefetch(later.nameLower.constData());
+        }
         const CompanyResult &event = results.event(i);
         if (!TextSearch::contains(event.symbolLower, query) && !TextSearch::contains(event.nameLower, query))
             continue;

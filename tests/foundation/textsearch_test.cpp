@@ -77,13 +77,14 @@ TEST(TextSearch, EdgeCases)
     }
 }
 
-// The index keeps hashes, lengths and first eight units beside its views:
+// The index keeps hashes, lengths and first twelve units beside its views:
 // texts that share all of those up to a point must still be told apart.
 TEST(TextIndex, FindsEachTextAndNoOther)
 {
     const QString texts[] = {
         u""_s,         u"A"_s,         u"AB"_s,        u"AB\u0000"_s, u"ABCDEFGH"_s,   u"ABCDEFGHI"_s,
         u"ABCDEFGHJ"_s, u"ABCDEFGHIJ"_s, u"abcdefgh"_s, u"\U0001F600"_s, u"TCS|2026-10-15"_s, u"TCS|2026-10-16"_s,
+        u"ABCDEFGHIJKL"_s, u"ABCDEFGHIJKLM"_s, u"ABCDEFGHIJKLN"_s,
     };
     for (const qsizetype room : {0, 4, 100}) {
         SCOPED_TRACE("room for " + std::to_string(room));
@@ -99,6 +100,7 @@ TEST(TextIndex, FindsEachTextAndNoOther)
             EXPECT_EQ(index.findOrInsert(copy, 99), i) << i;
         }
         EXPECT_EQ(index.find(u"ABCDEFGHK"), -1);
+        EXPECT_EQ(index.find(u"ABCDEFGHIJKLO"), -1);
         EXPECT_EQ(index.find(u"ABC"), -1);
         EXPECT_EQ(index.find(QStringView()), 0); // a null text is the empty one
     }
@@ -125,4 +127,48 @@ TEST(TextIndex, GrowsAndAgreesWithAHashTable)
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         EXPECT_EQ(index.find(it.key()), it.value());
     EXPECT_EQ(index.find(u"SYM3000"), -1);
+}
+
+// The batched forms give what one call at a time gives, in order, also for
+// texts repeated within a batch, texts past the head and batches shorter
+// than the look-ahead.
+TEST(TextIndex, BatchesAgreeWithSingleCalls)
+{
+    std::mt19937 random(20261217);
+    for (const int count : {0, 1, 5, 3000}) {
+        SCOPED_TRACE("batch of " + std::to_string(count));
+        QList<QString> texts;
+        for (int i = 0; i < count; ++i)
+            texts.append(QString(i % 3 ? u"LONGSYMBOLNAME"_s : u"S"_s) + QString::number(random() % 1000));
+        TextIndex single;
+        single.reset(0);
+        QList<qsizetype> expected;
+        for (int i = 0; i < count; ++i)
+            expected.append(single.findOrInsert(texts[i], i));
+
+        TextIndex batched;
+        batched.reset(0);
+        QList<qsizetype> inserted;
+        batched.insertEach(count, [&](qsizetype i) { return QStringView(texts[i]); }, [&](qsizetype i) {
+            inserted.append(i);
+            return i;
+        });
+        EXPECT_EQ(inserted.size(), count);
+        EXPECT_EQ(batched.size(), single.size());
+
+        QList<QString> asked = texts;
+        asked.append(u"LONGSYMBOLNAME1000"_s);
+        asked.append(u"S1000"_s);
+        QList<qsizetype> found;
+        batched.findEach(asked.size(), [&](qsizetype i) { return QStringView(asked[i]); },
+                         [&](qsizetype i, qsizetype value) {
+            EXPECT_EQ(i, found.size());
+            found.append(value);
+        });
+        ASSERT_EQ(found.size(), asked.size());
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(found[i], expected[i]) << i;
+        EXPECT_EQ(found[count], -1);
+        EXPECT_EQ(found[count + 1], -1);
+    }
 }

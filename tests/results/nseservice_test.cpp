@@ -625,7 +625,8 @@ TEST(NSEServiceBatch, ReadOnSeveralThreadsAtOnceAsOnOne)
     const DateFormat shortMonth(u"dd-MMM-yyyy");
     const DateFormat longMonth(u"dd-MMMM-yyyy");
     QList<QJsonObject> rows;
-    for (int round = 0; round < 3; ++round) {
+    // Each round moves the meetings a day on, so most date texts are new.
+    for (int round = 0; round < 12; ++round) {
         for (qsizetype i = 0; i < cases.size(); ++i) {
             const QJsonObject c = cases[i].toObject();
             const QString date = c[u"date"_s].toString();
@@ -636,7 +637,7 @@ TEST(NSEServiceBatch, ReadOnSeveralThreadsAtOnceAsOnOne)
                                            std::pair{u"bm_desc"_s, u"desc"_s}})
                 if (c[from].isString())
                     row.insert(to, c[from]);
-            row.insert(u"date"_s, meeting ? format->format(*meeting) : date); // a case's odd date as it is
+            row.insert(u"date"_s, meeting ? format->format(meeting->adding(round * 86400.0)) : date); // an odd date as it is
             rows.append(row);
         }
     }

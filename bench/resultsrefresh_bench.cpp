@@ -290,7 +290,6 @@ BENCHMARK(BM_LongestFrameWhileRefreshing)
     ->Args({5000, 1})
     ->Args({50000, 0})
     ->Args({50000, 1})
-    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

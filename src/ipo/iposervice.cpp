@@ -31,7 +31,7 @@ QString listLabel(IPOBoard board)
 // asked for, in the order the children finish. `keep` holds the list.
 template <class T, class Keep>
 QCoro::Task<void> fileWhenDone(QCoro::Task<T> task, int year, QList<std::pair<int, T>> *done,
-                               std::shared_ptr<Keep> keep)
+                               [[maybe_unused]] std::shared_ptr<Keep> keep)
 {
     T value = co_await task;
     done->append({year, std::move(value)});

@@ -1,6 +1,7 @@
 #include "ipo/iposervice.h"
 
 #include "foundation/numbertext.h"
+#include "foundation/offthread.h"
 #include "ipo/ipodetailparser.h"
 #include "ipo/ipolistparser.h"
 #include "ipo/ipomerge.h"
@@ -21,10 +22,16 @@ QString boardPath(IPOBoard board)
     return board == IPOBoard::mainboard ? u"mainboard"_s : u"sme"_s;
 }
 
+QString listLabel(IPOBoard board)
+{
+    return u"IPO list "_s + rawValue(board);
+}
+
 // Runs a child task to its end and files its value, with the year it was
-// asked for, in the order the children finish.
-template <class T>
-QCoro::Task<void> fileWhenDone(QCoro::Task<T> task, int year, std::shared_ptr<QList<std::pair<int, T>>> done)
+// asked for, in the order the children finish. `keep` holds the list.
+template <class T, class Keep>
+QCoro::Task<void> fileWhenDone(QCoro::Task<T> task, int year, QList<std::pair<int, T>> *done,
+                               [[maybe_unused]] std::shared_ptr<Keep> keep)
 {
     T value = co_await task;
     done->append({year, std::move(value)});
@@ -97,103 +104,69 @@ QCoro::Task<QByteArray> IPOService::get(QUrl address, Site site, QString referer
     co_return response.body;
 }
 
-QCoro::Task<IPOService::ListOutcome> IPOService::listResult(IPOBoard board, int year, Date now, Date today,
-                                                            CancellationToken token)
+QCoro::Task<IPOService::ListReply> IPOService::listReply(IPOBoard board, int year, Date now, CancellationToken token)
 {
-    const QString label = u"IPO list "_s + rawValue(board);
+    const QString label = listLabel(board);
     const QUrl url = m_hosts.ipoAPI.url(reportPath(u"/cloud/report/data-read/", 82, year, now, boardPath(board)));
     const QString referer = webOrigin(Site::ipoSite) + u"/report/ipo-in-india-list-main-board-sme/82/"_s
                             + boardPath(board) + u'/';
-    ListOutcome outcome;
-    QByteArray body;
+    ListReply reply;
+    reply.board = board;
     try {
-        body = co_await get(url, Site::ipoSite, referer, label, std::move(token));
+        reply.body = co_await get(url, Site::ipoSite, referer, label, std::move(token));
     } catch (...) {
-        outcome.error = std::current_exception();
-        co_return outcome;
+        reply.error = std::current_exception();
     }
-    try {
-        outcome.items = IPOParser::parseList(body, board, today);
-    } catch (...) {
-        outcome.error = std::make_exception_ptr(DataServiceError::decode(label));
-    }
-    co_return outcome;
+    co_return reply;
 }
 
-QCoro::Task<std::optional<IPOParser::SubscriptionIndex>> IPOService::subscriptionIndex(IPOBoard board, int year,
-                                                                                        Date now,
-                                                                                        CancellationToken token)
+QCoro::Task<std::optional<QByteArray>> IPOService::subscriptionReply(IPOBoard board, int year, Date now,
+                                                                     CancellationToken token)
 {
     const QUrl url = m_hosts.ipoAPI.url(reportPath(u"/cloud/report/data-read/", 21, year, now, boardPath(board)));
     const QString referer =
         webOrigin(Site::ipoSite) + u"/report/ipo-subscription-status-live-bidding-data-bse-nse/21/"_s;
     try {
-        const QByteArray body = co_await get(url, Site::ipoSite, referer, u"subscription"_s, std::move(token));
-        co_return IPOParser::parseSubscriptions(body);
+        co_return co_await get(url, Site::ipoSite, referer, u"subscription"_s, std::move(token));
     } catch (...) {
         co_return std::nullopt;
     }
 }
 
-QCoro::Task<std::optional<IPOParser::GMPIndex>> IPOService::gmpIndex(Date now, CancellationToken token)
+QCoro::Task<std::optional<QByteArray>> IPOService::gmpReply(Date now, CancellationToken token)
 {
     const int year = Calendar::india().day(now).year;
     const QUrl url = m_hosts.gmpAPI.url(reportPath(u"/cloud/v2/report/data-read/", 331, year, now, u"all"));
     const QString referer = webOrigin(Site::gmpSite) + u"/report/ipo-gmp-live/331/"_s;
-    std::optional<IPOParser::GMPIndex> index;
     try {
-        const QByteArray body = co_await get(url, Site::gmpSite, referer, u"GMP live"_s, std::move(token));
-        index = IPOParser::parseGMPReport(body);
+        co_return co_await get(url, Site::gmpSite, referer, u"GMP live"_s, std::move(token));
     } catch (...) {
         co_return std::nullopt;
     }
-    if (index->bySlug.isEmpty())
-        co_return std::nullopt;
-    co_return index;
 }
 
-QCoro::Task<IPOService::ListResult> IPOService::fetchIPOSummaries(CancellationToken token)
+IPOService::ListResult IPOService::readLists(const ListReplies &replies)
 {
-    const Date now = m_clock->now();
-    const Date today = Calendar::india().startOfDay(now);
-    const QList<int> years = IPOParser::listYears(now);
-    const int currentYear = years.first();
-
-    // Every request of the load goes out now (tasks start at once); each
-    // child files its answer as it finishes, so the lists below are in
-    // completion order. Nothing is cancelled when one of them fails.
-    using ListPair = std::pair<int, ListOutcome>;
-    using SubscriptionPair = std::pair<int, std::optional<IPOParser::SubscriptionIndex>>;
-    auto lists = std::make_shared<QList<ListPair>>();
-    auto subscriptions = std::make_shared<QList<SubscriptionPair>>();
-    std::vector<QCoro::Task<void>> listTasks;
-    std::vector<QCoro::Task<void>> subscriptionTasks;
-    for (int year : years) {
-        for (IPOBoard board : allIPOBoards) {
-            listTasks.push_back(fileWhenDone(listResult(board, year, now, today, token), year, lists));
-            subscriptionTasks.push_back(fileWhenDone(subscriptionIndex(board, year, now, token), year, subscriptions));
-        }
-    }
-    QCoro::Task<std::optional<IPOParser::GMPIndex>> premiumTask = gmpIndex(now, token);
-
-    for (auto &task : listTasks)
-        co_await task;
-    for (auto &task : subscriptionTasks)
-        co_await task;
-    const std::optional<IPOParser::GMPIndex> premium = co_await premiumTask;
-
+    const int currentYear = replies.currentYear;
     // This year's lists first; otherwise completion order stands.
-    std::stable_sort(lists->begin(), lists->end(), [currentYear](const ListPair &a, const ListPair &b) {
+    QList<std::pair<int, ListReply>> lists = replies.lists;
+    std::stable_sort(lists.begin(), lists.end(), [currentYear](const auto &a, const auto &b) {
         return a.first == currentYear && b.first != currentYear;
     });
     QList<QList<IPOSummary>> parsed;
-    for (const auto &[year, outcome] : *lists) {
-        if (outcome.error) {
-            if (year <= currentYear)
-                std::rethrow_exception(outcome.error);
-            continue; // next year's list may not exist yet
+    for (const auto &[year, reply] : lists) {
+        std::exception_ptr error = reply.error;
+        if (!error) {
+            try {
+                parsed.append(IPOParser::parseList(reply.body, reply.board, replies.today));
+                continue;
+            } catch (...) {
+                error = std::make_exception_ptr(DataServiceError::decode(listLabel(reply.board)));
+            }
         }
-        parsed.append(outcome.items);
+        if (year <= currentYear)
+            std::rethrow_exception(error);
+        // next year's list may not exist yet
     }
     if (std::all_of(parsed.begin(), parsed.end(), [](const auto &list) { return list.isEmpty(); }))
         throw DataServiceError::empty();
@@ -203,17 +176,71 @@ QCoro::Task<IPOService::ListResult> IPOService::fetchIPOSummaries(CancellationTo
     // year's, in December, may not exist yet.
     IPOParser::SubscriptionIndex figures;
     bool subscriptionsLoaded = true;
-    for (const auto &[year, index] : *subscriptions) {
+    for (const auto &[year, body] : replies.subscriptions) {
+        std::optional<IPOParser::SubscriptionIndex> index;
+        if (body) {
+            try {
+                index = IPOParser::parseSubscriptions(*body);
+            } catch (...) {
+            }
+        }
         if (index)
             figures.merge(*index);
         else if (year <= currentYear)
             subscriptionsLoaded = false;
     }
 
+    std::optional<IPOParser::GMPIndex> premium;
+    if (replies.premium) {
+        try {
+            premium = IPOParser::parseGMPReport(*replies.premium);
+        } catch (...) {
+        }
+        if (premium && premium->bySlug.isEmpty())
+            premium.reset();
+    }
+
     ListResult result;
     result.gmpLoaded = premium.has_value();
     result.subscriptionsLoaded = subscriptionsLoaded;
-    result.items = IPOParser::merge(parsed, figures, premium.value_or(IPOParser::GMPIndex{}), today);
+    result.items = IPOParser::merge(parsed, figures, premium.value_or(IPOParser::GMPIndex{}), replies.today);
+    return result;
+}
+
+QCoro::Task<IPOService::ListResult> IPOService::fetchIPOSummaries(CancellationToken token)
+{
+    const Date now = m_clock->now();
+    const Date today = Calendar::india().startOfDay(now);
+    const QList<int> years = IPOParser::listYears(now);
+
+    // Every request of the load goes out now (tasks start at once); each
+    // child files its answer as it finishes, so the lists below are in
+    // completion order. Nothing is cancelled when one of them fails.
+    auto replies = std::make_shared<ListReplies>();
+    replies->currentYear = years.first();
+    replies->today = today;
+    std::vector<QCoro::Task<void>> listTasks;
+    std::vector<QCoro::Task<void>> subscriptionTasks;
+    for (int year : years) {
+        for (IPOBoard board : allIPOBoards) {
+            listTasks.push_back(fileWhenDone(listReply(board, year, now, token), year, &replies->lists, replies));
+            subscriptionTasks.push_back(
+                fileWhenDone(subscriptionReply(board, year, now, token), year, &replies->subscriptions, replies));
+        }
+    }
+    QCoro::Task<std::optional<QByteArray>> premiumTask = gmpReply(now, token);
+
+    for (auto &task : listTasks)
+        co_await task;
+    for (auto &task : subscriptionTasks)
+        co_await task;
+    replies->premium = co_await premiumTask;
+
+    // The replies are read on a worker: the window keeps drawing meanwhile.
+    auto reading = OffThread::run([replies] { return readLists(*replies); });
+    ListResult result = co_await std::move(reading);
+    if (token.isCancelled())
+        throw TransportError(TransportFailureKind::cancelled);
     co_return result;
 }
 
@@ -227,11 +254,17 @@ QCoro::Task<IPOParser::LiveGMP> IPOService::liveGMP(std::optional<qint64> invest
     const QString referer = webOrigin(Site::gmpSite) + u'/';
     QByteArray body;
     try {
-        body = co_await get(url, Site::gmpSite, referer, u"GMP detail"_s, std::move(token));
+        body = co_await get(url, Site::gmpSite, referer, u"GMP detail"_s, token);
     } catch (...) {
         co_return IPOParser::LiveGMP();
     }
-    co_return IPOParser::parseGMPDetail(body, investorGainID, now);
+    auto reading = OffThread::run([body = std::move(body), investorGainID, now] {
+        return IPOParser::parseGMPDetail(body, investorGainID, now);
+    });
+    IPOParser::LiveGMP live = co_await std::move(reading);
+    if (token.isCancelled())
+        co_return IPOParser::LiveGMP();
+    co_return live;
 }
 
 QCoro::Task<IPODetail> IPOService::fetchDetail(std::optional<IPOSummary> item, qint64 id, CancellationToken token)
@@ -240,6 +273,8 @@ QCoro::Task<IPODetail> IPOService::fetchDetail(std::optional<IPOSummary> item, q
     const QString label = u"IPO detail"_s;
     const QUrl url = m_hosts.ipoAPI.url(u"/cloud/ipo/detail-read/"_s + NumberText::integer(id) + u'/');
     const QString referer = webOrigin(Site::ipoSite) + u'/';
+    // Taken now: nothing of this object is touched after a wait.
+    const SourceAddress web = m_hosts.ipoWeb;
 
     // The history stops when the caller cancels, and when the detail fails.
     CancellationSource history;
@@ -265,16 +300,24 @@ QCoro::Task<IPODetail> IPOService::fetchDetail(std::optional<IPOSummary> item, q
     }
     if (failure)
         history.cancel();
-    const IPOParser::LiveGMP live = co_await historyTask;
+    IPOParser::LiveGMP live = co_await historyTask;
     QObject::disconnect(follow);
     if (failure)
         std::rethrow_exception(failure);
 
-    try {
-        co_return IPOParser::parseDetail(body, live, item, now, m_hosts.ipoWeb);
-    } catch (const DataServiceError &) {
-        throw;
-    } catch (...) {
-        throw DataServiceError::decode(label);
-    }
+    // A detail page may run to megabytes: it is read on a worker.
+    auto reading = OffThread::run(
+        [body = std::move(body), live = std::move(live), item = std::move(item), now, web, label]() {
+            try {
+                return IPOParser::parseDetail(body, live, item, now, web);
+            } catch (const DataServiceError &) {
+                throw;
+            } catch (...) {
+                throw DataServiceError::decode(label);
+            }
+        });
+    IPODetail detail = co_await std::move(reading);
+    if (token.isCancelled())
+        throw TransportError(TransportFailureKind::cancelled);
+    co_return detail;
 }

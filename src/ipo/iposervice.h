@@ -22,17 +22,15 @@
 
 class HttpClient;
 
-namespace IPOParser {
-struct SubscriptionIndex;
-struct GMPIndex;
-}
-
 // The network client of the IPOs tab: the IPO data site's lists and
 // subscription figures, and the GMP site's premium report. Requests look like
 // those of the sites' own pages (a desktop browser's background request).
 //
 // The object lives on the main thread; the requests of one load run
-// together. Nothing is cached or retried here: the view model keeps results.
+// together. Replies are read on a worker thread, so that a large one never
+// holds up the window; a task cancelled meanwhile drops what was read and
+// ends with a cancelled transport failure. Nothing is cached or retried
+// here: the view model keeps results.
 class IPOService : public QObject
 {
     Q_OBJECT
@@ -80,20 +78,33 @@ public:
 private:
     enum class Site { ipoSite, gmpSite };
 
-    struct ListOutcome
+    // One list's reply: its body, or why there is none.
+    struct ListReply
     {
-        int year = 0;
-        QList<IPOSummary> items;
+        IPOBoard board = IPOBoard::mainboard;
+        QByteArray body;
         std::exception_ptr error;
+    };
+    // The replies of one load of the list, by year in the order they came in.
+    struct ListReplies
+    {
+        int currentYear = 0;
+        Date today;
+        QList<std::pair<int, ListReply>> lists;
+        QList<std::pair<int, std::optional<QByteArray>>> subscriptions; // nothing: the request failed
+        std::optional<QByteArray> premium;
     };
 
     QCoro::Task<QByteArray> get(QUrl address, Site site, QString referer, QString label, CancellationToken token);
-    QCoro::Task<ListOutcome> listResult(IPOBoard board, int year, Date now, Date today, CancellationToken token);
-    QCoro::Task<std::optional<IPOParser::SubscriptionIndex>> subscriptionIndex(IPOBoard board, int year, Date now,
-                                                                                CancellationToken token);
-    QCoro::Task<std::optional<IPOParser::GMPIndex>> gmpIndex(Date now, CancellationToken token);
+    QCoro::Task<ListReply> listReply(IPOBoard board, int year, Date now, CancellationToken token);
+    // Nothing when the request fails.
+    QCoro::Task<std::optional<QByteArray>> subscriptionReply(IPOBoard board, int year, Date now,
+                                                             CancellationToken token);
+    QCoro::Task<std::optional<QByteArray>> gmpReply(Date now, CancellationToken token);
     // Never fails: any failure gives the empty history.
     QCoro::Task<IPOParser::LiveGMP> liveGMP(std::optional<qint64> investorGainID, Date now, CancellationToken token);
+    // Reads and merges the replies of a load; safe on any thread.
+    static ListResult readLists(const ListReplies &replies);
 
     QString reportPath(QStringView prefix, int report, int year, Date now, QStringView board) const;
     QString webOrigin(Site site) const;

@@ -3,6 +3,7 @@
 #include "foundation/calendar.h"
 #include "foundation/dateformat.h"
 #include "foundation/numbertext.h"
+#include "foundation/offthread.h"
 #include "foundation/textindex.h"
 #include "foundation/unicodetext.h"
 #include "net/httpclient.h"
@@ -164,6 +165,237 @@ bool isLineBreak(QChar c)
     return u == 0x0A || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
+// Puts the events in order of day, then symbol. Sorted as small keys; then
+// each event is swapped into its place, in the list itself.
+void sortByDayAndSymbol(QList<CompanyResult> &results)
+{
+    std::vector<Place> places;
+    places.reserve(size_t(results.size()));
+    for (qsizetype i = 0; i < results.size(); ++i)
+        places.push_back(Place{results[i].resultDate.seconds, CalendarLayout::ScalarKey::of(results[i].symbol), i});
+    if (std::is_sorted(places.begin(), places.end()))
+        return;
+    std::sort(places.begin(), places.end());
+    std::vector<qsizetype> destination(places.size());
+    for (size_t to = 0; to < places.size(); ++to)
+        destination[size_t(places[to].index)] = qsizetype(to);
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        while (destination[size_t(i)] != i) {
+            const qsizetype to = destination[size_t(i)];
+            std::swap(results[i], results[to]);
+            std::swap(destination[size_t(i)], destination[size_t(to)]);
+        }
+    }
+}
+
+// Builds one batch from the rows of a reply, row by row.
+//
+// Its tables hold views of the rows' texts and of the texts they keep (a
+// QString's data stays where it is while any copy holds it): the rows must
+// outlive the builder. Many notices share a wording, a day or a company:
+// each distinct wording goes through the rules once, each date text is read
+// once, and a company's texts in lower case are made once for all its
+// notices (which then share them).
+class BatchBuilder
+{
+public:
+    explicit BatchBuilder(qsizetype rowCount)
+    {
+        m_results.reserve(rowCount);
+        m_events.reserve(rowCount);
+        // The tables grow from small, so that one of few texts stays small.
+        m_readingOf.reset(64);
+        m_meetingOf.reset(64);
+        m_companyOf.reset(64);
+    }
+
+    void add(const NSEEventDTO &row)
+    {
+        if (!row.symbol)
+            return;
+        const QString symbol = UnicodeText::trimmed(*row.symbol).toUpper();
+        if (symbol.isEmpty() || !row.date)
+            return;
+        const Meeting *meeting = meetingOn(*row.date);
+        if (!meeting)
+            return;
+
+        const QString purpose = row.purpose.value_or(QString());
+        const QStringView description = row.bm_desc ? QStringView(*row.bm_desc) : QStringView();
+        const qsizetype readingAt = readingOf(description);
+        noteMovedMeeting(readingAt, symbol, meeting->ymd);
+        if (!isResult(readingAt, description, purpose))
+            return;
+        const qint64 key = periodKey(readingAt, description, meeting->ymd);
+
+        const qsizetype companyAt = companyOf(symbol);
+        const std::pair<qsizetype, double> place{companyAt, meeting->day.seconds};
+        if (const auto at = m_events.constFind(place); at != m_events.cend()) {
+            addOtherPeriod(m_results[*at], key);
+            return;
+        }
+        m_events.insert(place, m_results.size());
+        m_results.append(makeResult(row, companyAt, *meeting, purpose, key));
+    }
+
+    ResultsBatch finish() &&
+    {
+        sortByDayAndSymbol(m_results);
+        return ResultsBatch{std::move(m_results), std::move(m_movedKeys)};
+    }
+
+private:
+    // What the rules say about one wording of a description.
+    struct Reading
+    {
+        std::optional<BoardMeetingRules::Day> movedFrom;
+        std::optional<std::optional<int>> periodKey; // read when first needed
+        QList<std::pair<QString, bool>> isResult;    // by purpose; a notice has few
+    };
+    struct Meeting
+    {
+        Date day;
+        Calendar::Day ymd;
+    };
+    struct Company
+    {
+        QString symbol;
+        QString name;
+        QString nameLower;
+        QString symbolLower;
+    };
+
+    // The meeting day a date text names; null when it names none.
+    const Meeting *meetingOn(const QString &dateText)
+    {
+        const qsizetype at = m_meetingOf.findOrInsert(dateText, qsizetype(m_meetings.size()));
+        if (at == qsizetype(m_meetings.size())) {
+            std::optional<Meeting> read;
+            if (const std::optional<Date> day = NSEService::parseEventDate(dateText))
+                read = Meeting{*day, Calendar::india().day(*day)};
+            m_meetings.push_back(read);
+        }
+        const std::optional<Meeting> &meeting = m_meetings[size_t(at)];
+        return meeting ? &*meeting : nullptr;
+    }
+
+    // The index of a description's reading, made on its first sight (when
+    // the rules are asked whether it moves a meeting).
+    qsizetype readingOf(QStringView description)
+    {
+        const qsizetype at = m_readingOf.findOrInsert(description, qsizetype(m_readings.size()));
+        if (at == qsizetype(m_readings.size()))
+            m_readings.push_back(Reading{notice(at, description).movedFrom(), {}, {}});
+        return at;
+    }
+
+    // The rules' working forms of a description, written into one room; it
+    // holds the description last asked about.
+    BoardMeetingRules::Notice &notice(qsizetype readingAt, QStringView description)
+    {
+        if (m_noticeOf != readingAt) {
+            m_notice.reset(description);
+            m_noticeOf = readingAt;
+        }
+        return m_notice;
+    }
+
+    // A notice that moves the symbol's meeting away from another day keeps
+    // that day as a moved key.
+    void noteMovedMeeting(qsizetype readingAt, const QString &symbol, const Calendar::Day &ymd)
+    {
+        const auto &moved = m_readings[size_t(readingAt)].movedFrom;
+        if (moved && (moved->year != ymd.year || moved->month != ymd.month || moved->day != ymd.day))
+            m_movedKeys.insert(dayKey(symbol, moved->year, moved->month, moved->day));
+    }
+
+    bool isResult(qsizetype readingAt, QStringView description, const QString &purpose)
+    {
+        Reading &reading = m_readings[size_t(readingAt)];
+        auto known = std::find_if(reading.isResult.begin(), reading.isResult.end(),
+                                  [&purpose](const auto &p) { return p.first == purpose; });
+        if (known == reading.isResult.end())
+            known = reading.isResult.insert(known, {purpose, notice(readingAt, description).isResult(purpose)});
+        return known->second;
+    }
+
+    // The period the event reports on. A period that ends after the
+    // meeting's own month cannot be the one it reports on (a misread or
+    // mistyped year): the meeting day's quarter is the better guess.
+    qint64 periodKey(qsizetype readingAt, QStringView description, const Calendar::Day &ymd)
+    {
+        Reading &reading = m_readings[size_t(readingAt)];
+        if (!reading.periodKey)
+            reading.periodKey = notice(readingAt, description).periodKey();
+        const std::optional<int> named = *reading.periodKey;
+        return named && *named <= qint64(ymd.year) * 100 + ymd.month
+            ? *named
+            : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
+    }
+
+    qsizetype companyOf(const QString &symbol)
+    {
+        const qsizetype at = m_companyOf.findOrInsert(symbol, qsizetype(m_companies.size()));
+        if (at == qsizetype(m_companies.size()))
+            m_companies.push_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol)});
+        return at;
+    }
+
+    // A second notice of an event (same company, same day) adds the period
+    // it names, when that is another one.
+    static void addOtherPeriod(CompanyResult &earlier, qint64 key)
+    {
+        if (key == earlier.periodKey)
+            return;
+        if (!earlier.otherPeriodKeys)
+            earlier.otherPeriodKeys = QList<qint64>{key};
+        else if (!earlier.otherPeriodKeys->contains(key))
+            earlier.otherPeriodKeys->append(key);
+    }
+
+    CompanyResult makeResult(const NSEEventDTO &row, qsizetype companyAt, const Meeting &meeting,
+                             const QString &purpose, qint64 key)
+    {
+        Company &company = m_companies[size_t(companyAt)];
+        QString name = row.company ? UnicodeText::trimmed(*row.company) : QString();
+        if (name.isEmpty())
+            name = company.symbol;
+        if (company.nameLower.isNull() || company.name != name) {
+            company.name = name;
+            company.nameLower = UnicodeText::lowercased(name);
+        }
+        CompanyResult result;
+        result.id = dayKey(company.symbol, meeting.ymd.year, meeting.ymd.month, meeting.ymd.day);
+        result.symbol = company.symbol;
+        result.name = company.name;
+        result.resultDate = meeting.day;
+        result.purpose = purpose;
+        result.description = row.bm_desc.value_or(QString());
+        result.periodKey = key;
+        result.symbolLower = company.symbolLower;
+        result.nameLower = company.nameLower;
+        return result;
+    }
+
+    QList<CompanyResult> m_results;
+    QSet<QString> m_movedKeys;
+
+    std::vector<Reading> m_readings;
+    TextIndex m_readingOf;
+    BoardMeetingRules::Notice m_notice;
+    qsizetype m_noticeOf = -1;
+
+    std::vector<std::optional<Meeting>> m_meetings;
+    TextIndex m_meetingOf;
+
+    std::vector<Company> m_companies;
+    TextIndex m_companyOf;
+
+    // Where each event is, by company and day (which its id is made of), so
+    // that a second notice for it is found without making an id.
+    QHash<std::pair<qsizetype, double>, qsizetype> m_events;
+};
+
 } // namespace
 
 NSEService::Hosts NSEService::Hosts::standard()
@@ -238,7 +470,7 @@ QCoro::Task<QList<NSEEventDTO>> NSEService::fetchEventCalendar(QString fromDate,
     request.setHeader("Origin", m_hosts.web.origin().toUtf8());
 
     QPointer<NSEService> self(this);
-    const HttpResponse response = co_await m_http->send(request, token);
+    HttpResponse response = co_await m_http->send(request, token);
     if (!self)
         throw TransportError(TransportFailureKind::cancelled);
 
@@ -256,7 +488,11 @@ QCoro::Task<QList<NSEEventDTO>> NSEService::fetchEventCalendar(QString fromDate,
     if (response.body.isEmpty() || response.body == "[]")
         co_return QList<NSEEventDTO>();
 
-    auto rows = decodeEventRows(response.body);
+    // Read on a worker: a results season's reply holds thousands of notices.
+    auto reading = OffThread::run([body = std::move(response.body)] { return decodeEventRows(body); });
+    auto rows = co_await std::move(reading);
+    if (!self || token.isCancelled())
+        throw TransportError(TransportFailureKind::cancelled);
     if (!rows)
         throw DataServiceError::decode(sourceLabel);
     co_return std::move(*rows);
@@ -292,7 +528,11 @@ QCoro::Task<ResultsBatch> NSEService::fetchResults(Date from, Date to, Cancellat
 
     if (rows.isEmpty() && span >= 29)
         throw DataServiceError::empty();
-    co_return buildBatch(rows);
+    auto building = OffThread::run([rows = std::move(rows)] { return buildBatch(rows); });
+    ResultsBatch batch = co_await std::move(building);
+    if (!self || token.isCancelled())
+        throw TransportError(TransportFailureKind::cancelled);
+    co_return batch;
 }
 
 QCoro::Task<QSet<QString>> NSEService::fetchMainboardSymbols(CancellationToken token)
@@ -330,12 +570,16 @@ QCoro::Task<QSet<QString>> NSEService::fetchMainboardSymbols(CancellationToken t
             continue;
         }
 
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        QString text = utf8(response.body);
-        if (utf8.hasError())
-            text = QString::fromLatin1(response.body); // every byte string is Latin-1
-
-        QSet<QString> symbols = parseEquityList(text);
+        auto reading = OffThread::run([body = std::move(response.body)] {
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            QString text = utf8(body);
+            if (utf8.hasError())
+                text = QString::fromLatin1(body); // every byte string is Latin-1
+            return parseEquityList(text);
+        });
+        QSet<QString> symbols = co_await std::move(reading);
+        if (!self || token.isCancelled())
+            throw TransportError(TransportFailureKind::cancelled);
         if (symbols.size() > 500)
             co_return symbols;
         lastFailure = std::make_exception_ptr(DataServiceError::decode(equityListDecodeLabel));
@@ -361,168 +605,10 @@ std::optional<Date> NSEService::parseEventDate(QStringView text)
 
 ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
 {
-    const Calendar &ist = Calendar::india();
-    QList<CompanyResult> results;
-    results.reserve(rows.size());
-    QSet<QString> movedKeys;
-
-    // The tables of a batch hold views of the rows' texts and of the texts
-    // they keep (a QString's data stays where it is while any copy holds it).
-    // Many notices share a wording: each distinct text goes through the
-    // rules once.
-    struct Reading
-    {
-        std::optional<BoardMeetingRules::Day> movedFrom;
-        std::optional<std::optional<int>> periodKey; // read when first needed
-        QList<std::pair<QString, bool>> isResult;    // by purpose; a notice has few
-    };
-    // The rules' working forms of a description, written into one room; it
-    // holds the description last asked about.
-    BoardMeetingRules::Notice notice;
-    qsizetype noticeOf = -1;
-    std::vector<Reading> readings;
-    // The tables grow from small, so that one of few texts stays small.
-    TextIndex readingOf;
-    readingOf.reset(64);
-    // Many notices share a day: each date text is read once.
-    struct Meeting
-    {
-        Date day;
-        Calendar::Day ymd;
-    };
-    std::vector<std::optional<Meeting>> meetings;
-    TextIndex meetingOf;
-    meetingOf.reset(64);
-    // A company's texts in lower case, made once for all its notices (which
-    // then share them).
-    struct Company
-    {
-        QString symbol;
-        QString name;
-        QString nameLower;
-        QString symbolLower;
-    };
-    std::vector<Company> companies;
-    TextIndex companyOf;
-    companyOf.reset(64);
-    // Where each event is, by company and day (which its id is made of), so
-    // that a second notice for it is found without making an id.
-    QHash<std::pair<qsizetype, double>, qsizetype> events;
-    events.reserve(rows.size());
-
-    for (const NSEEventDTO &row : rows) {
-        if (!row.symbol)
-            continue;
-        const QString symbol = UnicodeText::trimmed(*row.symbol).toUpper();
-        if (symbol.isEmpty() || !row.date)
-            continue;
-        const qsizetype meetingAt = meetingOf.findOrInsert(*row.date, qsizetype(meetings.size()));
-        if (meetingAt == qsizetype(meetings.size())) {
-            std::optional<Meeting> read;
-            if (const std::optional<Date> day = parseEventDate(*row.date))
-                read = Meeting{*day, ist.day(*day)};
-            meetings.push_back(read);
-        }
-        const std::optional<Meeting> &meeting = meetings[size_t(meetingAt)];
-        if (!meeting)
-            continue;
-        const Calendar::Day ymd = meeting->ymd;
-
-        const QString purpose = row.purpose.value_or(QString());
-        const QString description = row.bm_desc.value_or(QString());
-
-        const QStringView text = row.bm_desc ? QStringView(*row.bm_desc) : QStringView();
-        const qsizetype readingAt = readingOf.findOrInsert(text, qsizetype(readings.size()));
-        const auto askAbout = [&]() -> BoardMeetingRules::Notice & {
-            if (noticeOf != readingAt) {
-                notice.reset(text);
-                noticeOf = readingAt;
-            }
-            return notice;
-        };
-        if (readingAt == qsizetype(readings.size()))
-            readings.push_back(Reading{askAbout().movedFrom(), {}, {}});
-        Reading &reading = readings[size_t(readingAt)];
-        if (const auto &moved = reading.movedFrom) {
-            if (moved->year != ymd.year || moved->month != ymd.month || moved->day != ymd.day)
-                movedKeys.insert(dayKey(symbol, moved->year, moved->month, moved->day));
-        }
-
-        auto known = std::find_if(reading.isResult.begin(), reading.isResult.end(),
-                                  [&purpose](const auto &p) { return p.first == purpose; });
-        if (known == reading.isResult.end())
-            known = reading.isResult.insert(known, {purpose, askAbout().isResult(purpose)});
-        if (!known->second)
-            continue;
-
-        if (!reading.periodKey)
-            reading.periodKey = askAbout().periodKey();
-        // A period that ends after the meeting's own month cannot be the one
-        // it reports on (a misread or mistyped year): the meeting day's
-        // quarter is the better guess.
-        const std::optional<int> named = *reading.periodKey;
-        const qint64 key = named && *named <= qint64(ymd.year) * 100 + ymd.month
-            ? *named
-            : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
-
-        const qsizetype companyAt = companyOf.findOrInsert(symbol, qsizetype(companies.size()));
-        if (companyAt == qsizetype(companies.size()))
-            companies.push_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol)});
-        Company &company = companies[size_t(companyAt)];
-
-        const std::pair<qsizetype, double> place{companyAt, meeting->day.seconds};
-        if (const auto at = events.constFind(place); at != events.cend()) {
-            CompanyResult &earlier = results[*at];
-            if (key != earlier.periodKey) {
-                if (!earlier.otherPeriodKeys)
-                    earlier.otherPeriodKeys = QList<qint64>{key};
-                else if (!earlier.otherPeriodKeys->contains(key))
-                    earlier.otherPeriodKeys->append(key);
-            }
-            continue;
-        }
-
-        QString name = row.company ? UnicodeText::trimmed(*row.company) : QString();
-        if (name.isEmpty())
-            name = symbol;
-        if (company.nameLower.isNull() || company.name != name) {
-            company.name = name;
-            company.nameLower = UnicodeText::lowercased(name);
-        }
-        events.insert(place, results.size());
-        CompanyResult result;
-        result.id = dayKey(symbol, ymd.year, ymd.month, ymd.day);
-        result.symbol = company.symbol;
-        result.name = company.name;
-        result.resultDate = meeting->day;
-        result.purpose = purpose;
-        result.description = description;
-        result.periodKey = key;
-        result.symbolLower = company.symbolLower;
-        result.nameLower = company.nameLower;
-        results.append(std::move(result));
-    }
-
-    // Sorted as small keys; then each event is swapped into its place, in
-    // the list itself.
-    std::vector<Place> places;
-    places.reserve(size_t(results.size()));
-    for (qsizetype i = 0; i < results.size(); ++i)
-        places.push_back(Place{results[i].resultDate.seconds, CalendarLayout::ScalarKey::of(results[i].symbol), i});
-    if (!std::is_sorted(places.begin(), places.end())) {
-        std::sort(places.begin(), places.end());
-        std::vector<qsizetype> destination(places.size());
-        for (size_t to = 0; to < places.size(); ++to)
-            destination[size_t(places[to].index)] = qsizetype(to);
-        for (qsizetype i = 0; i < results.size(); ++i) {
-            while (destination[size_t(i)] != i) {
-                const qsizetype to = destination[size_t(i)];
-                std::swap(results[i], results[to]);
-                std::swap(destination[size_t(i)], destination[size_t(to)]);
-            }
-        }
-    }
-    return ResultsBatch{std::move(results), std::move(movedKeys)};
+    BatchBuilder builder(rows.size());
+    for (const NSEEventDTO &row : rows)
+        builder.add(row);
+    return std::move(builder).finish();
 }
 
 QSet<QString> NSEService::parseEquityList(QStringView text)

@@ -55,8 +55,11 @@ struct ResultsBatch
 // calendar of board meetings and the list of listed equities.
 //
 // Requests overlap freely (two fetches may run at once and each may warm up);
-// the object itself lives on the main thread. A task that outlives the
-// service ends with a cancelled transport failure.
+// the object itself lives on the main thread. Replies are read on a worker
+// thread (the static readers below are safe on any thread), so that a large
+// one never holds up the window; a task cancelled meanwhile drops what was
+// read. A task that is cancelled, or outlives the service, ends with a
+// cancelled transport failure.
 class NSEService : public QObject
 {
     Q_OBJECT
@@ -108,6 +111,7 @@ public:
     // The start of the day (India time) named by "dd-MMM-yyyy", "dd-MM-yyyy"
     // or "yyyy-MM-dd", blanks around it allowed.
     static std::optional<Date> parseEventDate(QStringView text);
+    // The result events of a set of notices, and the days meetings moved away from.
     static ResultsBatch buildBatch(const QList<NSEEventDTO> &rows);
     // The symbols of the equity list's text (CSV, header line first).
     static QSet<QString> parseEquityList(QStringView text);

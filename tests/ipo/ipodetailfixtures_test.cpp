@@ -4,11 +4,15 @@
 
 #include "foundation/htmltext.h"
 #include "ipo/ipodetailparser.h"
+#include "ipo/ipogmphistoryparser.h"
+#include "ipo/ipolistparser.h"
 #include "ipo/ipoparser.h"
 #include "records/dataserviceerror.h"
 
 #include <QFile>
 #include <QMap>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "support/printers.h"
 #include "support/testdata.h"
@@ -326,6 +330,48 @@ TEST(GMPHistoryFixture, BuiltInReplies)
 
     EXPECT_EQ(HTMLText::firstBlock(u"<div>Opening text.</div><p>Second paragraph.</p>"_s), u"Opening text."_s);
     EXPECT_TRUE(IPOParser::parseGMPDetail("<html>", 1, today).history.isEmpty());
+}
+
+// Replies are read on worker threads, several at once when loads overlap:
+// every parser a load and a detail use (the date formatters, the patterns,
+// the brief's text breaks) must give on each of them what it gives on one.
+TEST(FixtureDetails, ReadOnSeveralThreadsAtOnceAsOnOne)
+{
+    struct Reading
+    {
+        QList<IPODetail> details;
+        QList<IPOSummary> list;
+        IPOParser::LiveGMP history;
+        bool operator==(const Reading &) const = default;
+    };
+    const QByteArray mainboard = fixture("detail_3136_mainboard.json");
+    const QByteArray sme = fixture("detail_2978_sme.json");
+    const QByteArray list = fixture("list_82_mainboard.json");
+    const QByteArray gmp = fixture("gmp_detail_1810.json");
+    const auto read = [=] {
+        Reading r;
+        r.details = {IPOParser::parseDetail(mainboard, {}, std::nullopt, today),
+                     IPOParser::parseDetail(sme, {}, std::nullopt, today)};
+        r.list = IPOParser::parseList(list, IPOBoard::mainboard, today);
+        r.history = IPOParser::parseGMPDetail(gmp, 1810, today);
+        return r;
+    };
+    const Reading expected = read();
+    ASSERT_FALSE(expected.list.isEmpty());
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    QList<QFuture<int>> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.append(QtConcurrent::run(&pool, [read, &expected] {
+            int differing = 0;
+            for (int i = 0; i < 10; ++i)
+                differing += read() == expected ? 0 : 1;
+            return differing;
+        }));
+    }
+    for (qsizetype t = 0; t < readers.size(); ++t)
+        EXPECT_EQ(readers[t].result(), 0) << "thread " << t;
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -609,6 +611,60 @@ QByteArray equityList(int symbols, const QByteArray &extraLine = QByteArray())
 const QString equityPath = u"/content/equities/EQUITY_L.csv"_s;
 
 } // namespace
+
+// Replies are read on worker threads, several at once when loads overlap:
+// the notice rules, the date formatters and the patterns they use must give
+// on each of them what they give on one. The wordings are the notice rules'
+// cases; every third date is spelled out in full, which only the formatters
+// read.
+TEST(NSEServiceBatch, ReadOnSeveralThreadsAtOnceAsOnOne)
+{
+    const QJsonArray cases = QJsonDocument::fromJson(TestData::fixture("board_meeting_cases.json")).array();
+    ASSERT_GT(cases.size(), 20);
+    const DateFormat iso(u"yyyy-MM-dd");
+    const DateFormat shortMonth(u"dd-MMM-yyyy");
+    const DateFormat longMonth(u"dd-MMMM-yyyy");
+    QList<QJsonObject> rows;
+    // Each round moves the meetings a day on, so most date texts are new.
+    for (int round = 0; round < 12; ++round) {
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            const QJsonObject c = cases[i].toObject();
+            const QString date = c[u"date"_s].toString();
+            const std::optional<Date> meeting = iso.parse(date);
+            const DateFormat *format = (i + round) % 3 == 0 ? &iso : (i + round) % 3 == 1 ? &shortMonth : &longMonth;
+            QJsonObject row;
+            for (const auto &[to, from] : {std::pair{u"symbol"_s, u"symbol"_s}, std::pair{u"purpose"_s, u"purpose"_s},
+                                           std::pair{u"bm_desc"_s, u"desc"_s}})
+                if (c[from].isString())
+                    row.insert(to, c[from]);
+            row.insert(u"date"_s, meeting ? format->format(meeting->adding(round * 86400.0)) : date); // an odd date as it is
+            rows.append(row);
+        }
+    }
+    const QByteArray body = rowsJson(rows);
+    const auto decoded = NSEService::decodeEventRows(body);
+    ASSERT_TRUE(decoded);
+    const ResultsBatch expected = NSEService::buildBatch(*decoded);
+    ASSERT_GT(expected.results.size(), 20);
+
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    QList<QFuture<int>> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.append(QtConcurrent::run(&pool, [body, &expected] {
+            int differing = 0;
+            for (int i = 0; i < 15; ++i) {
+                const auto decoded = NSEService::decodeEventRows(body);
+                const ResultsBatch batch = NSEService::buildBatch(decoded.value_or(QList<NSEEventDTO>()));
+                if (batch.results != expected.results || batch.movedKeys != expected.movedKeys)
+                    ++differing;
+            }
+            return differing;
+        }));
+    }
+    for (qsizetype t = 0; t < readers.size(); ++t)
+        EXPECT_EQ(readers[t].result(), 0) << "thread " << t;
+}
 
 TEST(NSEServiceEquityList, ParsesSymbolsOnly)
 {

@@ -45,12 +45,12 @@ struct ResultsBatch;
 // operations.
 //
 // How the view side sees it: every list is a list model owned by this object
-// (`results`, `searchMatches` and the open day's companies are
-// CompanyListModel, `monthCells` a CalendarCellModel, `quarterOptions` a
-// QuarterOptionModel); single values are plain properties, `progress` a
-// QuarterProgress value. An absent text reads as an empty text, an absent
-// date as an invalid one. `selectedDay` is null while no day is open; setting
-// it to undefined closes the day.
+// or one of its parts (`results`, `searchMatches` and the open day's
+// companies are CompanyListModel, `monthCells` a CalendarCellModel,
+// `quarterOptions` a QuarterOptionModel); single values are plain
+// properties, `progress` a QuarterProgress value. An absent text reads as an
+// empty text, an absent date as an invalid one. `selectedDay` is null while
+// no day is open; setting it to undefined closes the day.
 //
 // The work is done by three parts it owns: CalendarLoader (the loads, with
 // the fetch of older results), CalendarSearch (the search, 120 ms after the

@@ -1,10 +1,12 @@
 #include "ipo/ipotexts.h"
 
+#include "foundation/calendar.h"
 #include "foundation/dateformat.h"
 #include "foundation/numbertext.h"
 #include "ipo/ipoparser.h"
 
 #include <QStringBuilder>
+#include <QStringList>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -79,6 +81,32 @@ QString signColorKey(std::optional<double> value)
 QString percentLabel(const QString &percent)
 {
     return percent.contains(u'%') ? percent : percent % u'%';
+}
+
+std::optional<QString> feedNote(bool gmpLoaded, bool subscriptionsLoaded)
+{
+    QStringList missing;
+    if (!gmpLoaded)
+        missing << u"GMP"_s;
+    if (!subscriptionsLoaded)
+        missing << u"Subscription"_s;
+    if (missing.isEmpty())
+        return std::nullopt;
+    return missing.join(u" and "_s) % u" feed unavailable · showing earlier figures"_s;
+}
+
+ListingDayOption listingOption(Date date, int count, Date today)
+{
+    QString shortLabel = IPOTexts::listingMenuFormatter().format(date);
+    if (Calendar::india().startOfDay(date) == today)
+        shortLabel = u"Today · "_s % shortLabel;
+    return ListingDayOption{
+        .id = IPOTexts::isoDay().format(date),
+        .date = date,
+        .label = shortLabel % u" ("_s % QString::number(count) % u')',
+        .shortLabel = shortLabel,
+        .count = count,
+    };
 }
 
 } // namespace IPOTexts

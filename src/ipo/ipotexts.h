@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/date.h"
+#include "ipo/listingdayoption.h"
 #include "records/iposummary.h"
 
 #include <QString>
@@ -9,8 +10,8 @@
 
 class DateFormat;
 
-// The short texts of the IPO views, shared by the view model and the list
-// model: dates in India time, subscription multiples.
+// The short texts of the IPO views, shared by the view model, its parts,
+// its list presenter and the list model: dates in India time, subscription multiples.
 namespace IPOTexts {
 
 // "dd MMM → dd MMM" from the open and close days, "—" for a missing one.
@@ -26,6 +27,13 @@ QString statusColorKey(IPOLifecycle status);
 QString signColorKey(std::optional<double> value);
 // A premium's percentage as shown: "%" appended when the text has none.
 QString percentLabel(const QString &percent);
+
+// The list's note on failed side feeds: "GMP and Subscription feed
+// unavailable · showing earlier figures"; nothing when both were read.
+std::optional<QString> feedNote(bool gmpLoaded, bool subscriptionsLoaded);
+// An entry of the listing-day menu: "EEE, dd MMM" (with "Today · " in front
+// on `today`) and its count.
+ListingDayOption listingOption(Date date, int count, Date today);
 
 // The date formatters of the IPO views, all in India time (the time of the
 // last fetch is written by StampText).

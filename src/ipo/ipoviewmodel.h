@@ -5,6 +5,10 @@
 #include "foundation/taskslot.h"
 #include "ipo/ipoboardfilter.h"
 #include "ipo/ipofeed.h"
+#include "ipo/ipofilters.h"
+#include "ipo/ipolistloader.h"
+#include "ipo/ipolistpresenter.h"
+#include "ipo/iposelection.h"
 #include "ipo/listingdayoption.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
@@ -32,9 +36,15 @@ class IPOListModel;
 // listing-day and search filters; and the selected IPO with its detail. Lives
 // on the main thread; views only read it and call its operations.
 //
-// Three task slots (the list load, the detail load, the pending search) make a
-// newer request supersede an older one. A superseded task changes nothing
-// once it has been replaced.
+// The work is done by three parts it owns, each with its own task slot so
+// that a newer request supersedes an older one (a superseded task changes
+// nothing once it has been replaced): IPOListLoader (the list and its loads),
+// IPOFilters (board, listing-day and search filters) and IPOSelection (the
+// selected IPO and its detail). IPOListPresenter writes the list pane's
+// texts. The view model joins them: it hands their state out as its
+// properties, sends their signals as its own, and runs what spans two parts
+// (a refresh that reloads the selected detail, the launch selection, the
+// keyboard's walk through the filtered rows).
 class IPOViewModel : public QObject
 {
     Q_OBJECT
@@ -95,10 +105,15 @@ public:
     };
 
     // Typing filters once, this long after the last change.
-    static constexpr std::chrono::milliseconds searchDelay{100};
+    static constexpr std::chrono::milliseconds searchDelay = IPOFilters::searchDelay;
 
     explicit IPOViewModel(Dependencies dependencies, QObject *parent = nullptr);
     ~IPOViewModel() override;
+
+    // The parts, for readers that want one of them whole.
+    const IPOListLoader &loader() const { return *m_loader; }
+    const IPOFilters &filters() const { return *m_filters; }
+    const IPOSelection &selection() const { return *m_selection; }
 
     // ---- The list ----
 
@@ -106,7 +121,7 @@ public:
     // when nothing is shown, then a fetch unless the list is younger than
     // 90 s (always when forced). The handle can be waited for, also after
     // the load has ended; failures land in the state, never in the handle.
-    Q_INVOKABLE TaskHandle start(bool force = false);
+    Q_INVOKABLE TaskHandle start(bool force = false) { return m_loader->start(force); }
     // A forced list load, then a forced reload of the selected IPO's detail
     // once that list load has ended.
     Q_INVOKABLE void refresh();
@@ -118,83 +133,86 @@ public:
     // left).
     Q_INVOKABLE void startIfEmpty();
 
-    const QList<IPOSummary> &items() const { return m_items; }
-    int itemCount() const { return int(m_items.size()); }
-    const QList<IPOSummary> &filteredItems() const;
-    IPOListModel *filteredModel() const { return m_filteredModel; }
-    bool isLoading() const { return m_isLoading; }
-    bool isRefreshingBackground() const { return m_isRefreshingBackground; }
-    std::optional<Date> lastUpdated() const { return m_lastUpdated; }
-    const std::optional<QString> &lastError() const { return m_lastError; }
-    bool refreshFailed() const { return m_refreshFailed; }
-    const std::optional<QString> &feedNote() const { return m_feedNote; }
+    const QList<IPOSummary> &items() const { return m_loader->items(); }
+    int itemCount() const { return int(items().size()); }
+    const QList<IPOSummary> &filteredItems() const { return m_filters->filteredItems(); }
+    IPOListModel *filteredModel() const { return m_filters->filteredModel(); }
+    bool isLoading() const { return m_loader->isLoading(); }
+    bool isRefreshingBackground() const { return m_loader->isRefreshingBackground(); }
+    std::optional<Date> lastUpdated() const { return m_loader->lastUpdated(); }
+    const std::optional<QString> &lastError() const { return m_loader->lastError(); }
+    bool refreshFailed() const { return m_loader->refreshFailed(); }
+    const std::optional<QString> &feedNote() const { return m_loader->feedNote(); }
 
     // ---- The filters ----
 
-    IPOBoardFilter boardFilter() const { return m_boardFilter; }
+    IPOBoardFilter boardFilter() const { return m_filters->boardFilter(); }
     // Every set filters at once.
-    void setBoardFilter(IPOBoardFilter filter);
+    void setBoardFilter(IPOBoardFilter filter) { m_filters->setBoardFilter(filter); }
     QString boardFilterText() const;
     // A text that names no board filter is ignored.
     void setBoardFilterText(const QString &text);
-    static QStringList boardFilters();
+    static QStringList boardFilters() { return IPOFilters::boardFilters(); }
 
     // "all", or a day as "yyyy-MM-dd". Every set filters at once.
-    QString listingFilterID() const { return m_listingFilterID; }
-    void setListingFilterID(const QString &id);
+    QString listingFilterID() const { return m_filters->listingFilterID(); }
+    void setListingFilterID(const QString &id) { m_filters->setListingFilterID(id); }
 
     // Every set filters 100 ms after the last one.
-    QString searchQuery() const { return m_searchQuery; }
-    void setSearchQuery(const QString &query);
+    QString searchQuery() const { return m_filters->searchQuery(); }
+    void setSearchQuery(const QString &query) { m_filters->setSearchQuery(query); }
 
     // The days of the listing-day menu: days from today on with IPOs of the
     // chosen board, and the chosen day even when nothing lists on it.
-    QList<ListingDayOption> listingDayOptions() const;
+    QList<ListingDayOption> listingDayOptions() const { return m_filters->listingDayOptions(); }
     // The short label of the chosen day; nothing for "all".
-    std::optional<QString> listingFilterCaption() const;
+    std::optional<QString> listingFilterCaption() const { return m_presenter->listingFilterCaption(); }
     // IPOs of the chosen board that are open / upcoming.
-    int openCount() const;
-    int upcomingCount() const;
+    int openCount() const { return m_filters->countWithStatus(IPOLifecycle::open); }
+    int upcomingCount() const { return m_filters->countWithStatus(IPOLifecycle::upcoming); }
 
     // ---- The selection ----
 
     // Selects an IPO and (re)starts its detail load: the saved copy first,
     // then a fetch unless that copy is younger than 120 s (always when forced).
-    Q_INVOKABLE void selectIPO(qint64 id, bool forceDetailRefresh = false);
-    Q_INVOKABLE void clearSelection();
+    Q_INVOKABLE void selectIPO(qint64 id, bool forceDetailRefresh = false)
+    {
+        m_selection->select(id, forceDetailRefresh);
+    }
+    Q_INVOKABLE void clearSelection() { m_selection->clear(); }
     // The keyboard's way through the list: the row `step` rows from the
     // selected one among the rows shown, kept within the list. Without a
     // selected row shown, a step down takes the first row and a step up the
     // last.
-    Q_INVOKABLE void selectAdjacent(int step);
+    Q_INVOKABLE void selectAdjacent(int step) { m_selection->selectAdjacent(filteredItems(), step); }
 
-    std::optional<qint64> selectedID() const { return m_selectedID; }
+    std::optional<qint64> selectedID() const { return m_selection->selectedID(); }
     // The list row of the selected IPO; nothing when it is not in the list.
-    std::optional<IPOSummary> selectedSummary() const;
-    const std::optional<IPODetail> &selectedDetail() const { return m_selectedDetail; }
-    bool isLoadingDetail() const { return m_isLoadingDetail; }
-    const std::optional<QString> &detailError() const { return m_detailError; }
-    std::optional<Date> detailSavedAt() const { return m_detailSavedAt; }
+    std::optional<IPOSummary> selectedSummary() const { return m_selection->selectedSummary(); }
+    const std::optional<IPODetail> &selectedDetail() const { return m_selection->selectedDetail(); }
+    bool isLoadingDetail() const { return m_selection->isLoadingDetail(); }
+    const std::optional<QString> &detailError() const { return m_selection->detailError(); }
+    std::optional<Date> detailSavedAt() const { return m_selection->detailSavedAt(); }
 
     // The handles of the three slots, for callers that wait on them.
-    TaskHandle loadTask() const { return m_loadSlot.current(); }
-    TaskHandle detailTask() const { return m_detailSlot.current(); }
-    TaskHandle searchTask() const { return m_searchSlot.current(); }
+    TaskHandle loadTask() const { return m_loader->task(); }
+    TaskHandle detailTask() const { return m_selection->detailTask(); }
+    TaskHandle searchTask() const { return m_filters->searchTask(); }
 
-    // ---- Display texts ----
+    // ---- Display texts (IPOListPresenter) ----
 
     // A moment of today as "h:mm a", any other as "d MMM, h:mm a" (StampText).
-    QString stamp(Date moment) const;
-    QString lastUpdatedText() const;
-    QString offlineText() const;
-    QString listingMenuTitle() const;
-    QString headerSubtitle() const;
-    QString listState() const;
+    QString stamp(Date moment) const { return m_presenter->stamp(moment); }
+    QString lastUpdatedText() const { return m_presenter->lastUpdatedText(); }
+    QString offlineText() const { return m_presenter->offlineText(); }
+    QString listingMenuTitle() const { return m_presenter->listingMenuTitle(); }
+    QString headerSubtitle() const { return m_presenter->headerSubtitle(); }
+    QString listState() const { return m_presenter->listState(); }
 
     // ---- Time ----
 
     // Now, by the view model's clock.
-    Date now() const;
+    Date now() const { return m_deps.clock->now(); }
     // The card a new detail page scrolls to, as the launch options say now.
     std::optional<QString> detailAnchor() const;
     // The watch on the India-time day behind dayChanged().
@@ -232,80 +250,22 @@ signals:
     void dayChanged();
 
 private:
-    QCoro::Task<> performLoad(bool force, CancellationToken token);
-    // The steps of one list load: the saved list (only while none is shown),
-    // the freshness check, the fetch, then the fetched list published with
-    // the figures of failed side feeds carried over.
-    QCoro::Task<> showSavedList(CancellationToken token);
-    bool hasFreshList() const;
-    QList<IPOSummary> publishFetchedList(IPOFeed::ListResult result, Date fetchedAt);
-    // The fetched list with the premium fields (when the premium feed failed)
-    // and the missing subscriptions (when that feed failed) of the held rows
-    // of the same id; order and length stay the fetched list's.
-    static QList<IPOSummary> carriedOver(QList<IPOSummary> fetched, const QList<IPOSummary> &held, bool gmpLoaded,
-                                         bool subscriptionsLoaded);
-    // "GMP and Subscription feed unavailable · showing earlier figures", or
-    // nothing when both feeds were read.
-    static std::optional<QString> feedNoteFor(bool gmpLoaded, bool subscriptionsLoaded);
+    // Opens the IPO the launch options name, once, after the first list
+    // when nothing is selected and the IPO is listed.
     void applyLaunchSelection();
-    QCoro::Task<> loadDetail(qint64 id, bool force, CancellationToken token);
-    QCoro::Task<> reloadDetailAfter(TaskHandle listLoad, qint64 id, CancellationToken token);
-    QCoro::Task<> runSearch(CancellationToken token);
-
-    void recomputeFiltered();
-    void scheduleSearch();
-    QList<IPOSummary> boardFilteredItems() const;
-    ListingDayOption makeListingOption(Date date, int count) const;
-    // True once the view model is gone or going: a waking task stops.
-    static bool gone(const QPointer<IPOViewModel> &self);
-    Date today() const;
-
-    void setItems(const QList<IPOSummary> &items);
-    void setIsLoading(bool value);
-    void setIsRefreshingBackground(bool value);
-    void setLastUpdated(std::optional<Date> value);
-    void setLastError(std::optional<QString> value);
-    void setRefreshFailed(bool value);
-    void setFeedNote(std::optional<QString> value);
-    void setSelectedID(std::optional<qint64> value);
-    void setSelectedDetail(std::optional<IPODetail> value);
-    void setIsLoadingDetail(bool value);
-    void setDetailError(std::optional<QString> value);
-    void setDetailSavedAt(std::optional<Date> value);
 
     // QML faces of the optional values.
-    QString lastErrorText() const { return m_lastError.value_or(QString()); }
-    QString feedNoteText() const { return m_feedNote.value_or(QString()); }
+    QString lastErrorText() const { return lastError().value_or(QString()); }
+    QString feedNoteText() const { return feedNote().value_or(QString()); }
     QString listingFilterCaptionText() const { return listingFilterCaption().value_or(QString()); }
     QVariant selectedIDValue() const;
-    QString detailErrorText() const { return m_detailError.value_or(QString()); }
+    QString detailErrorText() const { return detailError().value_or(QString()); }
 
     Dependencies m_deps;
     IPODayTimer *m_dayTimer = nullptr;
-
-    QList<IPOSummary> m_items;
-    IPOListModel *m_filteredModel = nullptr;
-    bool m_isLoading = false;
-    bool m_isRefreshingBackground = false;
-    std::optional<Date> m_lastUpdated;
-    std::optional<QString> m_lastError;
-    bool m_refreshFailed = false;
-    std::optional<QString> m_feedNote;
-
-    IPOBoardFilter m_boardFilter = IPOBoardFilter::mainboard;
-    QString m_listingFilterID; // "all" at first
-    QString m_searchQuery;
-
-    std::optional<qint64> m_selectedID;
-    std::optional<IPODetail> m_selectedDetail;
-    bool m_isLoadingDetail = false;
-    std::optional<QString> m_detailError;
-    std::optional<Date> m_detailSavedAt;
-
+    IPOListLoader *m_loader = nullptr;
+    IPOFilters *m_filters = nullptr;
+    IPOSelection *m_selection = nullptr;
+    std::unique_ptr<IPOListPresenter> m_presenter;
     bool m_didApplyLaunchSelection = false;
-    bool m_closing = false;
-
-    TaskSlot m_loadSlot;
-    TaskSlot m_detailSlot;
-    TaskSlot m_searchSlot;
 };

@@ -6,6 +6,9 @@
 #include "records/companyresult.h"
 #include "results/calendarcellmodel.h"
 #include "results/calendarlayout.h"
+#include "results/calendarloader.h"
+#include "results/calendarsearch.h"
+#include "results/calendarselection.h"
 #include "results/companylistmodel.h"
 #include "results/daybucketmodel.h"
 #include "results/quarteroptionmodel.h"
@@ -42,17 +45,20 @@ struct ResultsBatch;
 // operations.
 //
 // How the view side sees it: every list is a list model owned by this object
-// (`results`, `searchMatches` and the open day's companies are
-// CompanyListModel, `monthCells` a CalendarCellModel, `quarterOptions` a
-// QuarterOptionModel); single values are plain properties, `progress` a
-// QuarterProgress value. An absent text reads as an empty text, an absent
-// date as an invalid one. `selectedDay` is null while no day is open; setting
-// it to undefined closes the day.
+// or one of its parts (`results`, `searchMatches` and the open day's
+// companies are CompanyListModel, `monthCells` a CalendarCellModel,
+// `quarterOptions` a QuarterOptionModel); single values are plain
+// properties, `progress` a QuarterProgress value. An absent text reads as an
+// empty text, an absent date as an invalid one. `selectedDay` is null while
+// no day is open; setting it to undefined closes the day.
 //
-// Work in the background runs in three task slots: the load (replaced by each
-// start()), at most one fetch of older results (dropped by start() and fenced
-// by a generation number), and the search, 120 ms after the last keystroke.
-// A replaced task changes nothing after it was replaced.
+// The work is done by three parts it owns: CalendarLoader (the loads, with
+// the fetch of older results), CalendarSearch (the search, 120 ms after the
+// last keystroke) and CalendarSelection (month, day, order and quarter). Each
+// background task runs in its part's task slot; a replaced task changes
+// nothing after it was replaced. The view model lays the events out by month,
+// day and quarter, publishes every rebuilt value in one batch, hands the
+// parts' state out as its properties and sends their signals as its own.
 class CalendarViewModel : public QObject
 {
     Q_OBJECT
@@ -84,15 +90,15 @@ class CalendarViewModel : public QObject
 
 public:
     // Fixed settings.
-    static constexpr double eventsFreshFor = 600;      // s: an unforced load fetches nothing younger
-    static constexpr double autoRefreshAfter = 1800;   // s: refreshIfStale() leaves younger data alone
-    static constexpr double capsCacheAge = 43200;      // s: older cached caps are not used
-    static constexpr double mainboardCacheAge = 86400; // s: an older mainboard list is fetched again
-    static constexpr int daysBack = 100;               // the fetch window starts this many days back
-    static constexpr int daysAhead = 75;               // … and ends this many days ahead
-    static constexpr int maxDaysBack = 400;            // older results never reach further back
-    static constexpr int keepDays = 431;               // a merge drops events older than this
-    static constexpr qsizetype minMainboardSymbols = 501;
+    static constexpr double eventsFreshFor = CalendarLoader::eventsFreshFor;
+    static constexpr double autoRefreshAfter = CalendarLoader::autoRefreshAfter;
+    static constexpr double capsCacheAge = CalendarLoader::capsCacheAge;
+    static constexpr double mainboardCacheAge = CalendarLoader::mainboardCacheAge;
+    static constexpr int daysBack = CalendarLoader::daysBack;
+    static constexpr int daysAhead = CalendarLoader::daysAhead;
+    static constexpr int maxDaysBack = CalendarLoader::maxDaysBack;
+    static constexpr int keepDays = CalendarLoader::keepDays;
+    static constexpr qsizetype minMainboardSymbols = CalendarLoader::minMainboardSymbols;
     static constexpr std::chrono::milliseconds searchDelay{120};
 
     // What the view model works with; the program's come from its
@@ -115,6 +121,11 @@ public:
     // Cancels the running tasks; they stop at their next check.
     ~CalendarViewModel() override;
 
+    // The parts, for readers that want one of them whole.
+    const CalendarLoader &loader() const { return *m_loader; }
+    const CalendarSearch &search() const { return *m_search; }
+    const CalendarSelection &selection() const { return *m_selection; }
+
     // Published state.
     const EventList &results() const { return m_results; }
     // Where each day's events sit in `results`.
@@ -125,58 +136,58 @@ public:
     QString monthTitle() const { return m_monthTitle; }
     QuarterProgress progress() const { return m_progress; }
     qint64 scheduledThisQuarter() const { return m_scheduledThisQuarter; }
-    bool isLoading() const { return m_isLoading; }
-    bool isRefreshingBackground() const { return m_isRefreshingBackground; }
-    std::optional<QString> lastError() const { return m_lastError; }
-    void setLastError(const std::optional<QString> &error);
-    std::optional<Date> lastUpdated() const { return m_lastUpdated; }
-    const std::optional<DayBucket> &selectedDay() const { return m_selectedDay; }
-    void setSelectedDay(const std::optional<DayBucket> &day);
-    MarketCapSort marketCapSort() const { return m_marketCapSort; }
-    void setMarketCapSort(MarketCapSort sort);
-    ResultQuarter selectedQuarter() const { return m_selectedQuarter; }
+    bool isLoading() const { return m_loader->isLoading(); }
+    bool isRefreshingBackground() const { return m_loader->isRefreshingBackground(); }
+    std::optional<QString> lastError() const { return m_loader->lastError(); }
+    void setLastError(const std::optional<QString> &error) { m_loader->setLastError(error); }
+    std::optional<Date> lastUpdated() const { return m_loader->lastUpdated(); }
+    const std::optional<DayBucket> &selectedDay() const { return m_selection->selectedDay(); }
+    void setSelectedDay(const std::optional<DayBucket> &day) { m_selection->setSelectedDay(day); }
+    MarketCapSort marketCapSort() const { return m_selection->marketCapSort(); }
+    void setMarketCapSort(MarketCapSort sort) { m_selection->setMarketCapSort(sort); }
+    ResultQuarter selectedQuarter() const { return m_selection->selectedQuarter(); }
     // A different quarter recomputes the quarter figures and may fetch older results.
-    void setSelectedQuarter(const ResultQuarter &quarter);
-    const QList<ResultQuarter> &quarterOptions() const { return m_quarterOptions; }
-    const EventList &searchMatches() const { return m_searchMatches; }
-    std::optional<QString> highlightedSymbol() const { return m_highlightedSymbol; }
-    Date displayedMonth() const { return m_displayedMonth; }
-    void setDisplayedMonth(Date month);
-    QString searchQuery() const { return m_searchQuery; }
+    void setSelectedQuarter(const ResultQuarter &quarter) { m_selection->setSelectedQuarter(quarter); }
+    const QList<ResultQuarter> &quarterOptions() const { return m_selection->quarterOptions(); }
+    const EventList &searchMatches() const { return m_search->matches(); }
+    std::optional<QString> highlightedSymbol() const { return m_selection->highlightedSymbol(); }
+    Date displayedMonth() const { return m_selection->displayedMonth(); }
+    void setDisplayedMonth(Date month) { m_selection->setDisplayedMonth(month); }
+    QString searchQuery() const { return m_search->query(); }
     // Every assignment schedules a search.
-    void setSearchQuery(const QString &query);
+    void setSearchQuery(const QString &query) { m_search->setQuery(query); }
 
     // Stored state the views and tests read.
-    const QSet<QString> &mainboard() const { return m_mainboard; }
-    bool hasMainboard() const { return !m_mainboard.isEmpty(); }
-    std::optional<Date> mainboardSavedAt() const { return m_mainboardSavedAt; }
-    const QList<CompanyResult> &rawResults() const { return m_rawResults; }
-    const QSet<QString> &movedKeys() const { return m_movedKeys; }
-    std::optional<Date> loadedFrom() const { return m_loadedFrom; }
-    const QHash<QString, double> &caps() const { return m_caps; }
-    const TaskHandle &loadTask() const { return m_loadTask.current(); }
-    const TaskHandle &coverageTask() const { return m_coverageTask.current(); }
-    const TaskHandle &searchTask() const { return m_searchTask.current(); }
-    quint64 coverageGeneration() const { return m_coverageGeneration; }
+    const QSet<QString> &mainboard() const { return m_loader->mainboard(); }
+    bool hasMainboard() const { return !mainboard().isEmpty(); }
+    std::optional<Date> mainboardSavedAt() const { return m_loader->mainboardSavedAt(); }
+    const QList<CompanyResult> &rawResults() const { return m_loader->rawResults(); }
+    const QSet<QString> &movedKeys() const { return m_loader->movedKeys(); }
+    std::optional<Date> loadedFrom() const { return m_loader->loadedFrom(); }
+    const QHash<QString, double> &caps() const { return m_loader->caps(); }
+    const TaskHandle &loadTask() const { return m_loader->loadTask(); }
+    const TaskHandle &coverageTask() const { return m_loader->coverageTask(); }
+    const TaskHandle &searchTask() const { return m_search->task(); }
+    quint64 coverageGeneration() const { return m_loader->coverageGeneration(); }
 
     // "h:mm a" for a fetch today, "d MMM, h:mm a" otherwise (StampText);
     // nothing before the first.
     std::optional<QString> lastUpdatedText() const;
-    bool showSearchResults() const;
+    bool showSearchResults() const { return m_search->hasText(); }
     // The earliest day the current view needs: the selected quarter's
     // reporting start or the displayed month's 1st, whichever is earlier.
-    std::optional<Date> neededFrom() const;
+    std::optional<Date> neededFrom() const { return m_selection->neededFrom(); }
 
     // Loading.
     // Cancels the running load and any fetch of older results, starts a new
     // load and returns it (the caller may wait for it to end).
-    TaskHandle start(bool force);
+    TaskHandle start(bool force) { return m_loader->start(force); }
     // Starts a forced load unless one is running, nothing was ever fetched,
     // or the last fetch was today and less than 1800 s ago.
-    Q_INVOKABLE void refreshIfStale();
+    Q_INVOKABLE void refreshIfStale() { m_loader->refreshIfStale(); }
     // Starts a fetch of older results when the view needs days before
     // `loadedFrom` and none is running.
-    void extendCoverageIfNeeded();
+    void extendCoverageIfNeeded() { m_loader->extendCoverageIfNeeded(); }
 
     // Layout.
     // Rebuilds everything shown from the loaded events, moved keys and caps,
@@ -201,13 +212,13 @@ public:
     Q_INVOKABLE void closeSelectedDay() { setSelectedDay(std::nullopt); }
 
     // Search and day order.
-    void scheduleSearchUpdate();
-    void updateSearchMatches(const QString &text);
+    void scheduleSearchUpdate() { m_search->schedule(); }
+    void updateSearchMatches(const QString &text) { m_search->update(text); }
     // Shows the hit's month, opens its day with the company highlighted and
     // clears the search.
     void selectSearchResult(const CompanyResult &result);
     Q_INVOKABLE void selectSearchMatch(int index);
-    Q_INVOKABLE void clearSearchMatches();
+    Q_INVOKABLE void clearSearchMatches() { m_search->setMatches({}); }
     // The clear button: an empty search text, and no matches at once.
     Q_INVOKABLE void clearSearch();
     // Return in the search field: the search for the text as it stands runs
@@ -215,29 +226,32 @@ public:
     // of the text before), then the first match is chosen. False when there
     // is none.
     Q_INVOKABLE bool chooseFirstMatch();
-    QList<CompanyResult> sortCompanies(const QList<CompanyResult> &companies) const;
+    QList<CompanyResult> sortCompanies(const QList<CompanyResult> &companies) const
+    {
+        return m_selection->sortCompanies(companies);
+    }
 
     // The view side's forms of the state above.
     CompanyListModel *resultsModel() const { return m_resultsModel; }
     CalendarCellModel *monthCellsModel() const { return m_monthCellsModel; }
-    QString lastErrorText() const { return m_lastError.value_or(QString()); }
+    QString lastErrorText() const { return lastError().value_or(QString()); }
     Q_INVOKABLE void clearLastError() { setLastError(std::nullopt); }
     QDateTime lastUpdatedDateTime() const;
-    DayBucketModel *selectedDayModel() const;
+    DayBucketModel *selectedDayModel() const { return m_selection->dayModel(); }
     QString marketCapSortText() const;
     void setMarketCapSortText(const QString &text);
     static QStringList marketCapSortOptions();
-    int selectedQuarterKey() const { return m_selectedQuarter.id(); }
+    int selectedQuarterKey() const { return selectedQuarter().id(); }
     // Selects the offered quarter with this key; other keys are ignored.
-    void setSelectedQuarterKey(int key);
-    QString selectedQuarterFiscalLabel() const { return m_selectedQuarter.fiscalLabel(); }
-    QuarterOptionModel *quarterOptionsModel() const { return m_quarterOptionsModel; }
-    CompanyListModel *searchMatchesModel() const { return m_searchMatchesModel; }
-    CompanyListModel *searchListedModel() const { return m_searchListedModel; }
-    QString searchFooterText() const;
-    QString noMatchText() const;
-    QString highlightedSymbolText() const { return m_highlightedSymbol.value_or(QString()); }
-    QDateTime displayedMonthDateTime() const { return m_displayedMonth.toDateTime(); }
+    void setSelectedQuarterKey(int key) { m_selection->selectQuarterKey(key); }
+    QString selectedQuarterFiscalLabel() const { return selectedQuarter().fiscalLabel(); }
+    QuarterOptionModel *quarterOptionsModel() const { return m_selection->quarterOptionsModel(); }
+    CompanyListModel *searchMatchesModel() const { return m_search->matchesModel(); }
+    CompanyListModel *searchListedModel() const { return m_search->listedModel(); }
+    QString searchFooterText() const { return m_search->footerText(); }
+    QString noMatchText() const { return m_search->noMatchText(); }
+    QString highlightedSymbolText() const { return highlightedSymbol().value_or(QString()); }
+    QDateTime displayedMonthDateTime() const { return displayedMonth().toDateTime(); }
     void setDisplayedMonthDateTime(const QDateTime &month);
     QString lastUpdatedTextOrEmpty() const { return lastUpdatedText().value_or(QString()); }
 
@@ -278,57 +292,23 @@ private:
     };
     class PublishBatch;
 
-    QCoro::Task<> runLoad(bool force, CancellationToken token);
-    QCoro::Task<> performLoad(bool force, CancellationToken token);
-    // The steps of one load, in order: what the cache holds (only while
-    // nothing is held), the quarters of today, the freshness check, the
-    // window fetched and merged, then the mainboard list and the caps.
-    QCoro::Task<> showCachedCopy(CancellationToken token);
-    void followQuarterOptions(Date loadNow);
-    bool hasFreshEvents(Date loadNow) const;
-    void takeWindow(const ResultsBatch &batch, Date windowStart, Date keepFloor, Date fetchedAt);
-    // The notes of the feeds that failed with nothing held.
-    QCoro::Task<QStringList> loadSecondaryFeeds(Date loadNow, CancellationToken token);
-    // The notes (if any) become the error line; the flags go down.
-    void finishLoad(const QStringList &notes);
-    QCoro::Task<> saveEvents(Date fetchedAt);
-    QCoro::Task<> fetchOlderResults(quint64 generation, Date target, Date end, Date previousStart,
-                                    CancellationToken token);
-    void finishOlderResults(quint64 generation, const CancellationToken &token, bool extendAgain);
-    QCoro::Task<> runSearch(QString text, CancellationToken token);
-
+    void connectParts();
     void announce(unsigned published);
     void flush();
-    void syncSelectedDayModel();
 
     void setResults(EventList results);
     void setMonthTitle(const QString &title);
     void setMonthCells(const QList<CalendarCell> &cells);
     void setProgress(const QuarterProgress &progress);
     void setScheduledThisQuarter(qint64 scheduled);
-    void setIsLoading(bool loading);
-    void setIsRefreshingBackground(bool refreshing);
-    void setLastUpdated(std::optional<Date> updated);
-    void setQuarterOptions(const QList<ResultQuarter> &options);
-    void setSearchMatches(EventList matches);
-    void setHighlightedSymbol(const std::optional<QString> &symbol);
-    void setMainboard(const QSet<QString> &symbols, Date savedAt);
-    void setCaps(const QMap<QString, double> &caps);
 
     Date now() const;
-    Date today() const;
 
-    // Dependencies.
-    std::shared_ptr<NSEService> m_nse;
-    std::shared_ptr<MarketCapService> m_mcap;
-    std::shared_ptr<DataCache> m_cache;
     std::shared_ptr<const Clock> m_clock;
-    QString m_bundleIdentifier;
-    std::chrono::milliseconds m_searchDelay;
     const Calendar &m_calendar;
     DateFormat m_monthFormatter;
 
-    // Published state. The picks of the lists they replaced are kept, and the
+    // Published state. The picks of the list they replaced are kept, and the
     // next rebuild writes into them once the list models have let go.
     EventList m_results;
     QList<EventList::Pick> m_resultsRoom;
@@ -337,40 +317,15 @@ private:
     QString m_monthTitle;
     QuarterProgress m_progress{0, CalendarLayout::estimatedMainboardCount};
     qint64 m_scheduledThisQuarter = 0;
-    bool m_isLoading = false;
-    bool m_isRefreshingBackground = false;
-    std::optional<QString> m_lastError;
-    std::optional<Date> m_lastUpdated;
-    std::optional<DayBucket> m_selectedDay;
-    MarketCapSort m_marketCapSort = MarketCapSort::descending;
-    ResultQuarter m_selectedQuarter;
-    QList<ResultQuarter> m_quarterOptions;
-    EventList m_searchMatches;
-    QList<EventList::Pick> m_searchMatchesRoom;
-    std::optional<QString> m_highlightedSymbol;
-    Date m_displayedMonth;
-    QString m_searchQuery;
-
-    // Stored state.
-    TaskSlot m_searchTask;
-    TaskSlot m_loadTask;
-    TaskSlot m_coverageTask;
-    quint64 m_coverageGeneration = 0;
-    bool m_isMainLoadRunning = false;
-    QList<CompanyResult> m_rawResults;
-    QSet<QString> m_movedKeys;
-    std::optional<Date> m_loadedFrom;
-    QSet<QString> m_mainboard;
-    std::optional<Date> m_mainboardSavedAt;
-    QHash<QString, double> m_caps;
 
     // Publishing.
     int m_batchDepth = 0;
     unsigned m_pending = 0;
     CompanyListModel *m_resultsModel;
     CalendarCellModel *m_monthCellsModel;
-    QuarterOptionModel *m_quarterOptionsModel;
-    CompanyListModel *m_searchMatchesModel;
-    CompanyListModel *m_searchListedModel;
-    DayBucketModel *m_selectedDayModel;
+
+    // The parts.
+    CalendarLoader *m_loader = nullptr;
+    CalendarSearch *m_search = nullptr;
+    CalendarSelection *m_selection = nullptr;
 };

@@ -591,6 +591,47 @@ TEST(IPOViewModelTexts, StampsFollowTheDay)
         << "yesterday's listing left the menu";
 }
 
+// The pane under the list header: the first load and its failure take the
+// place of the list; a list the filters empty says which filter did it.
+TEST(IPOViewModelTexts, ListStateNamesThePane)
+{
+    {
+        SCOPED_TRACE("a first load");
+        IPOViewModelHarness h;
+        IPOViewModel &vm = h.make();
+        QSignalSpy states(&vm, &IPOViewModel::listStateChanged);
+        const TaskHandle load = vm.start(false);
+        ASSERT_TRUE(h.feed->waitForListCalls(1));
+        EXPECT_EQ(vm.listState(), u"loading"_s);
+        h.feed->failList(0, offlineError());
+        ASSERT_TRUE(h.finish(load));
+        EXPECT_EQ(vm.listState(), u"error"_s);
+        EXPECT_GE(states.count(), 2);
+    }
+    struct Case
+    {
+        const char *name;
+        QString day;
+        QString query;
+        QString state;
+    };
+    const Case cases[] = {
+        {"every day", u"all"_s, {}, u"list"_s},
+        {"a day with listings", u"2026-06-18"_s, {}, u"list"_s},
+        {"a day without", u"2026-06-19"_s, {}, u"noDay"_s},
+        {"a day without, and a search", u"2026-06-19"_s, u"acme"_s, u"noDay"_s},
+        {"a search that leaves none", u"all"_s, u"zzz"_s, u"noMatch"_s},
+    };
+    IPOViewModelHarness h;
+    IPOViewModel &vm = loadedSample(h);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        vm.setListingFilterID(c.day);
+        search(h, vm, c.query);
+        EXPECT_EQ(vm.property("listState").toString(), c.state);
+    }
+}
+
 TEST(IPOViewModelSelection, KeyboardSteps)
 {
     struct Case

@@ -190,6 +190,19 @@ QCoro::Task<> IPOViewModel::showSavedList(CancellationToken token)
     std::optional<DataCache::CachedIPOs> copy = co_await cache->loadIPOs();
     if (gone(self) || token.isCancelled())
         co_return;
+    showSavedCopy(copy);
+}
+
+void IPOViewModel::takeSavedList(const std::optional<DataCache::CachedIPOs> &copy)
+{
+    if (BundleInfo::isUpdateTestIdentifier(m_deps.bundleIdentifier) || !m_loadSlot.current().isFinished()
+        || !m_items.isEmpty())
+        return;
+    showSavedCopy(copy);
+}
+
+void IPOViewModel::showSavedCopy(const std::optional<DataCache::CachedIPOs> &copy)
+{
     if (copy && !copy->items.isEmpty()) {
         setItems(IPOParser::rejudged(copy->items, today()));
         setLastUpdated(copy->savedAt);

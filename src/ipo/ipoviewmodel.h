@@ -6,6 +6,7 @@
 #include "ipo/ipoboardfilter.h"
 #include "ipo/ipofeed.h"
 #include "ipo/listingdayoption.h"
+#include "platform/datacache.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
 
@@ -107,6 +108,11 @@ public:
     // 90 s (always when forced). The handle can be waited for, also after
     // the load has ended; failures land in the state, never in the handle.
     Q_INVOKABLE TaskHandle start(bool force = false);
+    // The saved list read ahead of the first load, shown at once as that
+    // load would show it; the first load then finds it held. Nothing while
+    // a load runs or a list is held, and nothing in a copy made for testing
+    // the updater.
+    void takeSavedList(const std::optional<DataCache::CachedIPOs> &copy);
     // A forced list load, then a forced reload of the selected IPO's detail
     // once that list load has ended.
     Q_INVOKABLE void refresh();
@@ -237,6 +243,7 @@ private:
     // the freshness check, the fetch, then the fetched list published with
     // the figures of failed side feeds carried over.
     QCoro::Task<> showSavedList(CancellationToken token);
+    void showSavedCopy(const std::optional<DataCache::CachedIPOs> &copy);
     bool hasFreshList() const;
     QList<IPOSummary> publishFetchedList(IPOFeed::ListResult result, Date fetchedAt);
     // The fetched list with the premium fields (when the premium feed failed)

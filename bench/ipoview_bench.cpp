@@ -5,8 +5,11 @@
 //   details; goal: within 16 ms at the 90th percentile;
 // - scrolling the list of 300 IPOs, and the longest detail page, a step at a
 //   time: goal: no frame over 16 ms.
-// Each reports the 90th percentile and the slowest frame as counters.
+// Each reports the 90th percentile and the slowest frame as counters. The
+// first choice of a fresh process is timed apart ("…/first_call"), after the
+// tab's first frame and a pause such as a user takes before the first click.
 
+#include "firstcall.h"
 #include "foundation/clock.h"
 #include "ipo/ipodetailparser.h"
 #include "ipo/ipofeed.h"
@@ -29,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 
@@ -243,6 +247,38 @@ void BM_SelectCachedIPO(benchmark::State &state)
     Motion::shared().setReduceMotion(true);
 }
 BENCHMARK(BM_SelectCachedIPO)->ArgName("motion")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// In a first-call process: the tab with its first frame drawn, then half a
+// second of the event loop, as a user looks before the first click; the call
+// is the choice of an IPO and the frame that shows its page. The tab goes
+// with the call, before the application does.
+FirstCall::Setup firstSelect(bool motion)
+{
+    return [motion](const QByteArray &) -> std::function<void()> {
+        auto tab = std::make_shared<Tab>();
+        if (!tab->ready())
+            return [] { std::abort(); };
+        Motion::shared().setReduceMotion(!motion);
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+        // The grab that reads each timed frame back copies it into a new
+        // image; a fresh process takes that memory from the system at its
+        // first grabs, which a window drawing into the store it keeps never
+        // pays for. One more grab here leaves the call its drawing only.
+        tab->window.grabWindow();
+        return [tab] {
+            tab->selectNext();
+            benchmark::DoNotOptimize(tab->window.grabWindow());
+        };
+    };
+}
+
+const bool firstSelectStill =
+    FirstCall::add("BM_SelectCachedIPO/motion:0", [] { return QByteArray(); }, firstSelect(false));
+const bool firstSelectMoving =
+    FirstCall::add("BM_SelectCachedIPO/motion:1", [] { return QByteArray(); }, firstSelect(true));
 
 // The frames after the first one of a page, while its cards further down
 // are made one per frame: the slowest of them.

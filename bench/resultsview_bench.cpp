@@ -1,9 +1,13 @@
 // How soon the frame after a change is ready on the Results page with 5,000
 // events: the view model's rebuild, the QML's update and the drawing of the
 // window (software renderer), for a month change and for a search keystroke
-// (the search as its debounce runs it). Goal: within 16 ms.
+// (the search as its debounce runs it). Goal: within 16 ms. The first
+// keystroke and the first month change of a fresh process are timed apart
+// ("…/first_call"), after the page's first frame and a pause such as a user
+// takes before the first use.
 
 #include "benchdata.h"
+#include "firstcall.h"
 #include "foundation/clock.h"
 #include "net/sourceaddress.h"
 #include "platform/datacache.h"
@@ -13,6 +17,8 @@
 #include "results/resultsmodule.h"
 #include "ui/motion.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -21,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -124,5 +131,40 @@ void BM_FrameAfterSearchKeystroke(benchmark::State &state)
     state.counters["hits"] = double(page.model->searchMatches().size());
 }
 BENCHMARK(BM_FrameAfterSearchKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// In a first-call process: the page with its first frame drawn, then half a
+// second of the event loop, as a user looks before the first keystroke or
+// click. The page goes with the call, before the application does.
+FirstCall::Setup firstUse(void (*use)(Page &))
+{
+    return [use](const QByteArray &) -> std::function<void()> {
+        auto page = std::make_shared<Page>();
+        if (!page->ready())
+            return [] { std::abort(); };
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+        // The grab that reads each timed frame back copies it into a new
+        // image; a fresh process takes that memory from the system at its
+        // first grabs, which a window drawing into the store it keeps never
+        // pays for. One more grab here leaves the call its drawing only.
+        page->window.grabWindow();
+        return [page, use] { use(*page); };
+    };
+}
+
+const bool firstKeystroke = FirstCall::add("BM_FrameAfterSearchKeystroke/0", [] { return QByteArray(); },
+                                           firstUse([](Page &page) {
+    page.model->setSearchQuery(u"in"_s);
+    page.model->updateSearchMatches(u"in"_s);
+    benchmark::DoNotOptimize(page.window.grabWindow());
+}));
+
+const bool firstMonthChange = FirstCall::add("BM_FrameAfterMonthChange", [] { return QByteArray(); },
+                                             firstUse([](Page &page) {
+    page.model->shiftMonth(1);
+    benchmark::DoNotOptimize(page.window.grabWindow());
+}));
 
 } // namespace

@@ -127,6 +127,19 @@ QCoro::Task<> IPOListLoader::showSavedList(CancellationToken token)
     std::optional<DataCache::CachedIPOs> copy = co_await cache->loadIPOs();
     if (gone(self) || token.isCancelled())
         co_return;
+    showSavedCopy(copy);
+}
+
+void IPOListLoader::takeSavedList(const std::optional<DataCache::CachedIPOs> &copy)
+{
+    if (BundleInfo::isUpdateTestIdentifier(m_bundleIdentifier) || !m_slot.current().isFinished()
+        || !m_items.isEmpty())
+        return;
+    showSavedCopy(copy);
+}
+
+void IPOListLoader::showSavedCopy(const std::optional<DataCache::CachedIPOs> &copy)
+{
     if (copy && !copy->items.isEmpty()) {
         setItems(IPOParser::rejudged(copy->items, Calendar::india().startOfDay(m_clock->now())));
         setIfChanged(m_lastUpdated, copy->savedAt, this, &IPOListLoader::lastUpdatedChanged);

@@ -4,6 +4,7 @@
 #include "foundation/date.h"
 #include "foundation/taskslot.h"
 #include "ipo/ipofeed.h"
+#include "platform/datacache.h"
 #include "records/iposummary.h"
 
 #include <QList>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class DataCache;
 
 // The loading part of IPOViewModel: the IPO list, cache-first, and the state
 // of its loads (the flags, the time of the list, the error and the note on
@@ -46,6 +46,11 @@ public:
     // nothing is shown, then a fetch unless the list is younger than 90 s
     // (always when forced).
     TaskHandle start(bool force);
+    // The saved list read ahead of the first load, shown at once as that
+    // load would show it; the first load then finds it held. Nothing while
+    // a load runs or a list is held, and nothing in a copy made for testing
+    // the updater.
+    void takeSavedList(const std::optional<DataCache::CachedIPOs> &copy);
     TaskHandle task() const { return m_slot.current(); }
     // True when no list is shown and none is under way.
     bool isIdleAndEmpty() const { return m_items.isEmpty() && m_slot.current().isFinished(); }
@@ -82,6 +87,7 @@ private:
     // freshness check, the fetch, then the fetched list published with the
     // figures of failed side feeds carried over.
     QCoro::Task<> showSavedList(CancellationToken token);
+    void showSavedCopy(const std::optional<DataCache::CachedIPOs> &copy);
     bool hasFreshList() const;
     QList<IPOSummary> publishFetchedList(IPOFeed::ListResult result, Date fetchedAt);
     void setFlags(bool loading, bool refreshing);

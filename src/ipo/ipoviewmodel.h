@@ -122,6 +122,9 @@ public:
     // 90 s (always when forced). The handle can be waited for, also after
     // the load has ended; failures land in the state, never in the handle.
     Q_INVOKABLE TaskHandle start(bool force = false) { return m_loader->start(force); }
+    // The saved list read ahead of the first load, shown at once (see
+    // IPOListLoader::takeSavedList).
+    void takeSavedList(const std::optional<DataCache::CachedIPOs> &copy) { m_loader->takeSavedList(copy); }
     // A forced list load, then a forced reload of the selected IPO's detail
     // once that list load has ended.
     Q_INVOKABLE void refresh();

@@ -160,6 +160,16 @@ bool isLeftoverOfSave(QStringView name)
     return dot > 0 && isCacheName(name.first(dot)) && AtomicFile::isTemporaryOf(name, name.first(dot));
 }
 
+// The caps when their file reads and was saved less than maxAge seconds
+// before now (a savedAt in the future counts as fresh).
+std::optional<DataCache::Caps> readCaps(const QString &folder, Date now, double maxAge)
+{
+    auto cached = readFile<DataCache::CachedCaps>(folder, DataCache::File::caps);
+    if (!cached || !(now.since(cached->savedAt) < maxAge))
+        return std::nullopt;
+    return DataCache::Caps{std::move(cached->caps), cached->listedCount};
+}
+
 QList<QString> sorted(const QSet<QString> &set)
 {
     QList<QString> list(set.begin(), set.end());
@@ -288,12 +298,7 @@ QCoro::Task<> DataCache::saveEvents(QList<CompanyResult> results, QSet<QString> 
 QCoro::Task<std::optional<DataCache::Caps>> DataCache::loadCaps(double maxAge)
 {
     const Date now = m_clock->now();
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, now, maxAge]() -> std::optional<Caps> {
-        auto cached = readFile<CachedCaps>(folder, File::caps);
-        if (!cached || !(now.since(cached->savedAt) < maxAge))
-            return std::nullopt;
-        return Caps{std::move(cached->caps), cached->listedCount};
-    }));
+    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, now, maxAge] { return readCaps(folder, now, maxAge); }));
 }
 
 QCoro::Task<> DataCache::saveCaps(QMap<QString, double> caps, qint64 listedCount)
@@ -334,6 +339,19 @@ QCoro::Task<> DataCache::saveIPOs(QList<IPOSummary> items, Date fetchedAt)
                                                fetchedAt] {
         failures->saved(writeFile(folder, File::ipos, CachedIPOs{fetchedAt, items}));
     }));
+}
+
+QFuture<DataCache::SavedCopies> DataCache::readSavedCopies(double capsMaxAge)
+{
+    const Date now = m_clock->now();
+    return QtConcurrent::run(&m_pool, [folder = m_folder, now, capsMaxAge] {
+        return SavedCopies{
+            .mainboard = readFile<CachedSymbols>(folder, File::mainboard),
+            .caps = readCaps(folder, now, capsMaxAge),
+            .events = readFile<CachedEvents>(folder, File::events),
+            .ipos = readFile<CachedIPOs>(folder, File::ipos),
+        };
+    });
 }
 
 QCoro::Task<std::optional<DataCache::CachedIPODetail>> DataCache::loadIPODetail(qint64 id)

@@ -8,6 +8,7 @@
 #include "records/iposummary.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -118,6 +119,15 @@ public:
         qint64 listedCount = 0;
     };
 
+    // What both tabs show first, read in one go (see readSavedCopies).
+    struct SavedCopies
+    {
+        std::optional<CachedSymbols> mainboard;
+        std::optional<Caps> caps; // only when younger than the maximum age asked for
+        std::optional<CachedEvents> events;
+        std::optional<CachedIPOs> ipos;
+    };
+
     // The file names, current and retired.
     struct File
     {
@@ -164,6 +174,13 @@ public:
 
     QCoro::Task<std::optional<CachedIPOs>> loadIPOs();
     QCoro::Task<> saveIPOs(QList<IPOSummary> items, Date fetchedAt);
+
+    // The mainboard list, the caps (as loadCaps(capsMaxAge)), the events and
+    // the IPO list, read on the worker as one operation, for a start that
+    // asks for them before its window is made and takes them, waiting if it
+    // must, before the window's first frame. Each is what its own load would
+    // give: missing or unreadable files are empty.
+    QFuture<SavedCopies> readSavedCopies(double capsMaxAge);
 
     QCoro::Task<std::optional<CachedIPODetail>> loadIPODetail(qint64 id);
     QCoro::Task<> saveIPODetail(IPODetail detail, Date fetchedAt);

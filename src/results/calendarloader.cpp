@@ -148,8 +148,7 @@ QCoro::Task<> CalendarLoader::showCachedCopy(CancellationToken token)
     const auto mainboard = co_await cache->loadMainboard();
     if (stopped())
         co_return;
-    if (mainboard && mainboard->symbols.size() >= minMainboardSymbols)
-        setMainboard(QSet<QString>(mainboard->symbols.cbegin(), mainboard->symbols.cend()), mainboard->savedAt);
+    showSavedMainboard(mainboard);
 
     const auto caps = co_await cache->loadCaps(capsCacheAge);
     if (stopped())
@@ -160,15 +159,36 @@ QCoro::Task<> CalendarLoader::showCachedCopy(CancellationToken token)
     const auto events = co_await cache->loadEvents();
     if (stopped())
         co_return;
-    if (events && !events->results.isEmpty()) {
-        m_rawResults = events->results;
-        m_movedKeys = QSet<QString>(events->movedKeys.cbegin(), events->movedKeys.cend());
-        m_loadedFrom = events->loadedFrom;
-        setLastUpdated(events->savedAt);
-        // Whatever reacts to the new state may start another load: the
-        // caller checks again.
-        m_hooks.publish(true);
-    }
+    showSavedEvents(events);
+}
+
+void CalendarLoader::takeSavedCopy(const DataCache::SavedCopies &saved)
+{
+    if (BundleInfo::isUpdateTestIdentifier(m_bundleIdentifier) || m_isMainLoadRunning || !m_rawResults.isEmpty())
+        return;
+    showSavedMainboard(saved.mainboard);
+    if (saved.caps)
+        setCaps(saved.caps->caps);
+    showSavedEvents(saved.events);
+}
+
+void CalendarLoader::showSavedMainboard(const std::optional<DataCache::CachedSymbols> &mainboard)
+{
+    if (mainboard && mainboard->symbols.size() >= minMainboardSymbols)
+        setMainboard(QSet<QString>(mainboard->symbols.cbegin(), mainboard->symbols.cend()), mainboard->savedAt);
+}
+
+void CalendarLoader::showSavedEvents(const std::optional<DataCache::CachedEvents> &events)
+{
+    if (!events || events->results.isEmpty())
+        return;
+    m_rawResults = events->results;
+    m_movedKeys = QSet<QString>(events->movedKeys.cbegin(), events->movedKeys.cend());
+    m_loadedFrom = events->loadedFrom;
+    setLastUpdated(events->savedAt);
+    // Whatever reacts to the new state may start another load: a load that
+    // showed the copy checks again.
+    m_hooks.publish(true);
 }
 
 bool CalendarLoader::hasFreshEvents(Date loadNow) const

@@ -2,6 +2,7 @@
 
 #include "foundation/date.h"
 #include "foundation/taskslot.h"
+#include "platform/datacache.h"
 #include "records/companyresult.h"
 
 #include <QHash>
@@ -20,7 +21,6 @@
 
 class Calendar;
 class Clock;
-class DataCache;
 class MarketCapService;
 class NSEService;
 struct ResultsBatch;
@@ -83,6 +83,11 @@ public:
     // Cancels the running load and any fetch of older results, starts a new
     // load and returns it.
     TaskHandle start(bool force);
+    // The saved copy read ahead of the first load, shown at once as that
+    // load would show it (the mainboard list, the caps, then the events);
+    // the first load then finds the events held. Nothing while a load runs
+    // or events are held, and nothing in a copy made for testing the updater.
+    void takeSavedCopy(const DataCache::SavedCopies &saved);
     // Starts a forced load unless one is running, nothing was ever fetched,
     // or the last fetch was today and less than 1800 s ago.
     void refreshIfStale();
@@ -123,6 +128,9 @@ private:
     // nothing is held), the quarters of today, the freshness check, the
     // window fetched and merged, then the mainboard list and the caps.
     QCoro::Task<> showCachedCopy(CancellationToken token);
+    // The pieces of a saved copy, each as it was read.
+    void showSavedMainboard(const std::optional<DataCache::CachedSymbols> &mainboard);
+    void showSavedEvents(const std::optional<DataCache::CachedEvents> &events);
     bool hasFreshEvents(Date loadNow) const;
     void takeWindow(const ResultsBatch &batch, Date windowStart, Date keepFloor, Date fetchedAt);
     // The notes of the feeds that failed with nothing held.

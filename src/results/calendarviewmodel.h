@@ -182,6 +182,9 @@ public:
     // Cancels the running load and any fetch of older results, starts a new
     // load and returns it (the caller may wait for it to end).
     TaskHandle start(bool force) { return m_loader->start(force); }
+    // The saved copy read ahead of the first load, shown at once (see
+    // CalendarLoader::takeSavedCopy).
+    void takeSavedCopy(const DataCache::SavedCopies &saved) { m_loader->takeSavedCopy(saved); }
     // Starts a forced load unless one is running, nothing was ever fetched,
     // or the last fetch was today and less than 1800 s ago.
     Q_INVOKABLE void refreshIfStale() { m_loader->refreshIfStale(); }

@@ -1,6 +1,7 @@
 #include "shell/desktopshell.h"
 
 #include "ipo/ipoviewmodel.h"
+#include "platform/datacache.h"
 #include "platform/launchoptions.h"
 #include "platform/userdefaults.h"
 #include "results/calendarviewmodel.h"
@@ -12,10 +13,13 @@
 #include "ui/motion.h"
 #include "update/updatemodel.h"
 
+#include <QFuture>
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+
+#include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
 
@@ -24,28 +28,21 @@ namespace DesktopShell {
 namespace {
 
 // Logs the first frame that shows the shown tab's data (saved or fetched):
-// the frame after the data reached its view model. Start-up timing reads it.
+// the first frame swapped with the data in its view model and the tab's
+// page made. Start-up timing reads it.
 void logFirstDataFrame(QQuickWindow *window, AppController *controller)
 {
     auto *watch = new QObject(controller);
-    const auto check = [window, controller, watch] {
-        const bool shown = controller->resultsShown() ? !controller->calendar()->results().isEmpty()
-                                                      : !controller->ipo()->items().isEmpty();
-        if (!shown)
+    QObject::connect(window, &QQuickWindow::frameSwapped, watch, [window, controller, watch] {
+        const bool held = controller->resultsShown() ? !controller->calendar()->results().isEmpty()
+                                                     : !controller->ipo()->items().isEmpty();
+        const QObject *page = window->findChild<QObject *>(QStringLiteral("tabPage"));
+        if (!held || !page || !page->property("item").value<QObject *>())
             return;
-        QObject::disconnect(controller->calendar(), nullptr, watch, nullptr);
-        QObject::disconnect(controller->ipo(), nullptr, watch, nullptr);
-        QObject::connect(
-            window, &QQuickWindow::frameSwapped, watch,
-            [controller, watch] {
-                qCDebug(lcShell, "data shown: %s", qPrintable(controller->tabText()));
-                watch->deleteLater();
-            },
-            Qt::SingleShotConnection);
-    };
-    QObject::connect(controller->calendar(), &CalendarViewModel::resultsChanged, watch, check);
-    QObject::connect(controller->ipo(), &IPOViewModel::itemsChanged, watch, check);
-    check();
+        qCDebug(lcShell, "data shown: %s", qPrintable(controller->tabText()));
+        watch->deleteLater();
+        QObject::disconnect(window, nullptr, watch, nullptr);
+    });
 }
 
 } // namespace
@@ -54,6 +51,9 @@ int run(QGuiApplication &app)
 {
     // The shared pieces, made once; they outlive everything below.
     AppContext context;
+    // The saved copies are read on the cache's worker from now on, while the
+    // window's QML loads; the shown tab takes its copy before the first frame.
+    QFuture<DataCache::SavedCopies> saved = context.cache()->readSavedCopies(CalendarViewModel::capsCacheAge);
 
     // Every quit road (the window, Ctrl+Q, SIGTERM, SIGINT) ends in
     // aboutToQuit, where a waiting update is installed.
@@ -82,10 +82,23 @@ int run(QGuiApplication &app)
         return 1;
     }
     logFirstDataFrame(window, controller);
+    // The shown tab's copy now, the other tab's after the first frame; the
+    // first load of each then finds its copy held (a missing or unreadable
+    // copy leaves that load to read the cache as before).
+    saved.waitForFinished();
+    const auto copies = std::make_shared<DataCache::SavedCopies>(saved.takeResult());
+    if (controller->resultsShown())
+        controller->calendar()->takeSavedCopy(*copies);
+    else
+        controller->ipo()->takeSavedList(copies->ipos);
     // The loads start once the first frame is on screen.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, controller,
-        [window, controller, &motion] {
+        [window, controller, &motion, copies] {
+            if (controller->resultsShown())
+                controller->ipo()->takeSavedList(copies->ipos);
+            else
+                controller->calendar()->takeSavedCopy(*copies);
             qCDebug(lcShell, "window shown: \"%s\" (%s) %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
                    qPrintable(QGuiApplication::desktopFileName()), window->width(), window->height(),
                    window->minimumWidth(), window->minimumHeight(), qPrintable(controller->tabText()));

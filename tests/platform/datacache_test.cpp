@@ -514,6 +514,38 @@ TEST_F(DataCacheTest, BadFilesOfTheOtherKindsReadAsNoCache)
     EXPECT_TRUE(await(m_cache->loadCaps(43200)));
 }
 
+// The copies read ahead at start are what the four loads give, a stale caps
+// file and an unreadable file included.
+TEST_F(DataCacheTest, SavedCopiesAreWhatTheLoadsGive)
+{
+    const auto read = [this] {
+        QFuture<DataCache::SavedCopies> future = m_cache->readSavedCopies(43200);
+        future.waitForFinished();
+        return future.takeResult();
+    };
+    const DataCache::SavedCopies none = read();
+    EXPECT_FALSE(none.mainboard || none.caps || none.events || none.ipos);
+
+    const QList<CompanyResult> results{event(u"ABB"_s, 14, 1.5e12)};
+    await(m_cache->saveEvents(results, {}, Date{799000000}, testNow));
+    await(m_cache->saveCaps({{u"ABB"_s, 1.25e12}}, 1));
+    await(m_cache->saveMainboard({u"ABB"_s}));
+    await(m_cache->saveIPOs({ipoRow(1)}, testNow));
+    const DataCache::SavedCopies saved = read();
+    ASSERT_TRUE(saved.mainboard && saved.caps && saved.events && saved.ipos);
+    EXPECT_EQ(saved.mainboard->symbols, await(m_cache->loadMainboard())->symbols);
+    EXPECT_EQ(saved.caps->caps, await(m_cache->loadCaps(43200))->caps);
+    EXPECT_EQ(saved.events->results, results);
+    EXPECT_EQ(saved.ipos->items, await(m_cache->loadIPOs())->items);
+
+    m_clock->set(testNow.adding(43200));
+    writeAll(path(u"events-v3.json"), "{\"savedAt\":");
+    const DataCache::SavedCopies later = read();
+    EXPECT_FALSE(later.caps) << "too old";
+    EXPECT_FALSE(later.events) << "unreadable";
+    EXPECT_TRUE(later.mainboard && later.ipos);
+}
+
 TEST_F(DataCacheTest, ASaveThatCannotBeEncodedLeavesTheOldFile)
 {
     await(m_cache->saveEvents({event(u"ABB"_s, 14)}, {}, testNow, testNow));

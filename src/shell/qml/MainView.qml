@@ -21,35 +21,24 @@ Item {
         z: 10
     }
 
-    // The shown tab's page, by address: the first one starts after the
-    // window's first frame and is built in the background, so that frame
-    // (backdrop and header) waits for neither page nor the control style; a
-    // switch later builds the page at once. The page of the hidden tab is
+    // The shown tab's page, by address, made with the window, so the first
+    // frame shows it with the saved data its view model took before; a
+    // switch builds the other page at once. The page of the hidden tab is
     // not kept.
     Loader {
         id: page
-        property bool firstShown: false
         objectName: "tabPage"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
-        asynchronous: !firstShown
-        onLoaded: firstShown = true
+        Component.onCompleted: show()
 
         function show() {
             if (view.controller.resultsShown)
                 setSource("qrc:/Orvane/Results/ResultsPage.qml", { "model": view.controller.calendar })
             else
                 setSource("qrc:/Orvane/Ipo/IPOTabView.qml", { "model": view.controller.ipo })
-        }
-        // The first page starts once the window's first frame is out.
-        Connections {
-            target: page.firstShown ? null : view.Window.window
-            function onFrameSwapped() {
-                if (!page.source.toString())
-                    Qt.callLater(page.show)
-            }
         }
         Connections {
             target: view.controller

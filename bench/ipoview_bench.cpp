@@ -8,11 +8,11 @@
 // Each reports the 90th percentile and the slowest frame as counters.
 
 #include "foundation/clock.h"
-#include "ipo/ipodetailparser.h"
-#include "ipo/ipofeed.h"
-#include "ipo/ipolistparser.h"
+#include "ipo/feed/ipodetailparser.h"
+#include "ipo/feed/ipofeed.h"
+#include "ipo/feed/ipolistparser.h"
 #include "ipo/ipomodule.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 #include "ipo/ipoviewmodel.h"
 #include "platform/datacache.h"
 #include "ui/motion.h"

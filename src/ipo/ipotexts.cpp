@@ -2,7 +2,7 @@
 
 #include "foundation/dateformat.h"
 #include "foundation/numbertext.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <QStringBuilder>
 

@@ -3,8 +3,8 @@
 // at 11:00 India time.
 
 #include "foundation/htmltext.h"
-#include "ipo/ipodetailparser.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipodetailparser.h"
+#include "ipo/feed/ipoparser.h"
 #include "records/dataserviceerror.h"
 
 #include <QFile>

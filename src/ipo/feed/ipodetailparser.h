@@ -5,8 +5,8 @@
 // ipolottiers.h and ipofinancialsparser.h. Pure and safe on any thread.
 
 #include "foundation/date.h"
-#include "ipo/ipogmphistoryparser.h"
-#include "ipo/iposites.h"
+#include "ipo/feed/ipogmphistoryparser.h"
+#include "ipo/feed/iposites.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
 

@@ -1,4 +1,4 @@
-#include "ipo/ipolistmodel.h"
+#include "ipo/list/ipolistmodel.h"
 
 #include "ipo/ipotexts.h"
 

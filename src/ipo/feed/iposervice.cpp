@@ -1,10 +1,10 @@
-#include "ipo/iposervice.h"
+#include "ipo/feed/iposervice.h"
 
 #include "foundation/numbertext.h"
-#include "ipo/ipodetailparser.h"
-#include "ipo/ipolistparser.h"
-#include "ipo/ipomerge.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipodetailparser.h"
+#include "ipo/feed/ipolistparser.h"
+#include "ipo/feed/ipomerge.h"
+#include "ipo/feed/ipoparser.h"
 #include "net/httpclient.h"
 #include "records/dataserviceerror.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ipo/ipodetailpage.h"
+#include "ipo/page/ipodetailpage.h"
 
 #include <QObject>
 #include <QPointer>

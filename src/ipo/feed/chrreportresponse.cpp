@@ -1,8 +1,8 @@
-#include "ipo/chrreportresponse.h"
+#include "ipo/feed/chrreportresponse.h"
 
 #include "foundation/numbertext.h"
 #include "foundation/unicodetext.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 #include "records/dataserviceerror.h"
 
 #include <QJsonArray>

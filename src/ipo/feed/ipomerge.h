@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/date.h"
-#include "ipo/ipogmpparser.h"
-#include "ipo/iposubscriptionparser.h"
+#include "ipo/feed/ipogmpparser.h"
+#include "ipo/feed/iposubscriptionparser.h"
 #include "records/iposummary.h"
 
 #include <QList>

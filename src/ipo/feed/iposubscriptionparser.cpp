@@ -1,8 +1,8 @@
-#include "ipo/iposubscriptionparser.h"
+#include "ipo/feed/iposubscriptionparser.h"
 
 #include "foundation/numbertext.h"
 #include "foundation/unicodetext.h"
-#include "ipo/chrreportresponse.h"
+#include "ipo/feed/chrreportresponse.h"
 
 namespace IPOParser {
 

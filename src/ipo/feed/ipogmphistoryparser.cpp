@@ -1,7 +1,7 @@
-#include "ipo/ipogmphistoryparser.h"
+#include "ipo/feed/ipogmphistoryparser.h"
 
 #include "foundation/htmltext.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

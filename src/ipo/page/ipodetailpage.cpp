@@ -1,9 +1,9 @@
-#include "ipo/ipodetailpage.h"
+#include "ipo/page/ipodetailpage.h"
 
 #include "foundation/htmltext.h"
-#include "ipo/ipodetailrules.h"
-#include "ipo/ipogmphistoryparser.h"
-#include "ipo/ipoparser.h"
+#include "ipo/page/ipodetailrules.h"
+#include "ipo/feed/ipogmphistoryparser.h"
+#include "ipo/feed/ipoparser.h"
 #include "ipo/ipotexts.h"
 
 #include <QStringBuilder>

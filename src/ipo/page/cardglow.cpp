@@ -1,4 +1,4 @@
-#include "ipo/cardglow.h"
+#include "ipo/page/cardglow.h"
 
 #include <QPainter>
 #include <QPainterPath>

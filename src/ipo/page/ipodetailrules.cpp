@@ -1,4 +1,4 @@
-#include "ipo/ipodetailrules.h"
+#include "ipo/page/ipodetailrules.h"
 
 #include "foundation/numbertext.h"
 #include "foundation/unicodetext.h"

@@ -1,13 +1,13 @@
-#include "ipo/ipodetailparser.h"
+#include "ipo/feed/ipodetailparser.h"
 
 #include "foundation/htmltext.h"
 #include "foundation/numbertext.h"
 #include "foundation/unicodetext.h"
-#include "ipo/ipobrief.h"
-#include "ipo/ipofinancialsparser.h"
-#include "ipo/ipolottiers.h"
-#include "ipo/ipoparser.h"
-#include "ipo/iposites.h"
+#include "ipo/feed/ipobrief.h"
+#include "ipo/feed/ipofinancialsparser.h"
+#include "ipo/feed/ipolottiers.h"
+#include "ipo/feed/ipoparser.h"
+#include "ipo/feed/iposites.h"
 #include "records/dataserviceerror.h"
 
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "ipo/ipomerge.h"
+#include "ipo/feed/ipomerge.h"
 
 #include "foundation/numbertext.h"
 #include "foundation/unicodetext.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
-#include "ipo/ipodetailpresenter.h"
+#include "ipo/page/ipodetailpresenter.h"
 
 #include "foundation/calendar.h"
 #include "foundation/htmltext.h"
-#include "ipo/ipodetailrules.h"
+#include "ipo/page/ipodetailrules.h"
 #include "ipo/ipoviewmodel.h"
 
 #include <QDesktopServices>

@@ -3,8 +3,8 @@
 #include "foundation/cancellation.h"
 #include "foundation/clock.h"
 #include "foundation/date.h"
-#include "ipo/ipogmphistoryparser.h"
-#include "ipo/iposites.h"
+#include "ipo/feed/ipogmphistoryparser.h"
+#include "ipo/feed/iposites.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
 

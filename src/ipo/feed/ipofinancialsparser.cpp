@@ -2,13 +2,13 @@
 // detail reply: a heading, one table of figures per reporting period, a unit
 // row, and paragraphs that may hold a note and a growth sentence.
 
-#include "ipo/ipofinancialsparser.h"
+#include "ipo/feed/ipofinancialsparser.h"
 
 #include "foundation/htmltext.h"
 #include "foundation/numbertext.h"
 #include "foundation/regex.h"
 #include "foundation/unicodetext.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "ipo/ipofeed.h"
+#include "ipo/feed/ipofeed.h"
 
 IPOServiceFeed::IPOServiceFeed(std::unique_ptr<IPOService> service) : m_service(std::move(service)) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/date.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 #include "records/iposummary.h"
 
 #include <QByteArrayView>

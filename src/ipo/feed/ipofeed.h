@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/cancellation.h"
-#include "ipo/iposervice.h"
+#include "ipo/feed/iposervice.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
 

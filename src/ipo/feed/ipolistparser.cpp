@@ -1,10 +1,10 @@
-#include "ipo/ipolistparser.h"
+#include "ipo/feed/ipolistparser.h"
 
 #include "foundation/htmltext.h"
 #include "foundation/numbertext.h"
 #include "foundation/regex.h"
 #include "foundation/unicodetext.h"
-#include "ipo/chrreportresponse.h"
+#include "ipo/feed/chrreportresponse.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "ipo/iposites.h"
+#include "ipo/feed/iposites.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -2,12 +2,12 @@
 // tables: the company brief, the key ratios, the peer comparison and the use
 // of the proceeds.
 
-#include "ipo/ipobrief.h"
+#include "ipo/feed/ipobrief.h"
 
 #include "foundation/htmltext.h"
 #include "foundation/regex.h"
 #include "foundation/unicodetext.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <QSet>
 

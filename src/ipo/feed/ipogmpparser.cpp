@@ -1,11 +1,11 @@
-#include "ipo/ipogmpparser.h"
+#include "ipo/feed/ipogmpparser.h"
 
 #include "foundation/htmltext.h"
 #include "foundation/numbertext.h"
 #include "foundation/regex.h"
 #include "foundation/unicodetext.h"
-#include "ipo/chrreportresponse.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/chrreportresponse.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // reply that cannot be read gives the empty history, never an error.
 
 #include "foundation/date.h"
-#include "ipo/ipogmpparser.h"
+#include "ipo/feed/ipogmpparser.h"
 #include "records/ipodetail.h"
 
 #include <QByteArrayView>

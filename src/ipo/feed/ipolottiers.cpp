@@ -1,10 +1,10 @@
 // Lot tiers of the detail reply: from its HTML lot table when it has one,
 // else from the separate minimum and high-net-worth fields.
 
-#include "ipo/ipolottiers.h"
+#include "ipo/feed/ipolottiers.h"
 
 #include "foundation/htmltext.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <QSet>
 

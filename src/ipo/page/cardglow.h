@@ -1,18 +1,21 @@
 #pragma once
 
+#include "ui/theme.h"
+
 #include <QColor>
 #include <QQuickPaintedItem>
 
 // The glow of a detail card: its colour at 18 % in the top-trailing corner,
-// fading to nothing 220 away, inside the card's rounded shape (radius 16).
-// Painted once per size and colour; a Canvas would run script for it.
+// fading to nothing 220 away, inside the card's rounded shape (the theme's
+// detail card radius). Painted once per size and colour; a Canvas would run
+// script for it.
 class CardGlow : public QQuickPaintedItem
 {
     Q_OBJECT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
 
 public:
-    static constexpr qreal radius = 16;
+    static constexpr qreal radius = AppTheme::detailCardRadius;
     static constexpr qreal reach = 220;
     static constexpr qreal strength = 0.18;
 

@@ -28,7 +28,7 @@ constexpr qsizetype historyLimit = 10;
 struct CellLook
 {
     QString color;
-    double size = 12;
+    double size = AppTheme::bodySmallSize;
     int weight = IPOTableCell::regular;
     bool mono = false;
 };
@@ -46,7 +46,7 @@ IPOTableCell cell(const QString &text, const CellLook &look, double width = 0)
 // The header line every card table shares: small, semibold, quiet.
 IPOTableCell headerCell(const QString &text, double width = 0)
 {
-    return cell(text, {tertiary, 10, IPOTableCell::semibold}, width);
+    return cell(text, {tertiary, AppTheme::captionSize, IPOTableCell::semibold}, width);
 }
 
 QString orDash(const std::optional<QString> &text)
@@ -162,14 +162,15 @@ IPOCardTable historyTable(const QList<IPOGMPDay> &history, Date now)
     table.header.cells << headerCell(u"Date"_s) << headerCell(u"GMP"_s, gmpWidth) << headerCell(u"Sub"_s, subWidth)
                        << headerCell(u"Est. listing"_s, estimateWidth);
     table.rowPadding = 7;
-    const CellLook small{secondary, 11, IPOTableCell::regular, true};
+    const CellLook small{secondary, AppTheme::labelSize, IPOTableCell::regular, true};
     for (qsizetype i = 0; i < std::min(history.size(), historyLimit); ++i) {
         const IPOGMPDay &day = history.at(i);
-        IPOTableCell date = cell(day.date, {primary, 12, IPOTableCell::regular, true});
+        IPOTableCell date = cell(day.date, {primary, AppTheme::bodySmallSize, IPOTableCell::regular, true});
         // Judged at every drawing: "Today" on the day of the quote, "Latest" after.
         date.badge = IPOParser::gmpBadge(day, i == 0, now).value_or(QString());
         IPOTableRow row;
-        row.cells << date << cell(day.gmpText, {primary, 12, IPOTableCell::semibold, true}, gmpWidth)
+        row.cells << date
+                  << cell(day.gmpText, {primary, AppTheme::bodySmallSize, IPOTableCell::semibold, true}, gmpWidth)
                   << cell(orDash(day.subscriptionText), small, subWidth)
                   << cell(orDash(day.estimatedListingText), small, estimateWidth);
         // The feed's own latest mark decides the tint, not the position.
@@ -187,12 +188,13 @@ IPOLotCard lotCard(const QList<IPOLotTier> &tiers)
     IPOCardTable &table = card.table;
     table.header.cells << headerCell(u"Segment"_s) << headerCell(u"Lots"_s, lotsWidth)
                        << headerCell(u"Shares"_s, sharesWidth) << headerCell(u"Amount"_s, amountWidth);
-    const CellLook count{secondary, 12, IPOTableCell::regular, true};
+    const CellLook count{secondary, AppTheme::bodySmallSize, IPOTableCell::regular, true};
     for (const IPOLotTier &tier : tiers) {
         IPOTableRow row;
-        row.cells << cell(tier.label, {primary, 12, IPOTableCell::medium}) << cell(countText(tier.lots), count, lotsWidth)
-                  << cell(countText(tier.shares), count, sharesWidth)
-                  << cell(tier.amountText, {primary, 12, IPOTableCell::semibold, true}, amountWidth);
+        row.cells << cell(tier.label, {primary, AppTheme::bodySmallSize, IPOTableCell::medium})
+                  << cell(countText(tier.lots), count, lotsWidth) << cell(countText(tier.shares), count, sharesWidth)
+                  << cell(tier.amountText, {primary, AppTheme::bodySmallSize, IPOTableCell::semibold, true},
+                          amountWidth);
         table.rows << row;
     }
     return card;
@@ -221,13 +223,14 @@ IPOFinancialsCard financialsCard(const IPOFinancials &financials)
         const bool key = line.label == u"Revenue" || line.label == u"Profit";
         const QString tone = key ? primary : secondary;
         IPOTableRow row;
-        row.cells << cell(line.label, {tone, 12, key ? IPOTableCell::semibold : IPOTableCell::medium});
+        row.cells << cell(line.label,
+                          {tone, AppTheme::bodySmallSize, key ? IPOTableCell::semibold : IPOTableCell::medium});
         // A row shorter than the periods is not padded: its cells stand under
         // the last period columns.
         for (const std::optional<double> &value : line.values) {
             const bool negative = value && *value < 0;
             row.cells << cell(value ? IPODetailRules::formatAmount(*value) : dash,
-                              {negative ? u"danger"_s : tone, 12,
+                              {negative ? u"danger"_s : tone, AppTheme::bodySmallSize,
                                key ? IPOTableCell::semibold : IPOTableCell::regular, true},
                               periodWidth);
         }
@@ -288,13 +291,13 @@ IPOPeersCard peersCard(const IPOTable &peers, const std::optional<QString> &note
     table.header.cells << headerCell(u"Company"_s);
     for (const IPODetailRules::PeerColumn &column : columns)
         table.header.cells << headerCell(column.title, peerWidth);
-    const CellLook figure{secondary, 12, IPOTableCell::regular, true};
+    const CellLook figure{secondary, AppTheme::bodySmallSize, IPOTableCell::regular, true};
     for (qsizetype r = 0; r < peers.rows.size(); ++r) {
         const QList<QString> &cells = peers.rows.at(r);
         // The first row is the company itself.
         IPOTableCell company = cell(cells.isEmpty() ? dash : cells.first(),
-                                    r == 0 ? CellLook{u"accent"_s, 12, IPOTableCell::semibold}
-                                           : CellLook{primary, 12, IPOTableCell::medium});
+                                    r == 0 ? CellLook{u"accent"_s, AppTheme::bodySmallSize, IPOTableCell::semibold}
+                                           : CellLook{primary, AppTheme::bodySmallSize, IPOTableCell::medium});
         company.wraps = false;
         IPOTableRow row;
         row.cells << company;
@@ -313,10 +316,10 @@ IPOCardTable proceedsTable(const QList<IPOProceed> &proceeds)
     table.hasHeader = false;
     table.baseline = true; // an amount stands level with the first line of its text
     for (const IPOProceed &proceed : proceeds) {
+        const CellLook amount{proceed.amountCr ? primary : tertiary, AppTheme::bodySmallSize, IPOTableCell::semibold,
+                              true};
         IPOTableRow row;
-        row.cells << cell(proceed.text, {primary})
-                  << cell(orDash(proceed.amountCr),
-                          {proceed.amountCr ? primary : tertiary, 12, IPOTableCell::semibold, true}, proceedsWidth);
+        row.cells << cell(proceed.text, {primary}) << cell(orDash(proceed.amountCr), amount, proceedsWidth);
         table.rows << row;
     }
     return table;

@@ -10,6 +10,7 @@
 #include "foundation/date.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
+#include "ui/theme.h"
 
 #include <QList>
 #include <QObject>
@@ -65,7 +66,7 @@ public:
 
     QString text;
     QString color;
-    double size = 12;
+    double size = AppTheme::bodySmallSize;
     int weight = regular;
     bool mono = false;
     double width = 0;

@@ -8,7 +8,7 @@
 
 #include "benchdata.h"
 #include "foundation/clock.h"
-#include "ipo/ipolistparser.h"
+#include "ipo/feed/ipolistparser.h"
 #include "platform/datacache.h"
 
 #include <QCommandLineParser>

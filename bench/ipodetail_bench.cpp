@@ -1,7 +1,7 @@
 // Reading one IPO's detail reply, the work done each time a detail page opens.
 
-#include "ipo/ipodetailparser.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipodetailparser.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // The IPO data site's detail reply. What the parser makes of it is saved in
 // the cache, so it must save and read back unchanged.
 
-#include "ipo/ipodetailparser.h"
+#include "ipo/feed/ipodetailparser.h"
 #include "recordcheck.h"
 #include "records/dataserviceerror.h"
 

@@ -1,6 +1,6 @@
 // The financial table of a detail reply: an HTML fragment.
 
-#include "ipo/ipofinancialsparser.h"
+#include "ipo/feed/ipofinancialsparser.h"
 #include "recordcheck.h"
 
 ORVANE_FUZZ_TARGET(ipo_financials)

@@ -1,6 +1,6 @@
 // The GMP site's premium history of one IPO.
 
-#include "ipo/ipogmphistoryparser.h"
+#include "ipo/feed/ipogmphistoryparser.h"
 #include "recordcheck.h"
 
 ORVANE_FUZZ_TARGET(ipo_gmp_history)

@@ -1,6 +1,6 @@
 // The GMP site's premium report, and matching IPOs against it.
 
-#include "ipo/ipogmpparser.h"
+#include "ipo/feed/ipogmpparser.h"
 #include "recordcheck.h"
 #include "records/dataserviceerror.h"
 

@@ -2,7 +2,7 @@
 // picks. What the parser makes of it is saved in the cache, so it must save
 // and read back; judging the saved rows again for a later day keeps them.
 
-#include "ipo/ipolistparser.h"
+#include "ipo/feed/ipolistparser.h"
 #include "recordcheck.h"
 #include "records/dataserviceerror.h"
 

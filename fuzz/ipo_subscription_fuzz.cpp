@@ -1,6 +1,6 @@
 // The IPO data site's subscription report.
 
-#include "ipo/iposubscriptionparser.h"
+#include "ipo/feed/iposubscriptionparser.h"
 #include "recordcheck.h"
 #include "records/dataserviceerror.h"
 

@@ -4,7 +4,7 @@
 #include "foundation/dateformat.h"
 #include "foundation/record.h"
 #include "foundation/unicodetext.h"
-#include "ipo/ipolistmodel.h"
+#include "ipo/list/ipolistmodel.h"
 #include "ipo/ipotexts.h"
 #include "ui/propertysetter.h"
 

@@ -3,8 +3,8 @@
 #include "foundation/clock.h"
 #include "foundation/date.h"
 #include "foundation/taskslot.h"
-#include "ipo/ipoboardfilter.h"
-#include "ipo/listingdayoption.h"
+#include "ipo/list/ipoboardfilter.h"
+#include "ipo/list/listingdayoption.h"
 #include "records/iposummary.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "ipo/ipomodule.h"
 
-#include "ipo/cardglow.h"
-#include "ipo/ipodetailpresenter.h"
-#include "ipo/ipolistmodel.h"
+#include "ipo/page/cardglow.h"
+#include "ipo/page/ipodetailpresenter.h"
+#include "ipo/list/ipolistmodel.h"
 #include "ipo/ipoviewmodel.h"
 #include "ui/uimodule.h"
 

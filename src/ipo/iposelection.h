@@ -3,7 +3,7 @@
 #include "foundation/clock.h"
 #include "foundation/date.h"
 #include "foundation/taskslot.h"
-#include "ipo/ipofeed.h"
+#include "ipo/feed/ipofeed.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
 

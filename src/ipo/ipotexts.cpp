@@ -3,7 +3,7 @@
 #include "foundation/calendar.h"
 #include "foundation/dateformat.h"
 #include "foundation/numbertext.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <QStringBuilder>
 #include <QStringList>

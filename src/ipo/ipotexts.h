@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/date.h"
-#include "ipo/listingdayoption.h"
+#include "ipo/list/listingdayoption.h"
 #include "records/iposummary.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "foundation/record.h"
 #include "ipo/ipodaytimer.h"
-#include "ipo/ipolistmodel.h"
+#include "ipo/list/ipolistmodel.h"
 #include "records/dataserviceerror.h"
 
 #include <algorithm>

@@ -3,13 +3,13 @@
 #include "foundation/clock.h"
 #include "foundation/date.h"
 #include "foundation/taskslot.h"
-#include "ipo/ipoboardfilter.h"
-#include "ipo/ipofeed.h"
+#include "ipo/list/ipoboardfilter.h"
+#include "ipo/feed/ipofeed.h"
 #include "ipo/ipofilters.h"
 #include "ipo/ipolistloader.h"
 #include "ipo/ipolistpresenter.h"
 #include "ipo/iposelection.h"
-#include "ipo/listingdayoption.h"
+#include "ipo/list/listingdayoption.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
 
@@ -31,6 +31,7 @@ class DataCache;
 class DateFormat;
 class IPODayTimer;
 class IPOListModel;
+Q_MOC_INCLUDE("ipo/list/ipolistmodel.h")
 
 // The state behind the IPOs tab: the IPO list, loaded cache-first; the board,
 // listing-day and search filters; and the selected IPO with its detail. Lives

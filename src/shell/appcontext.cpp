@@ -1,7 +1,7 @@
 #include "shell/appcontext.h"
 
 #include "foundation/clock.h"
-#include "ipo/ipofeed.h"
+#include "ipo/feed/ipofeed.h"
 #include "platform/datacache.h"
 #include "platform/launchoptions.h"
 #include "platform/userdefaults.h"

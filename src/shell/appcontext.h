@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ipo/iposervice.h"
+#include "ipo/feed/iposervice.h"
 #include "ipo/ipoviewmodel.h"
 #include "net/sourceaddress.h"
 #include "platform/bundleinfo.h"

@@ -1,4 +1,4 @@
-#include "ipo/chrreportresponse.h"
+#include "ipo/feed/chrreportresponse.h"
 #include "records/dataserviceerror.h"
 
 #include "support/printers.h"

@@ -3,10 +3,10 @@
 // at 11:00 India time.
 
 #include "foundation/htmltext.h"
-#include "ipo/ipodetailparser.h"
-#include "ipo/ipogmphistoryparser.h"
-#include "ipo/ipolistparser.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipodetailparser.h"
+#include "ipo/feed/ipogmphistoryparser.h"
+#include "ipo/feed/ipolistparser.h"
+#include "ipo/feed/ipoparser.h"
 #include "records/dataserviceerror.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 // the cells, texts and colours of each card, built from small records and
 // from the saved detail replies.
 
-#include "ipo/ipodetailpage.h"
-#include "ipo/ipodetailparser.h"
-#include "ipo/ipoparser.h"
+#include "ipo/page/ipodetailpage.h"
+#include "ipo/feed/ipodetailparser.h"
+#include "ipo/feed/ipoparser.h"
 #include "ipo/ipotexts.h"
 #include "ui/theme.h"
 

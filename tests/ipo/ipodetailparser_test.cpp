@@ -1,8 +1,8 @@
-#include "ipo/ipobrief.h"
-#include "ipo/ipodetailparser.h"
-#include "ipo/ipofinancialsparser.h"
-#include "ipo/ipolottiers.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipobrief.h"
+#include "ipo/feed/ipodetailparser.h"
+#include "ipo/feed/ipofinancialsparser.h"
+#include "ipo/feed/ipolottiers.h"
+#include "ipo/feed/ipoparser.h"
 #include "records/dataserviceerror.h"
 
 #include <QJsonDocument>

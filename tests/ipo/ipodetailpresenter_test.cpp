@@ -3,7 +3,7 @@
 // and not otherwise), the stale-copy line, the links and the launch anchor.
 
 #include "ipo/ipodaytimer.h"
-#include "ipo/ipodetailpresenter.h"
+#include "ipo/page/ipodetailpresenter.h"
 #include "ipo/ipoviewmodel.h"
 
 #include "support/ipoviewmodelharness.h"

@@ -1,7 +1,7 @@
 // The rules of the detail page, as tables: where the timeline stands, the
 // subscription bars, the peer columns, the number texts and the ratio grid.
 
-#include "ipo/ipodetailrules.h"
+#include "ipo/page/ipodetailrules.h"
 
 #include "support/printers.h"
 #include "support/testdata.h"

@@ -1,5 +1,5 @@
-#include "ipo/ipogmphistoryparser.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipogmphistoryparser.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

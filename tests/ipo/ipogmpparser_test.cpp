@@ -1,4 +1,4 @@
-#include "ipo/ipogmpparser.h"
+#include "ipo/feed/ipogmpparser.h"
 #include "records/dataserviceerror.h"
 
 #include "support/printers.h"

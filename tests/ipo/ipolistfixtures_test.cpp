@@ -1,8 +1,8 @@
 // The saved replies of fixtures/ read as the self-test reads them, on
 // 1 December 2026 (start of the day, India time).
 
-#include "ipo/ipolistparser.h"
-#include "ipo/ipomerge.h"
+#include "ipo/feed/ipolistparser.h"
+#include "ipo/feed/ipomerge.h"
 
 #include "support/printers.h"
 #include "support/testdata.h"

@@ -1,5 +1,5 @@
-#include "ipo/ipolistparser.h"
-#include "ipo/iposubscriptionparser.h"
+#include "ipo/feed/ipolistparser.h"
+#include "ipo/feed/iposubscriptionparser.h"
 #include "records/dataserviceerror.h"
 
 #include <QJsonArray>

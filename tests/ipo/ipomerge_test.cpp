@@ -1,5 +1,5 @@
-#include "ipo/ipomerge.h"
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipomerge.h"
+#include "ipo/feed/ipoparser.h"
 
 #include "support/printers.h"
 #include "support/testdata.h"

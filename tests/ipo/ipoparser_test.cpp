@@ -1,4 +1,4 @@
-#include "ipo/ipoparser.h"
+#include "ipo/feed/ipoparser.h"
 
 #include <QJsonArray>
 

@@ -1,7 +1,7 @@
-#include "ipo/ipolistparser.h"
-#include "ipo/ipomerge.h"
-#include "ipo/ipoparser.h"
-#include "ipo/iposervice.h"
+#include "ipo/feed/ipolistparser.h"
+#include "ipo/feed/ipomerge.h"
+#include "ipo/feed/ipoparser.h"
+#include "ipo/feed/iposervice.h"
 #include "records/dataserviceerror.h"
 
 #include "support/loopbackserver.h"

@@ -2,7 +2,7 @@
 // premium history, fetched together from two loopback servers.
 
 #include "foundation/calendar.h"
-#include "ipo/iposervice.h"
+#include "ipo/feed/iposervice.h"
 #include "records/dataserviceerror.h"
 
 #include "support/loopbackserver.h"

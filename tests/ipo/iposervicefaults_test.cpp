@@ -4,8 +4,8 @@
 // detail it showed, says the refresh failed, and leaves the last good copy
 // in the cache.
 
-#include "ipo/ipofeed.h"
-#include "ipo/iposervice.h"
+#include "ipo/feed/ipofeed.h"
+#include "ipo/feed/iposervice.h"
 #include "ipo/ipoviewmodel.h"
 #include "net/httpclient.h"
 #include "platform/datacache.h"

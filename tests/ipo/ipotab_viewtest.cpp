@@ -4,7 +4,7 @@
 
 #include "foundation/calendar.h"
 #include "ipo/ipodaytimer.h"
-#include "ipo/ipodetailpage.h"
+#include "ipo/page/ipodetailpage.h"
 #include "ipo/ipomodule.h"
 #include "ipo/ipoviewmodel.h"
 #include "platform/datacache.h"

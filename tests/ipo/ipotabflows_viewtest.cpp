@@ -3,7 +3,7 @@
 // keeps what it was drawn with until it is gone, and the pane ends on the
 // page, placeholder or view the view model asks for.
 
-#include "ipo/ipodetailparser.h"
+#include "ipo/feed/ipodetailparser.h"
 #include "ipo/ipomodule.h"
 #include "ipo/ipoviewmodel.h"
 #include "ui/motion.h"

@@ -2,7 +2,7 @@
 // list model the view shows.
 
 #include "ipo/ipodaytimer.h"
-#include "ipo/ipolistmodel.h"
+#include "ipo/list/ipolistmodel.h"
 #include "ipo/ipotexts.h"
 #include "records/dataserviceerror.h"
 #include "support/ipoviewmodelharness.h"

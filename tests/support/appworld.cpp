@@ -1,7 +1,7 @@
 #include "support/appworld.h"
 
 #include "foundation/calendar.h"
-#include "ipo/ipolistparser.h"
+#include "ipo/feed/ipolistparser.h"
 #include "ipo/ipoviewmodel.h"
 #include "results/calendarviewmodel.h"
 #include "support/taskrunner.h"

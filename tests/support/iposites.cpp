@@ -1,7 +1,7 @@
 #include "support/iposites.h"
 
 #include "foundation/calendar.h"
-#include "ipo/iposervice.h"
+#include "ipo/feed/iposervice.h"
 #include "net/sourceaddress.h"
 #include "support/testdata.h"
 

@@ -11,7 +11,7 @@
 
 #include "foundation/clock.h"
 #include "foundation/date.h"
-#include "ipo/ipofeed.h"
+#include "ipo/feed/ipofeed.h"
 #include "support/loopbackserver.h"
 
 #include <memory>

@@ -11,7 +11,7 @@
 //
 // Answering wakes the waiting load; it goes on from the event loop.
 
-#include "ipo/ipofeed.h"
+#include "ipo/feed/ipofeed.h"
 
 #include <QObject>
 

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "ipo/page/row.h"

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <exception>
@@ -38,6 +39,9 @@ class IPOListModel;
 class IPOViewModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program")
+    Q_MOC_INCLUDE("ipo/ipolistmodel.h")
 
     // The list.
     Q_PROPERTY(int itemCount READ itemCount NOTIFY itemsChanged)

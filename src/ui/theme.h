@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -58,6 +59,8 @@ inline constexpr const char16_t *condensedFontFamily = u"DejaVu Sans Condensed";
 class Theme : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 #define ORVANE_THEME_COLOR(name) \
     Q_PROPERTY(QColor name READ name CONSTANT) \
 public: \

@@ -7,7 +7,8 @@ class QQmlEngine;
 // and the detail presenter.
 namespace IpoModule {
 
-// Registers the module's C++ types (once) after the view kit's.
+// Links the module into the program and prepares the view kit; the types
+// register themselves (QML_ELEMENT) when the engine first imports the module.
 void prepare(QQmlEngine &engine);
 
 } // namespace IpoModule

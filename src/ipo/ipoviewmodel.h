@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <exception>
@@ -31,7 +32,6 @@ class DataCache;
 class DateFormat;
 class IPODayTimer;
 class IPOListModel;
-Q_MOC_INCLUDE("ipo/list/ipolistmodel.h")
 
 // The state behind the IPOs tab: the IPO list, loaded cache-first; the board,
 // listing-day and search filters; and the selected IPO with its detail. Lives
@@ -49,6 +49,9 @@ Q_MOC_INCLUDE("ipo/list/ipolistmodel.h")
 class IPOViewModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program")
+    Q_MOC_INCLUDE("ipo/list/ipolistmodel.h")
 
     // The list.
     Q_PROPERTY(int itemCount READ itemCount NOTIFY itemsChanged)

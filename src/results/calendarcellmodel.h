@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QtQml/qqmlregistration.h>
 
 // The cells of the month grid, in display order (six weeks of seven days).
 // A new set of cells of the same length updates the rows in place, so cell
@@ -11,6 +12,8 @@
 class CalendarCellModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 public:
     enum Role {

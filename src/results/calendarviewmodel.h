@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -62,6 +63,8 @@ struct ResultsBatch;
 class CalendarViewModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program")
     Q_PROPERTY(CompanyListModel *results READ resultsModel NOTIFY resultsChanged)
     Q_PROPERTY(CalendarCellModel *monthCells READ monthCellsModel NOTIFY monthCellsChanged)
     Q_PROPERTY(QString monthTitle READ monthTitle NOTIFY monthTitleChanged)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 class CalendarViewModel;
 
@@ -15,6 +16,8 @@ class CalendarViewModel;
 class ResultsPresenter : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("results/calendarviewmodel.h")
     Q_PROPERTY(CalendarViewModel *model READ model WRITE setModel NOTIFY modelChanged)
 
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY changed)

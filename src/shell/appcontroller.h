@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -38,6 +39,11 @@ public:
 class AppController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program")
+    Q_MOC_INCLUDE("ipo/ipoviewmodel.h")
+    Q_MOC_INCLUDE("results/calendarviewmodel.h")
+    Q_MOC_INCLUDE("update/updatemodel.h")
     Q_PROPERTY(CalendarViewModel *calendar READ calendar CONSTANT)
     Q_PROPERTY(IPOViewModel *ipo READ ipo CONSTANT)
     Q_PROPERTY(UpdateModel *updates READ updates CONSTANT)

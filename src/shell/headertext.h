@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -16,6 +17,7 @@ namespace HeaderText {
 struct UpdateStatus
 {
     Q_GADGET
+    QML_VALUE_TYPE(headerUpdateStatus)
     Q_PROPERTY(bool visible MEMBER visible)
     Q_PROPERTY(bool busy MEMBER busy)
     Q_PROPERTY(bool isButton MEMBER isButton)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 // The window backdrop: the background colour, a blue-grey glow falling from
 // the top edge to 46 % of the height, and a faint accent glow around the
@@ -9,6 +10,7 @@
 class AtmosphereBackground : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
 public:
     static constexpr double glowDepth = 0.46;       // of the height

@@ -4,14 +4,17 @@
 #include <QImage>
 #include <QQuickPaintedItem>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // One of the program's own line icons (icons/<name>.svg in this module),
 // drawn in a single colour at the item's size. The icons are drawn in black
 // on a 24-unit grid; only their coverage is used, so one file serves every
-// tint.
+// tint. Views use it through Icon.qml (`Icon { name: …; size: … }`), which
+// sizes it like text; IconItem is the drawing underneath.
 class IconItem : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     // False when no icon of that name exists.

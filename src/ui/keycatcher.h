@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 class QQuickItem;
 class QQuickWindow;
@@ -22,6 +23,7 @@ class QQuickWindow;
 class KeyCatcher : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int key READ key WRITE setKey NOTIFY keyChanged)
     Q_PROPERTY(int modifiers READ modifiers WRITE setModifiers NOTIFY modifiersChanged)
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)

@@ -2,6 +2,7 @@
 
 #include <QEasingCurve>
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 // The three springs of the program, and whether anything may move at all.
 //
@@ -13,6 +14,7 @@
 struct SpringCurve
 {
     Q_GADGET
+    QML_VALUE_TYPE(springCurve)
     Q_PROPERTY(int duration MEMBER duration)
     Q_PROPERTY(QEasingCurve easing MEMBER easing)
 public:

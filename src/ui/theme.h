@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -88,6 +89,8 @@ inline constexpr double compactEntryRadius = 5; // an entry of the listing-day m
 class Theme : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 #define ORVANE_THEME_COLOR(name) \
     Q_PROPERTY(QColor name READ name CONSTANT) \
 public: \

@@ -8,8 +8,9 @@ class QQmlEngine;
 // first (the results and shell modules call it for theirs).
 namespace UiModule {
 
-// Registers the module's C++ types (once per process) and lets the engine
-// find the program's modules, which are compiled into the program.
+// Applies the program's look (once per process) and lets the engine find the
+// program's modules, which are compiled into the program; their C++ types
+// register themselves (QML_ELEMENT) when the engine first imports a module.
 void prepare(QQmlEngine &engine);
 
 // The program's face and dark palette for every control; prepare() applies

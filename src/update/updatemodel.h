@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>
@@ -31,6 +32,8 @@ struct UpdateEnvironment;
 class UpdateModel : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the program")
 
 public:
     enum class Kind { idle, checking, ready, installing, failed, upToDate };

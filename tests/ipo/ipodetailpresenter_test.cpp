@@ -9,6 +9,7 @@
 #include "support/ipoviewmodelharness.h"
 #include "support/printers.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,12 @@ QList<IPOSummary> twoIPOs()
             ipo(2, u"Beta Steel"_s, IPOBoard::sme, IPOLifecycle::upcoming)};
 }
 
+// A phase by its name, for the records below.
+QString phaseName(IPODetailPresenter::Phase phase)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<IPODetailPresenter::Phase>().valueToKey(phase));
+}
+
 } // namespace
 
 TEST(IPODetailPresenter, PhaseFollowsTheSelection)
@@ -55,9 +62,9 @@ TEST(IPODetailPresenter, PhaseFollowsTheSelection)
     IPOViewModel &vm = listed(h, twoIPOs());
     Recorded r;
     auto presenter = r.make(vm);
-    QStringList phases{presenter->phase()};
+    QStringList phases{phaseName(presenter->phase())};
     QObject::connect(presenter.get(), &IPODetailPresenter::phaseChanged,
-                     [&] { phases << presenter->phase(); });
+                     [&] { phases << phaseName(presenter->phase()); });
 
     vm.selectIPO(1); // nothing saved: a fetch
     ASSERT_TRUE(h.feed->waitForDetailCalls(1));
@@ -74,7 +81,7 @@ TEST(IPODetailPresenter, PhaseFollowsTheSelection)
 
     vm.clearSelection();
     EXPECT_FALSE(presenter->hasPage());
-    EXPECT_EQ(phases, (QStringList{u"empty"_s, u"loading"_s, u"error"_s, u"empty"_s, u"detail-2"_s, u"empty"_s}));
+    EXPECT_EQ(phases, (QStringList{u"Empty"_s, u"Loading"_s, u"Error"_s, u"Empty"_s, u"Detail"_s, u"Empty"_s}));
 }
 
 // A page that goes is told so while it still holds its own data; only then
@@ -96,7 +103,7 @@ TEST(IPODetailPresenter, APageThatGoesIsToldFirst)
     const auto note = [&](const char *what) {
         const IPOHeaderCard header = presenter->header();
         events << QStringList{QString::fromLatin1(what), QString::number(presenter->pageID()), header.name,
-                              header.chips.isEmpty() ? QString() : header.chips.last().text, presenter->phase()}
+                              header.chips.isEmpty() ? QString() : header.chips.last().text, phaseName(presenter->phase())}
                       .join(u' ');
     };
     QObject::connect(presenter.get(), &IPODetailPresenter::pageLeaving, [&] { note("leaving"); });
@@ -105,14 +112,14 @@ TEST(IPODetailPresenter, APageThatGoesIsToldFirst)
 
     vm.selectIPO(2);
     ASSERT_TRUE(h.finish(vm.detailTask()));
-    EXPECT_EQ(events, (QStringList{u"leaving 1 Acme Foods Open detail-1"_s, u"page 0   detail-1"_s,
-                                   u"phase 0   empty"_s, u"page 2 Beta Steel Upcoming empty"_s,
-                                   u"phase 2 Beta Steel Upcoming detail-2"_s}));
+    EXPECT_EQ(events, (QStringList{u"leaving 1 Acme Foods Open Detail"_s, u"page 0   Detail"_s,
+                                   u"phase 0   Empty"_s, u"page 2 Beta Steel Upcoming Empty"_s,
+                                   u"phase 2 Beta Steel Upcoming Detail"_s}));
 
     events.clear();
     vm.clearSelection();
-    EXPECT_EQ(events, (QStringList{u"leaving 2 Beta Steel Upcoming detail-2"_s, u"page 0   detail-2"_s,
-                                   u"phase 0   empty"_s}));
+    EXPECT_EQ(events, (QStringList{u"leaving 2 Beta Steel Upcoming Detail"_s, u"page 0   Detail"_s,
+                                   u"phase 0   Empty"_s}));
 }
 
 TEST(IPODetailPresenter, BuildsAgainOnlyWhenItsInputsChange)

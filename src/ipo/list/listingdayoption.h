@@ -5,12 +5,14 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 // One entry of the listing-day menu. `id` is the day as "yyyy-MM-dd" in India
 // time and names the entry; equality covers every field.
 struct ListingDayOption
 {
     Q_GADGET
+    QML_VALUE_TYPE(listingDayOption)
     Q_PROPERTY(QString id MEMBER id)
     Q_PROPERTY(QString label MEMBER label)
     Q_PROPERTY(QString shortLabel MEMBER shortLabel)

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 // The glow of a detail card: its colour at 18 % in the top-trailing corner,
 // fading to nothing 220 away, inside the card's rounded shape (the theme's
@@ -12,6 +13,7 @@
 class CardGlow : public QQuickPaintedItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
 
 public:

@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -24,6 +25,7 @@
 struct IPOChip
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoChip)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString color MEMBER color)
 public:
@@ -36,6 +38,7 @@ public:
 struct IPOMetricTile
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoMetricTile)
     Q_PROPERTY(QString label MEMBER label)
     Q_PROPERTY(QString value MEMBER value)
     Q_PROPERTY(QString hint MEMBER hint)
@@ -52,6 +55,7 @@ public:
 struct IPOTableCell
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoTableCell)
     Q_PROPERTY(QString text MEMBER text)
     Q_PROPERTY(QString color MEMBER color)
     Q_PROPERTY(double size MEMBER size)
@@ -79,6 +83,7 @@ public:
 struct IPOTableRow
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoTableRow)
     Q_PROPERTY(QList<IPOTableCell> cells MEMBER cells)
     Q_PROPERTY(QString fill MEMBER fill)
 public:
@@ -92,6 +97,7 @@ public:
 struct IPOCardTable
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoCardTable)
     Q_PROPERTY(bool hasHeader MEMBER hasHeader)
     Q_PROPERTY(IPOTableRow header MEMBER header)
     Q_PROPERTY(double headerInset MEMBER headerInset)
@@ -111,6 +117,7 @@ public:
 struct IPOHeaderCard
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoHeaderCard)
     Q_PROPERTY(bool hasStatus MEMBER hasStatus)
     Q_PROPERTY(QString statusColor MEMBER statusColor)
     Q_PROPERTY(QString name MEMBER name)
@@ -128,6 +135,7 @@ public:
 struct IPOTimelineStep
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoTimelineStep)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString dateText MEMBER dateText)
     Q_PROPERTY(QString dateColor MEMBER dateColor)
@@ -145,6 +153,7 @@ public:
 struct IPOTimelineCard
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoTimelineCard)
     Q_PROPERTY(int reached MEMBER reached)
     Q_PROPERTY(double fill MEMBER fill)
     Q_PROPERTY(QList<IPOTimelineStep> steps MEMBER steps)
@@ -161,6 +170,7 @@ public:
 struct IPOIssueCard
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoIssueCard)
     Q_PROPERTY(QList<IPOMetricTile> tiles MEMBER tiles)
     Q_PROPERTY(QString gmpText MEMBER gmpText)
     Q_PROPERTY(QString gmpPercent MEMBER gmpPercent)
@@ -182,6 +192,7 @@ public:
 struct IPOFinancialsCard
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoFinancialsCard)
     Q_PROPERTY(QString unitText MEMBER unitText)
     Q_PROPERTY(QList<IPOChip> growth MEMBER growth)
     Q_PROPERTY(QString growthBasis MEMBER growthBasis)
@@ -199,6 +210,7 @@ public:
 struct IPORatiosCard
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoRatiosCard)
     Q_PROPERTY(QString asOfText MEMBER asOfText)
     Q_PROPERTY(QList<IPOMetricTile> tiles MEMBER tiles)
 public:
@@ -210,6 +222,7 @@ public:
 struct IPOLotCard
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoLotCard)
     Q_PROPERTY(bool hasTiers MEMBER hasTiers)
     Q_PROPERTY(IPOCardTable table MEMBER table)
 public:
@@ -221,6 +234,7 @@ public:
 struct IPOSubTile
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoSubTile)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString valueText MEMBER valueText)
     Q_PROPERTY(double fraction MEMBER fraction)
@@ -240,6 +254,7 @@ public:
 struct IPOSubscriptionCard
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoSubscriptionCard)
     Q_PROPERTY(QString asOfText MEMBER asOfText)
     Q_PROPERTY(bool hasFigures MEMBER hasFigures)
     Q_PROPERTY(QList<IPOSubTile> tiles MEMBER tiles)
@@ -255,6 +270,7 @@ public:
 struct IPOPeersCard
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoPeersCard)
     Q_PROPERTY(QString note MEMBER note)
     Q_PROPERTY(IPOCardTable table MEMBER table)
 public:
@@ -267,6 +283,7 @@ public:
 struct IPOLinkChip
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoLinkChip)
     Q_PROPERTY(QString title MEMBER title)
     Q_PROPERTY(QString address MEMBER address)
 public:
@@ -278,6 +295,7 @@ public:
 struct IPOAllotmentCard
 {
     Q_GADGET
+    QML_VALUE_TYPE(ipoAllotmentCard)
     Q_PROPERTY(QString registrarText MEMBER registrarText)
     Q_PROPERTY(QString leadManagersText MEMBER leadManagersText)
     Q_PROPERTY(bool hasStatusLink MEMBER hasStatusLink)

@@ -86,25 +86,24 @@ bool IPODetailPresenter::buildPage(std::optional<IPODetailPage> &page)
     return true;
 }
 
-QString IPODetailPresenter::phase() const
-{
-    return m_phase;
-}
-
 void IPODetailPresenter::updatePhase()
 {
-    QString phase = u"empty"_s;
+    Phase phase = Empty;
+    qint64 id = 0;
     if (m_model) {
-        if (const std::optional<IPODetail> &detail = m_model->selectedDetail())
-            phase = u"detail-"_s % QString::number(detail->id);
-        else if (m_model->isLoadingDetail())
-            phase = u"loading"_s;
-        else if (m_model->detailError())
-            phase = u"error"_s;
+        if (const std::optional<IPODetail> &detail = m_model->selectedDetail()) {
+            phase = Detail;
+            id = detail->id;
+        } else if (m_model->isLoadingDetail()) {
+            phase = Loading;
+        } else if (m_model->detailError()) {
+            phase = Error;
+        }
     }
-    if (phase == m_phase)
+    if (phase == m_phase && id == m_phaseID)
         return;
     m_phase = phase;
+    m_phaseID = id;
     emit phaseChanged();
 }
 

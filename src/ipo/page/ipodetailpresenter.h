@@ -7,12 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
 
 class IPOViewModel;
-Q_MOC_INCLUDE("ipo/ipoviewmodel.h")
 
 // The detail pane of the IPOs tab as its views draw it. Watches one view
 // model and builds the selected IPO's page again whenever the detail, its
@@ -22,10 +22,13 @@ Q_MOC_INCLUDE("ipo/ipoviewmodel.h")
 class IPODetailPresenter : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    Q_MOC_INCLUDE("ipo/ipoviewmodel.h")
     Q_PROPERTY(IPOViewModel *model READ model WRITE setModel NOTIFY modelChanged)
 
-    // What the pane shows: "detail-<id>", "loading", "error" or "empty".
-    Q_PROPERTY(QString phase READ phase NOTIFY phaseChanged)
+    // What the pane shows. phaseChanged also comes when the page's IPO
+    // changes within Detail: another IPO's page is a new view.
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(bool hasPage READ hasPage NOTIFY pageChanged)
     // The IPO of the page; a new one is a new page (0 without a page).
     Q_PROPERTY(qint64 pageID READ pageID NOTIFY pageChanged)
@@ -56,6 +59,9 @@ public:
     // Opens a web address with the system's handler; true when it did.
     using Opener = std::function<bool(const QUrl &)>;
 
+    enum Phase { Empty, Loading, Error, Detail };
+    Q_ENUM(Phase)
+
     // The program's presenter: links open with the desktop's handler.
     explicit IPODetailPresenter(QObject *parent = nullptr);
     explicit IPODetailPresenter(Opener opener, QObject *parent = nullptr);
@@ -63,7 +69,7 @@ public:
     IPOViewModel *model() const { return m_model; }
     void setModel(IPOViewModel *model);
 
-    QString phase() const;
+    Phase phase() const { return m_phase; }
     bool hasPage() const { return m_page.has_value(); }
     qint64 pageID() const { return m_page ? m_page->id : 0; }
     // The page shown; nothing without a detail.
@@ -126,7 +132,8 @@ private:
     Opener m_opener;
     QPointer<IPOViewModel> m_model;
     std::optional<IPODetailPage> m_page;
-    QString m_phase = QStringLiteral("empty");
+    Phase m_phase = Empty;
+    qint64 m_phaseID = 0; // the IPO of the Detail phase
     // What the page was built from, to skip building it again for nothing.
     std::optional<IPODetail> m_builtDetail;
     std::optional<IPOSummary> m_builtSummary;

@@ -23,7 +23,10 @@ Item {
         anchors.fill: parent
         active: frame.tint !== ""
         sourceComponent: CardGlow {
+            // Made by a Loader or a delegate: reaches the outer item by its id.
+            // qmllint disable unqualified
             color: Theme.tint(frame.tint)
+            // qmllint enable unqualified
         }
     }
     Rectangle {

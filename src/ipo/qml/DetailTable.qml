@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane.Ui
+import Orvane.Ipo
 
 // The one table look of the detail cards (day-wise premium, lot sizes,
 // financials, peers, use of proceeds): an optional header line, then the
@@ -8,7 +9,7 @@ import Orvane.Ui
 Column {
     id: table
     // An IPOCardTable from the detail presenter.
-    required property var table
+    required property ipoCardTable table
 
     Item {
         objectName: "tableHeader"
@@ -28,13 +29,13 @@ Column {
         model: table.table.rows
         delegate: TableLine {
             id: line
-            required property var modelData
+            required property ipoTableRow modelData
             required property int index
             objectName: "tableRow"
             width: table.width
             height: implicitHeight + (divider.visible ? 1 : 0)
             cells: modelData.cells
-            onBaseline: table.table.baseline
+            alignBaseline: table.table.baseline
             verticalPadding: table.table.rowPadding
 
             Rectangle {

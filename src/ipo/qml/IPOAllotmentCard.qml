@@ -1,13 +1,14 @@
 import QtQuick
 import Orvane.Ui
+import Orvane.Ipo
 
 // The registrar and lead managers, the allotment-status link once the
 // registrar opens it, and the issue's documents as link chips. Links open
 // outside the program, through the presenter, which checks each address.
 CardFrame {
     id: card
-    required property var allotment    // IPOAllotmentCard
-    required property var presenter
+    required property ipoAllotmentCard allotment
+    required property IPODetailPresenter presenter
 
     objectName: "allotmentCard"
 
@@ -97,17 +98,23 @@ CardFrame {
                 model: card.allotment.links
                 delegate: QuietPressButton {
                     id: chip
-                    required property var modelData
+                    required property ipoLinkChip modelData
                     required property int index
                     objectName: "documentLink"
                     Accessible.name: modelData.title
+                    // Made by a Loader or a delegate: reaches the outer item by its id.
+                    // qmllint disable unqualified
                     onClicked: card.presenter.openLink(chip.index)
+                    // qmllint enable unqualified
                     // Made when first wanted: a page has many chips.
                     Loader {
                         active: chip.hovered
                         sourceComponent: PlainToolTip {
                             visible: true
+                            // Made by a Loader or a delegate: reaches the outer item by its id.
+                            // qmllint disable unqualified
                             text: chip.modelData.address
+                            // qmllint enable unqualified
                         }
                     }
                     contentItem: Row {

@@ -2,11 +2,12 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
+import Orvane.Ipo
 
 // The timeline and the refund and exchange tiles.
 CardFrame {
     id: card
-    required property var timeline     // IPOTimelineCard
+    required property ipoTimelineCard timeline
 
     objectName: "datesCard"
     spacing: 16
@@ -25,7 +26,7 @@ CardFrame {
         Repeater {
             model: card.timeline.tiles
             delegate: MetricTile {
-                required property var modelData
+                required property ipoMetricTile modelData
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1

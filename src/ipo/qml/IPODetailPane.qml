@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane.Ui
+import Orvane.Ipo
 
 // The detail pane: the selected IPO's page, its loading view, its error or
 // the invitation to pick one. A change of what is shown cross-fades over
@@ -8,20 +9,20 @@ import Orvane.Ui
 // stays in place.
 Item {
     id: pane
-    required property var model        // IPOViewModel
-    required property var presenter    // IPODetailPresenter
+    required property IPOViewModel model
+    required property IPODetailPresenter presenter
 
-    readonly property string phase: presenter.phase
     // How long a new page waits before it scrolls to the launch option's card.
     property int anchorDelay: 400
     property Item current: null
 
-    onPhaseChanged: pane.show()
     Component.onCompleted: pane.show()
 
     // The page shown goes before its data does: it keeps what it drew.
     Connections {
         target: pane.presenter
+        // A new phase, or another IPO's page, brings its view.
+        function onPhaseChanged() { pane.show(); }
         function onPageLeaving() {
             if (pane.current)
                 pane.current.freeze();
@@ -29,16 +30,17 @@ Item {
     }
 
     function show() {
+        const phase = pane.presenter.phase;
         let component = emptyView;
-        if (pane.phase.startsWith("detail-"))
+        if (phase === IPODetailPresenter.Detail)
             component = pageView;
-        else if (pane.phase === "loading")
+        else if (phase === IPODetailPresenter.Loading)
             component = loadingView;
-        else if (pane.phase === "error")
+        else if (phase === IPODetailPresenter.Error)
             component = errorView;
         const fade = !Motion.reduceMotion;
         const old = pane.current;
-        pane.current = layer.createObject(pane, {phase: pane.phase, opacity: fade ? 0 : 1});
+        pane.current = layer.createObject(pane, {phase: phase, opacity: fade ? 0 : 1});
         pane.current.load(component);
         pane.current.opacity = 1;
         if (old)
@@ -49,7 +51,7 @@ Item {
         id: layer
         Item {
             id: holder
-            property string phase
+            property int phase
             property bool leaving: false
             objectName: "detailPaneLayer"
             anchors.fill: parent

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Orvane.Ui
+import Orvane.Ipo
 
 // The page of one IPO: its cards in a scrolling column. Made anew for each
 // IPO (a refreshed detail of the same IPO redraws this page in place). It
@@ -9,8 +10,8 @@ import Orvane.Ui
 // own, or once all its cards are made and drawn when that takes longer.
 Item {
     id: page
-    required property var presenter    // IPODetailPresenter
-    required property var model        // IPOViewModel
+    required property IPODetailPresenter presenter
+    required property IPOViewModel model
 
     property bool appeared: false
     // How far the page is made: 0 with its first frame (the top cards), then
@@ -166,7 +167,10 @@ Item {
                 timeline: page.timeline
             }
 
-            // The cards further down are made one per frame after it.
+            // The cards further down are made one per frame after it. Each
+            // slot's Loader (CardSlot.qml) makes its card, so these components
+            // cannot be bound to this file and reach `page` by its id.
+            // qmllint disable unqualified
             CardSlot {
                 pageStage: page.stage
                 stage: 1
@@ -232,6 +236,7 @@ Item {
                 anchorName: "allotment"
                 sourceComponent: IPOAllotmentCard { allotment: page.allotment; presenter: page.presenter }
             }
+            // qmllint enable unqualified
         }
     }
 }

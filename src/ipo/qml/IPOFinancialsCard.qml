@@ -2,12 +2,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
+import Orvane.Ipo
 
 // The company's financial table: unit and basis, growth pills, the periods
 // side by side and a footnote.
 CardFrame {
     id: card
-    required property var financials   // IPOFinancialsCard
+    required property ipoFinancialsCard financials
 
     objectName: "financialsCard"
 
@@ -31,7 +32,7 @@ CardFrame {
         Repeater {
             model: card.financials.growth
             delegate: Chip {
-                required property var modelData
+                required property ipoChip modelData
                 objectName: "growthPill"
                 text: modelData.text
                 colorKey: modelData.color

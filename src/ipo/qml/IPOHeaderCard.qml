@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
+import Orvane.Ipo
 
 // The first card of the page: the status strip, the company's name with its
 // chips, the spinner of a reload, the brief and the stale-copy line.
 CardFrame {
     id: card
-    required property var header      // IPOHeaderCard
+    required property ipoHeaderCard header
     required property string staleText
     required property bool loading
 
@@ -42,7 +43,7 @@ CardFrame {
                 Repeater {
                     model: card.header.chips
                     delegate: Chip {
-                        required property var modelData
+                        required property ipoChip modelData
                         objectName: "headerChip"
                         text: modelData.text
                         colorKey: modelData.color

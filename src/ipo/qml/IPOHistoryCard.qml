@@ -1,10 +1,11 @@
 import QtQuick
 import Orvane.Ui
+import Orvane.Ipo
 
 // The premium day by day, newest first (ten days at most).
 CardFrame {
     id: card
-    required property var history      // IPOCardTable
+    required property ipoCardTable history
 
     objectName: "historyCard"
     spacing: 10

@@ -2,12 +2,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
+import Orvane.Ipo
 
 // The issue facts and the present premium side by side.
 Item {
     id: block
     implicitHeight: row.implicitHeight
-    required property var issue        // IPOIssueCard
+    required property ipoIssueCard issue
 
     RowLayout {
         id: row

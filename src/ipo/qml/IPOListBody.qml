@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Orvane.Ui
+import Orvane.Ipo
 
 // The list pane below its header: the first load, its error with Retry, the
 // two empty states, or the IPO rows. The list shows the view model's
@@ -11,7 +12,7 @@ import Orvane.Ui
 // selected.
 Item {
     id: body
-    required property var model        // IPOViewModel
+    required property IPOViewModel model
 
     readonly property string phase: body.model.listState
     readonly property alias list: list

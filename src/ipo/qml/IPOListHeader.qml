@@ -3,13 +3,14 @@ import QtQuick
 import QtQuick.Controls.Basic as Basic
 import QtQuick.Layouts
 import Orvane.Ui
+import Orvane.Ipo
 
 // The head of the list pane: title and update stamp, the offline and feed
 // lines, the open and upcoming counts, the board picker, the listing-day menu
 // and the search field.
 Column {
     id: header
-    required property var model       // IPOViewModel
+    required property IPOViewModel model
     readonly property alias searchField: searchField
     // Set while a board change from the picker animates.
     property bool boardChanging: false

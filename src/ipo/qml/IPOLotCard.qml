@@ -1,10 +1,11 @@
 import QtQuick
 import Orvane.Ui
+import Orvane.Ipo
 
 // What one application costs in each investor segment.
 CardFrame {
     id: card
-    required property var lots         // IPOLotCard
+    required property ipoLotCard lots
 
     objectName: "lotCard"
 

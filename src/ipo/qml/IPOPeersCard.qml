@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
+import Orvane.Ipo
 
 // The company beside its listed peers, in the known ratio columns.
 CardFrame {
     id: card
-    required property var peers        // IPOPeersCard
+    required property ipoPeersCard peers
 
     objectName: "peersCard"
 

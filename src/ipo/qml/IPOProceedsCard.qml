@@ -1,11 +1,12 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
+import Orvane.Ipo
 
 // What the money raised is for, each object with its amount in crore.
 CardFrame {
     id: card
-    required property var proceeds     // IPOCardTable
+    required property ipoCardTable proceeds
 
     objectName: "proceedsCard"
 

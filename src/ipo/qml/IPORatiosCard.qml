@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
+import Orvane.Ipo
 
 // The key ratios as tiles, as many in a line as fit at 150 wide.
 CardFrame {
     id: card
-    required property var ratios       // IPORatiosCard
-    required property var presenter
+    required property ipoRatiosCard ratios
+    required property IPODetailPresenter presenter
 
     objectName: "ratiosCard"
 

@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
+import Orvane.Ipo
 
 // One IPO of the list: name and status, board, price and premium, dates,
 // listing day and subscription. The row is selected when its IPO is the view
 // model's selected one; hover and selection move with the snappy spring.
 Item {
     id: row
-    required property var model        // IPOViewModel
-    required property var ipoId
+    required property IPOViewModel model
+    required property real ipoId
     required property string name
     required property string board
     required property string priceText

@@ -2,11 +2,12 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Orvane.Ui
+import Orvane.Ipo
 
 // The live subscription: six tiles, or a placeholder before bidding opens.
 CardFrame {
     id: card
-    required property var subscription // IPOSubscriptionCard
+    required property ipoSubscriptionCard subscription
     // The part of the page on screen, in the page's coordinates.
     property real viewTop: 0
     property real viewBottom: 0

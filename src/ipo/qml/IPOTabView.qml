@@ -9,7 +9,7 @@ import Orvane.Ipo
 // "Search IPOs"; each time the tab shows with no list it asks for a load.
 Item {
     id: tab
-    required property var model        // IPOViewModel
+    required property IPOViewModel model
 
     readonly property alias presenter: presenter
     readonly property alias header: listHeader

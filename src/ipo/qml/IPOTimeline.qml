@@ -1,13 +1,14 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Orvane.Ui
+import Orvane.Ipo
 
 // Four stages on a track: Open, Close, Allotment, Listing, with each date
 // under its node. The fill runs to the last stage reached and grows in once,
 // when the timeline first shows (at once under reduce motion).
 Column {
     id: timeline
-    required property var card        // IPOTimelineCard
+    required property ipoTimelineCard card
     property bool drawn: false
     // Only the first appearance grows the fill; a refreshed detail moves it at once.
     property bool drawingIn: true
@@ -66,7 +67,7 @@ Column {
                 model: timeline.card.steps
                 delegate: Item {
                     id: column
-                    required property var modelData
+                    required property ipoTimelineStep modelData
                     width: timeline.width / 4
                     height: 18
                     Item {
@@ -115,7 +116,7 @@ Column {
             model: timeline.card.steps
             delegate: Column {
                 id: label
-                required property var modelData
+                required property ipoTimelineStep modelData
                 width: timeline.width / 4
                 spacing: 4
                 PlainText {

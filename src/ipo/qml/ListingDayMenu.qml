@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic as Basic
 import Orvane.Ui
+import Orvane.Ipo
 
 // The listing-day menu: "All dates", then (after a divider) each day that
 // IPOs of the chosen board list on, with its count. Choosing sets the view
@@ -10,7 +11,7 @@ import Orvane.Ui
 // Escape closes.
 Basic.Popup {
     id: menu
-    required property var model        // IPOViewModel
+    required property IPOViewModel model
 
     objectName: "listingMenu"
     padding: 5
@@ -128,7 +129,7 @@ Basic.Popup {
                 id: days
                 model: menu.model.listingDayOptions
                 delegate: Entry {
-                    required property var modelData
+                    required property listingDayOption modelData
                     required property int index
                     text: modelData.label
                     dayId: modelData.id

@@ -1,5 +1,6 @@
 import QtQuick
 import Orvane.Ui
+import Orvane.Ipo
 
 // One investor category's subscription: its name, its multiple and a bar
 // measured against the most subscribed category. The bar grows in once,
@@ -7,7 +8,7 @@ import Orvane.Ui
 // for an empty bar, it is drawn at its length at once.
 Rectangle {
     id: tile
-    required property var figures      // IPOSubTile
+    required property ipoSubTile figures
     property bool inView: false
     property bool filled: false
     property bool growing: false

@@ -1,17 +1,18 @@
 import QtQuick
 import Orvane.Ui
+import Orvane.Ipo
 
 // One line of a detail table: the first cell takes the width the others
 // leave and stands at the leading edge; the others keep their own widths at
 // the trailing edge, 8 apart. Each cell brings its text, colour, font and
 // width. Cells stand centred on the line, or on the first line's baseline
-// (`onBaseline`). On a narrow line the first cell keeps `leadMinimum` (its
+// (`alignBaseline`). On a narrow line the first cell keeps `leadMinimum` (its
 // text cut short at the end) and the figure columns narrow in proportion,
 // their figures shrinking to fit on one line: nothing leaves the line.
 Item {
     id: line
     required property var cells
-    property bool onBaseline: false
+    property bool alignBaseline: false
     property real horizontalPadding: 4
     property real verticalPadding: 8
     // The least width of the first cell, when its text is wider.
@@ -44,7 +45,7 @@ Item {
         id: lead
         objectName: "tableCellText"
         x: line.horizontalPadding
-        y: line.verticalPadding + (line.onBaseline ? 0 : (line.contentHeight - height) / 2)
+        y: line.verticalPadding + (line.alignBaseline ? 0 : (line.contentHeight - height) / 2)
         cell: line.first
         readonly property real minimumWidth: Math.min(implicitWidth, line.leadMinimum)
         width: Math.max(minimumWidth, Math.min(implicitWidth, line.width - 2 * line.horizontalPadding
@@ -58,7 +59,10 @@ Item {
         anchors.verticalCenter: lead.verticalCenter
         sourceComponent: Chip {
             objectName: "tableBadge"
+            // Made by a Loader or a delegate: reaches the outer item by its id.
+            // qmllint disable unqualified
             text: line.first.badge
+            // qmllint enable unqualified
             colorKey: "progressFill"
             fontSize: Theme.badgeSize
             horizontalPadding: 5
@@ -68,17 +72,20 @@ Item {
     Row {
         id: figureRow
         x: line.width - line.horizontalPadding - width
-        y: line.verticalPadding + (line.onBaseline ? lead.baselineOffset - figureBaseline : (line.contentHeight - height) / 2)
+        y: line.verticalPadding + (line.alignBaseline ? lead.baselineOffset - figureBaseline : (line.contentHeight - height) / 2)
         spacing: line.figureSpacing
         readonly property real figureBaseline: figures.count > 0 && figures.itemAt(0) ? figures.itemAt(0).baselineOffset : 0
         Repeater {
             id: figures
             model: line.figures
             delegate: Cell {
-                required property var modelData
+                required property ipoTableCell modelData
                 objectName: "tableCellText"
                 cell: modelData
+                // Made by a Loader or a delegate: reaches the outer item by its id.
+                // qmllint disable unqualified
                 width: modelData.width * line.figureScale
+                // qmllint enable unqualified
                 horizontalAlignment: Text.AlignRight
                 // A figure stays on one line, shrinking when its column narrows.
                 wrapMode: Text.NoWrap

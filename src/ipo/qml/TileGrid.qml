@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
+import Orvane.Ipo
 
 // Label-and-value tiles in equal columns, 10 apart, filled row by row; the
 // tiles of a row share its height, and a row of fewer tiles than columns
@@ -21,7 +23,7 @@ GridLayout {
     Component {
         id: factTile
         MetricTile {
-            required property var modelData
+            required property ipoMetricTile modelData
             objectName: "issueTile"
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -35,7 +37,7 @@ GridLayout {
     Component {
         id: ratioTile
         RatioTile {
-            required property var modelData
+            required property ipoMetricTile modelData
             objectName: "ratioTile"
             Layout.fillWidth: true
             Layout.fillHeight: true

@@ -9,7 +9,7 @@ import Orvane.Shell
 Item {
     id: status
     // HeaderText::UpdateStatus: visible, busy, isButton, text, tooltip.
-    required property var info
+    required property headerUpdateStatus info
     signal installRequested()
 
     // What is drawn: the phase's status, or while fading out the last one

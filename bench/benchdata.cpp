@@ -41,9 +41,17 @@ QList<CompanyResult> events(int eventCount, unsigned seed)
         if (ids.contains(id))
             continue;
         ids.insert(id);
-        CompanyResult event{id, symbol, name, day, u"Financial Results"_s, QString(), std::nullopt,
-                            qint64(d.month <= 3 ? (d.year - 1) * 100 + 12 : d.year * 100 + 3), std::nullopt,
-                            UnicodeText::lowercased(symbol), UnicodeText::lowercased(name)};
+        CompanyResult event{id,
+                            symbol,
+                            name,
+                            day,
+                            u"Financial Results"_s,
+                            QString(),
+                            std::nullopt,
+                            qint64(d.month <= 3 ? (d.year - 1) * 100 + 12 : d.year * 100 + 3),
+                            std::nullopt,
+                            UnicodeText::lowercased(symbol),
+                            UnicodeText::lowercased(name)};
         if (n % 7 == 0)
             event.otherPeriodKeys = QList<qint64>{202512};
         events.append(event);

@@ -62,8 +62,7 @@ bool add(const char *name, Prepare prepare, Setup setup)
 {
     registry().emplace(name, Entry{std::move(prepare), std::move(setup)});
     const std::string key = name;
-    benchmark::RegisterBenchmark((key + "/first_call").c_str(),
-                                 [key](benchmark::State &state) { measure(state, key); })
+    benchmark::RegisterBenchmark((key + "/first_call").c_str(), [key](benchmark::State &state) { measure(state, key); })
         ->UseManualTime()
         ->Iterations(iterations)
         ->Unit(benchmark::kMillisecond);

@@ -151,36 +151,38 @@ void BM_ReadAndParseDocument(benchmark::State &state)
 BENCHMARK(BM_ReadAndParseDocument)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The first read and parse of a fresh process, the floor of the first reload.
-const bool firstReadAndParse = FirstCall::add("BM_ReadAndParseDocument", [] { return setup().fileBytes(); },
-                                              [](const QByteArray &bytes) {
-    auto folder = std::make_shared<QTemporaryDir>();
-    const QString path = folder->path() + u"/events-v3.json"_s;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("the events file could not be written");
-    file.close();
-    return [folder, path] {
-        QFile events(path);
-        if (!events.open(QIODevice::ReadOnly))
-            qFatal("the events file did not open");
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(events.readAll()));
-    };
-});
+const bool firstReadAndParse = FirstCall::add(
+    "BM_ReadAndParseDocument", [] { return setup().fileBytes(); },
+    [](const QByteArray &bytes) {
+        auto folder = std::make_shared<QTemporaryDir>();
+        const QString path = folder->path() + u"/events-v3.json"_s;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("the events file could not be written");
+        file.close();
+        return [folder, path] {
+            QFile events(path);
+            if (!events.open(QIODevice::ReadOnly))
+                qFatal("the events file did not open");
+            benchmark::DoNotOptimize(QJsonDocument::fromJson(events.readAll()));
+        };
+    });
 
 // The first reload of a fresh process: its cache worker starts on the way.
-const bool firstReload = FirstCall::add("BM_ReloadEvents", [] { return setup().fileBytes(); },
-                                        [](const QByteArray &bytes) {
-    auto folder = std::make_shared<QTemporaryDir>();
-    QFile file(folder->path() + u"/events-v3.json"_s);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("the events file could not be written");
-    file.close();
-    auto cache = std::make_shared<DataCache>(folder->path(), std::make_shared<FixedClock>(fetchedAt));
-    return [folder, cache] {
-        auto loaded = QCoro::waitFor(cache->loadEvents());
-        if (!loaded || loaded->results.size() != eventCount)
-            qFatal("the events did not load");
-    };
-});
+const bool firstReload = FirstCall::add(
+    "BM_ReloadEvents", [] { return setup().fileBytes(); },
+    [](const QByteArray &bytes) {
+        auto folder = std::make_shared<QTemporaryDir>();
+        QFile file(folder->path() + u"/events-v3.json"_s);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("the events file could not be written");
+        file.close();
+        auto cache = std::make_shared<DataCache>(folder->path(), std::make_shared<FixedClock>(fetchedAt));
+        return [folder, cache] {
+            auto loaded = QCoro::waitFor(cache->loadEvents());
+            if (!loaded || loaded->results.size() != eventCount)
+                qFatal("the events did not load");
+        };
+    });
 
 } // namespace

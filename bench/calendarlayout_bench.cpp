@@ -114,7 +114,9 @@ struct Scratch
     QSet<QString> mainboard;
     QSet<QString> moved;
 
-    explicit Scratch(const QList<CompanyResult> &all) : events(all), moved(movedKeysOf(all))
+    explicit Scratch(const QList<CompanyResult> &all)
+        : events(all)
+        , moved(movedKeysOf(all))
     {
         for (const CompanyResult &event : events) {
             mainboard.insert(event.symbol);
@@ -148,11 +150,12 @@ void BM_LayoutFromScratch(benchmark::State &state)
 BENCHMARK(BM_LayoutFromScratch)->Apply(sizes);
 
 // The first rebuild of a fresh process, for 5,000 events.
-const bool firstLayout = FirstCall::add("BM_LayoutFromScratch", [] { return *Json::encode(events(5000)); },
-                                        [](const QByteArray &bytes) {
-    auto all = std::make_shared<QList<CompanyResult>>(*Json::decode<QList<CompanyResult>>(bytes));
-    auto scratch = std::make_shared<Scratch>(*all);
-    return [all, scratch] { scratch->rebuild(); };
-});
+const bool firstLayout = FirstCall::add(
+    "BM_LayoutFromScratch", [] { return *Json::encode(events(5000)); },
+    [](const QByteArray &bytes) {
+        auto all = std::make_shared<QList<CompanyResult>>(*Json::decode<QList<CompanyResult>>(bytes));
+        auto scratch = std::make_shared<Scratch>(*all);
+        return [all, scratch] { scratch->rebuild(); };
+    });
 
 } // namespace

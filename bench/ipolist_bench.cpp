@@ -1,10 +1,10 @@
 // The IPO list pipeline of one refresh: the two large list replies, the
 // subscription report and the premium report parsed, then merged.
 
-#include "ipo/list/ipolistmodel.h"
 #include "ipo/feed/ipolistparser.h"
 #include "ipo/feed/ipomerge.h"
 #include "ipo/feed/ipoparser.h"
+#include "ipo/list/ipolistmodel.h"
 
 #include <QAbstractItemModel>
 #include <QFile>

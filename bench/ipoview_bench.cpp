@@ -14,8 +14,8 @@
 #include "ipo/feed/ipodetailparser.h"
 #include "ipo/feed/ipofeed.h"
 #include "ipo/feed/ipolistparser.h"
-#include "ipo/ipomodule.h"
 #include "ipo/feed/ipoparser.h"
+#include "ipo/ipomodule.h"
 #include "ipo/ipoviewmodel.h"
 #include "platform/datacache.h"
 #include "ui/motion.h"
@@ -101,8 +101,8 @@ struct Tab
         clock = std::make_shared<FixedClock>(now());
         cache = std::make_shared<DataCache>(folder.path(), clock);
         QCoro::waitFor(cache->saveIPOs(longList(), now()));
-        for (const auto &[id, file] : {std::pair{mainboardID, "detail_3136_mainboard.json"},
-                                       std::pair{smeID, "detail_2978_sme.json"}}) {
+        for (const auto &[id, file] :
+             {std::pair{mainboardID, "detail_3136_mainboard.json"}, std::pair{smeID, "detail_2978_sme.json"}}) {
             IPODetail detail = IPOParser::parseDetail(fixture(file), {}, std::nullopt, now());
             QCoro::waitFor(cache->saveIPODetail(detail, now()));
         }
@@ -133,7 +133,10 @@ struct Tab
         root.reset();
         model.reset();
     }
-    bool ready() const { return root && model->items().size() == listSize; }
+    bool ready() const
+    {
+        return root && model->items().size() == listSize;
+    }
 
     void select(qint64 id)
     {
@@ -160,7 +163,10 @@ struct Tab
         }
     }
 
-    QQuickItem *find(const QString &name) const { return find(root.get(), name); }
+    QQuickItem *find(const QString &name) const
+    {
+        return find(root.get(), name);
+    }
     static QQuickItem *find(QQuickItem *item, const QString &name)
     {
         if (!item)
@@ -275,10 +281,10 @@ FirstCall::Setup firstSelect(bool motion)
     };
 }
 
-const bool firstSelectStill =
-    FirstCall::add("BM_SelectCachedIPO/motion:0", [] { return QByteArray(); }, firstSelect(false));
-const bool firstSelectMoving =
-    FirstCall::add("BM_SelectCachedIPO/motion:1", [] { return QByteArray(); }, firstSelect(true));
+const bool firstSelectStill = FirstCall::add(
+    "BM_SelectCachedIPO/motion:0", [] { return QByteArray(); }, firstSelect(false));
+const bool firstSelectMoving = FirstCall::add(
+    "BM_SelectCachedIPO/motion:1", [] { return QByteArray(); }, firstSelect(true));
 
 // The frames after the first one of a page, while its cards further down
 // are made one per frame: the slowest of them.
@@ -357,4 +363,3 @@ void BM_ScrollDetailPage(benchmark::State &state)
 BENCHMARK(BM_ScrollDetailPage)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 } // namespace
-

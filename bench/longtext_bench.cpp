@@ -42,8 +42,13 @@ void run(benchmark::State &state, QStringView piece, Work work)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-#define LONG_TEXT(name)                                                                                          \
-    BENCHMARK(name)->ArgName("units")->Arg(mebi)->Arg(10 * mebi)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)
+#define LONG_TEXT(name)                                                                                                \
+    BENCHMARK(name)                                                                                                    \
+        ->ArgName("units")                                                                                             \
+        ->Arg(mebi)                                                                                                    \
+        ->Arg(10 * mebi)                                                                                               \
+        ->Unit(benchmark::kMillisecond)                                                                                \
+        ->Complexity(benchmark::oN)
 
 // --- the notice rules ---------------------------------------------------
 
@@ -68,8 +73,7 @@ LONG_TEXT(BM_MovedFrom_HeldOn);
 
 void BM_MovedFrom_Cancellation(benchmark::State &state)
 {
-    run(state, u"cancellation of the board meeting ",
-        [](QStringView t) { return BoardMeetingRules::movedFrom(t); });
+    run(state, u"cancellation of the board meeting ", [](QStringView t) { return BoardMeetingRules::movedFrom(t); });
 }
 LONG_TEXT(BM_MovedFrom_Cancellation);
 

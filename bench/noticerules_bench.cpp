@@ -42,7 +42,10 @@ public:
     }
 
 private:
-    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_random); }
+    int pick(int lo, int hi)
+    {
+        return std::uniform_int_distribution<int>(lo, hi)(m_random);
+    }
     template <class List>
     const auto &any(const List &list)
     {
@@ -60,10 +63,10 @@ private:
 
     QString company()
     {
-        static const QStringList first{u"Bharat"_s, u"Sunrise"_s, u"Ganga"_s, u"Shree"_s, u"Vardhman"_s,
-                                       u"Apex"_s, u"Kaveri"_s, u"Nilgiri"_s, u"Trident"_s, u"Orient"_s};
-        static const QStringList second{u"Industries"_s, u"Finance"_s, u"Textiles"_s, u"Pharma"_s,
-                                        u"Infra Projects"_s, u"Chemicals"_s, u"Steel"_s, u"Foods"_s};
+        static const QStringList first{u"Bharat"_s, u"Sunrise"_s, u"Ganga"_s,   u"Shree"_s,   u"Vardhman"_s,
+                                       u"Apex"_s,   u"Kaveri"_s,  u"Nilgiri"_s, u"Trident"_s, u"Orient"_s};
+        static const QStringList second{u"Industries"_s,     u"Finance"_s,   u"Textiles"_s, u"Pharma"_s,
+                                        u"Infra Projects"_s, u"Chemicals"_s, u"Steel"_s,    u"Foods"_s};
         return any(first) + u' ' + any(second) + u" Limited"_s;
     }
 
@@ -80,9 +83,9 @@ private:
 
     static QString monthName(int month)
     {
-        static const QStringList names{u"January"_s, u"February"_s, u"March"_s,     u"April"_s,
-                                       u"May"_s,     u"June"_s,     u"July"_s,      u"August"_s,
-                                       u"September"_s, u"October"_s, u"November"_s, u"December"_s};
+        static const QStringList names{u"January"_s,   u"February"_s, u"March"_s,    u"April"_s,
+                                       u"May"_s,       u"June"_s,     u"July"_s,     u"August"_s,
+                                       u"September"_s, u"October"_s,  u"November"_s, u"December"_s};
         return names[month - 1];
     }
 
@@ -94,17 +97,13 @@ private:
         static const QStringList suffixes{u"st"_s, u"nd"_s, u"rd"_s, u"th"_s};
         switch (pick(0, 5)) {
         case 0: return monthName(d.month) + u' ' + QString::number(d.day) + u", "_s + QString::number(d.year);
-        case 1:
-            return u"%1-%2-%3"_s.arg(d.day, 2, 10, QChar(u'0')).arg(shortMonths[d.month - 1]).arg(d.year);
+        case 1: return u"%1-%2-%3"_s.arg(d.day, 2, 10, QChar(u'0')).arg(shortMonths[d.month - 1]).arg(d.year);
         case 2:
             return QString::number(d.day) + suffixes[std::min(d.day, 4) - 1] + u' ' + monthName(d.month) + u", "_s
                    + QString::number(d.year);
-        case 3:
-            return u"%1/%2/%3"_s
-                .arg(d.day, 2, 10, QChar(u'0'))
-                .arg(d.month, 2, 10, QChar(u'0'))
-                .arg(d.year);
-        case 4: return u"Monday, "_s + QString::number(d.day) + u' ' + monthName(d.month) + u' ' + QString::number(d.year);
+        case 3: return u"%1/%2/%3"_s.arg(d.day, 2, 10, QChar(u'0')).arg(d.month, 2, 10, QChar(u'0')).arg(d.year);
+        case 4:
+            return u"Monday, "_s + QString::number(d.day) + u' ' + monthName(d.month) + u' ' + QString::number(d.year);
         default: return QString::number(d.day) + u' ' + monthName(d.month) + u' ' + QString::number(d.year);
         }
     }
@@ -112,7 +111,7 @@ private:
     QString quarterEnd()
     {
         static const QStringList ends{u"September 30, 2026"_s, u"30th June, 2026"_s, u"March 31, 2026"_s,
-                                      u"31st December 2025"_s, u"30.09.2026"_s, u"June 2026"_s};
+                                      u"31st December 2025"_s, u"30.09.2026"_s,      u"June 2026"_s};
         return any(ends);
     }
 
@@ -123,9 +122,11 @@ private:
         switch (pick(0, 9)) {
         case 0:
             return {u"Board Meeting Rescheduled"_s,
-                    sym + u" : "_s + written(day()) + u" : The Company has informed the Exchange that a Board meeting to be held on "_s
+                    sym + u" : "_s + written(day())
+                        + u" : The Company has informed the Exchange that a Board meeting to be held on "_s
                         + written(day()) + u" has been re-scheduled. Further, the meeting will be held on "_s
-                        + written(day()) + u", to consider the financial results for the quarter ended "_s + quarterEnd()};
+                        + written(day()) + u", to consider the financial results for the quarter ended "_s
+                        + quarterEnd()};
         case 1:
         case 2:
             return {u"Financial Results"_s,
@@ -156,12 +157,14 @@ private:
                     u"To consider and approve raising of funds by way of issue of equity shares through Qualified "
                     u"Institutions Placement or any other permissible mode."_s};
         case 8:
-            return {u"Buyback"_s, u"To consider a proposal for Buyback of fully paid-up equity shares of the Company."_s};
+            return {u"Buyback"_s,
+                    u"To consider a proposal for Buyback of fully paid-up equity shares of the Company."_s};
         default:
             return {u"Financial Results"_s,
                     u"Board meeting to be held on "_s + written(day())
                         + u" to consider and approve the financial results for the period ended "_s + quarterEnd()
-                        + u". Trading window shall remain closed from "_s + written(day()) + u" till 48 hours after "
+                        + u". Trading window shall remain closed from "_s + written(day())
+                        + u" till 48 hours after "
                           u"the declaration of results."_s};
         }
     }
@@ -194,8 +197,8 @@ void setCounters(benchmark::State &state, qsizetype count)
 {
     state.SetItemsProcessed(int64_t(state.iterations()) * count);
     // Seconds per notice, shown as time.
-    state.counters["per_notice"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate
-                                                                         | benchmark::Counter::kInvert);
+    state.counters["per_notice"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_ClassifyNotices(benchmark::State &state)
@@ -209,11 +212,12 @@ void BM_ClassifyNotices(benchmark::State &state)
 BENCHMARK(BM_ClassifyNotices)->ArgName("notices")->Arg(1000)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // The first 5,000 notices of a fresh process, patterns compiled on the way.
-const bool firstClassify = FirstCall::add("BM_ClassifyNotices", [] { return QByteArray(); },
-                                          [](const QByteArray &) {
-    const QList<Notice> all = notices();
-    return [all] { benchmark::DoNotOptimize(classify(all)); };
-});
+const bool firstClassify = FirstCall::add(
+    "BM_ClassifyNotices", [] { return QByteArray(); },
+    [](const QByteArray &) {
+        const QList<Notice> all = notices();
+        return [all] { benchmark::DoNotOptimize(classify(all)); };
+    });
 
 // The three operations alone, to see where the time goes.
 void BM_MovedFrom(benchmark::State &state)

@@ -39,8 +39,8 @@ QByteArray makeReply(int count, bool distinct)
         const QString purposes[] = {u"Financial Results"_s, u"Financial Results/Dividend"_s,
                                     u"Fund Raising"_s,      u"Other business matters"_s,
                                     u"Dividend"_s,          u"Financial Results/Other business matters"_s};
-        const QString industries[] = {u"Banks"_s, u"IT - Software"_s, u"Pharmaceuticals"_s, u"Auto Ancillaries"_s,
-                                      u"Finance"_s, u"Chemicals"_s, u"Realty"_s, u"Textiles"_s};
+        const QString industries[] = {u"Banks"_s,   u"IT - Software"_s, u"Pharmaceuticals"_s, u"Auto Ancillaries"_s,
+                                      u"Finance"_s, u"Chemicals"_s,     u"Realty"_s,          u"Textiles"_s};
         const QString quarterEnds[] = {u"December 31, 2025"_s, u"March 31, 2026"_s, u"June 30, 2026"_s};
         const QString standard[] = {
             u"To consider and approve the financial results for the period ended "_s,
@@ -65,9 +65,8 @@ QByteArray makeReply(int count, bool distinct)
             const int kind = pick(100);
             if (kind < 5) {
                 description = company + u" has informed the Exchange that the Board meeting to be held on "_s
-                              + spelled.format(ist.addingDays(day, -3 - pick(10)))
-                              + u" has been rescheduled to "_s + spelled.format(day)
-                              + u" to consider the financial results for the quarter ended "_s
+                              + spelled.format(ist.addingDays(day, -3 - pick(10))) + u" has been rescheduled to "_s
+                              + spelled.format(day) + u" to consider the financial results for the quarter ended "_s
                               + quarterEnds[pick(3)] + u"."_s;
             } else if (kind < 25) {
                 description = company + u" has informed the Exchange that a meeting of the Board of Directors "_s
@@ -170,16 +169,16 @@ BENCHMARK(BM_DecodeOnly)->Apply(sizes);
 BENCHMARK(BM_BuildOnly)->Apply(sizes);
 
 // The first reply a fresh process reads: 5,000 rows, every wording different.
-const bool firstDecode = FirstCall::add("BM_DecodeAndBuild", [] { return calendarReply(5000, true); },
-                                       [](const QByteArray &bytes) {
-    return [bytes] {
-        const auto rows = NSEService::decodeEventRows(bytes);
-        benchmark::DoNotOptimize(NSEService::buildBatch(*rows));
-    };
-});
+const bool firstDecode = FirstCall::add(
+    "BM_DecodeAndBuild", [] { return calendarReply(5000, true); },
+    [](const QByteArray &bytes) {
+        return [bytes] {
+            const auto rows = NSEService::decodeEventRows(bytes);
+            benchmark::DoNotOptimize(NSEService::buildBatch(*rows));
+        };
+    });
 
 // The floor of that first reply: the first parse of the same bytes.
-const bool firstFloor = FirstCall::add("BM_JsonFloor", [] { return calendarReply(5000, true); },
-                                       [](const QByteArray &bytes) {
-    return [bytes] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes)); };
-});
+const bool firstFloor = FirstCall::add(
+    "BM_JsonFloor", [] { return calendarReply(5000, true); },
+    [](const QByteArray &bytes) { return [bytes] { benchmark::DoNotOptimize(QJsonDocument::fromJson(bytes)); }; });

@@ -131,7 +131,10 @@ public:
         m_thread.wait();
     }
 
-    QString origin() const { return m_origin; }
+    QString origin() const
+    {
+        return m_origin;
+    }
 
 private:
     // The notices from_date…to_date, both "dd-MM-yyyy"; made once per range.

@@ -76,7 +76,10 @@ ResultsPage { width: 1100; height: 760 }
         root.reset();
         model.reset();
     }
-    bool ready() const { return root && model->results().size() == BenchData::eventCount; }
+    bool ready() const
+    {
+        return root && model->results().size() == BenchData::eventCount;
+    }
 
     QTemporaryDir folder;
     std::shared_ptr<FixedClock> clock;
@@ -154,17 +157,17 @@ FirstCall::Setup firstUse(void (*use)(Page &))
     };
 }
 
-const bool firstKeystroke = FirstCall::add("BM_FrameAfterSearchKeystroke/0", [] { return QByteArray(); },
-                                           firstUse([](Page &page) {
-    page.model->setSearchQuery(u"in"_s);
-    page.model->updateSearchMatches(u"in"_s);
-    benchmark::DoNotOptimize(page.window.grabWindow());
-}));
+const bool firstKeystroke = FirstCall::add(
+    "BM_FrameAfterSearchKeystroke/0", [] { return QByteArray(); }, firstUse([](Page &page) {
+        page.model->setSearchQuery(u"in"_s);
+        page.model->updateSearchMatches(u"in"_s);
+        benchmark::DoNotOptimize(page.window.grabWindow());
+    }));
 
-const bool firstMonthChange = FirstCall::add("BM_FrameAfterMonthChange", [] { return QByteArray(); },
-                                             firstUse([](Page &page) {
-    page.model->shiftMonth(1);
-    benchmark::DoNotOptimize(page.window.grabWindow());
-}));
+const bool firstMonthChange = FirstCall::add(
+    "BM_FrameAfterMonthChange", [] { return QByteArray(); }, firstUse([](Page &page) {
+        page.model->shiftMonth(1);
+        benchmark::DoNotOptimize(page.window.grabWindow());
+    }));
 
 } // namespace

@@ -25,8 +25,10 @@ void BM_SelfTestRun(benchmark::State &state)
 BENCHMARK(BM_SelfTestRun)->Unit(benchmark::kMillisecond);
 
 // The same run as the first thing a fresh process does.
-const bool firstRun = FirstCall::add("BM_SelfTestRun", [] { return QByteArray(); }, [](const QByteArray &) {
-    return [] { benchmark::DoNotOptimize(SelfTest::run(fixtures(), {}, [](const QString &) {})); };
-});
+const bool firstRun = FirstCall::add(
+    "BM_SelfTestRun", [] { return QByteArray(); },
+    [](const QByteArray &) {
+        return [] { benchmark::DoNotOptimize(SelfTest::run(fixtures(), {}, [](const QString &) {})); };
+    });
 
 } // namespace

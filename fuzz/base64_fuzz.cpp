@@ -42,8 +42,8 @@ std::optional<QByteArray> reference(QByteArrayView text)
             if (values[i] < 0)
                 return std::nullopt;
         }
-        const quint32 group = quint32(values[0]) << 18 | quint32(values[1]) << 12 | quint32(values[2]) << 6
-                              | quint32(values[3]);
+        const quint32 group =
+            quint32(values[0]) << 18 | quint32(values[1]) << 12 | quint32(values[2]) << 6 | quint32(values[3]);
         if ((padding == 1 && (group & 0xFF) != 0) || (padding == 2 && (group & 0xFFFF) != 0))
             return std::nullopt;
         out.append(char(group >> 16));

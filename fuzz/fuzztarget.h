@@ -59,17 +59,17 @@ inline void check(bool holds, const char *promise)
 } // namespace Fuzz
 
 #ifdef ORVANE_LIBFUZZER
-#define ORVANE_FUZZ_TARGET(name)                                                                                   \
-    static void orvaneFuzz_##name(const uint8_t *data, size_t size);                                               \
-    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)                                        \
-    {                                                                                                              \
-        orvaneFuzz_##name(data, size);                                                                             \
-        return 0;                                                                                                  \
-    }                                                                                                              \
+#define ORVANE_FUZZ_TARGET(name)                                                                                       \
+    static void orvaneFuzz_##name(const uint8_t *data, size_t size);                                                   \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)                                            \
+    {                                                                                                                  \
+        orvaneFuzz_##name(data, size);                                                                                 \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
     static void orvaneFuzz_##name(const uint8_t *data, size_t size)
 #else
-#define ORVANE_FUZZ_TARGET(name)                                                                                   \
-    static void orvaneFuzz_##name(const uint8_t *data, size_t size);                                               \
-    static const Fuzz::Registration orvaneFuzzRegistration_##name(#name, &orvaneFuzz_##name);                      \
+#define ORVANE_FUZZ_TARGET(name)                                                                                       \
+    static void orvaneFuzz_##name(const uint8_t *data, size_t size);                                                   \
+    static const Fuzz::Registration orvaneFuzzRegistration_##name(#name, &orvaneFuzz_##name);                          \
     static void orvaneFuzz_##name(const uint8_t *data, size_t size)
 #endif

@@ -1,7 +1,7 @@
 // The property-list reader, which reads the bundle's Info.plist at start.
 
-#include "platform/plistreader.h"
 #include "fuzztarget.h"
+#include "platform/plistreader.h"
 
 ORVANE_FUZZ_TARGET(plist)
 {

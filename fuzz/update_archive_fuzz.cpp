@@ -33,8 +33,7 @@ ORVANE_FUZZ_TARGET(update_archive)
     const ArchiveUnpacker::Outcome outcome = ArchiveUnpacker::unpack(archive, dest);
     const QStringList beside =
         QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    Fuzz::check(beside == QStringList({u"dest"_s, u"update.zip"_s}),
-                "something was written beside the destination");
+    Fuzz::check(beside == QStringList({u"dest"_s, u"update.zip"_s}), "something was written beside the destination");
     Fuzz::check(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                     == QStringList{u"run"_s},
                 "something was written beside the work folder");

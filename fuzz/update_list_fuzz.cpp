@@ -42,8 +42,8 @@ ORVANE_FUZZ_TARGET(update_list)
     changed[qsizetype(bit / 8)] = char(changed[qsizetype(bit / 8)] ^ (1 << (bit % 8)));
     Fuzz::check(signatureRefused(list, changed.toBase64()), "a signature with one bit changed passes");
 
-    static const QByteArray fixedList = QByteArrayLiteral(
-        R"({"schema":1,"mac":{"build":2,"version":"1.1","url":"Orvane-2.zip","sha256":")"
-        R"(0000000000000000000000000000000000000000000000000000000000000000","size":1}})");
+    static const QByteArray fixedList =
+        QByteArrayLiteral(R"({"schema":1,"mac":{"build":2,"version":"1.1","url":"Orvane-2.zip","sha256":")"
+                          R"(0000000000000000000000000000000000000000000000000000000000000000","size":1}})");
     Fuzz::check(signatureRefused(fixedList, list), "an outside signature text passes for a list it was not made for");
 }

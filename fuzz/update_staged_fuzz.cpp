@@ -24,8 +24,7 @@ ORVANE_FUZZ_TARGET(update_staged)
     if (!staged)
         return;
     Fuzz::check(staged->liesWhereStagingPutsIt(support.path()), "a staged bundle outside the support folder is read");
-    const QString prefix = QDir::cleanPath(support.path()) + u"/"_s + QString::number(staged->build)
-                           + u"/app/"_s;
+    const QString prefix = QDir::cleanPath(support.path()) + u"/"_s + QString::number(staged->build) + u"/app/"_s;
     Fuzz::check(staged->appPath.startsWith(prefix) && !staged->appPath.mid(prefix.size()).contains(u'/'),
                 "a staged bundle is not one entry of its build's app folder");
     staged->save(support.path());

@@ -113,12 +113,9 @@ int main(int argc, char **argv)
     const QStringList given = arguments(argc, argv);
     const Decision decision = decide(given);
     switch (decision.mode) {
-    case Decision::Mode::selfTest:
-        return runSelfTest(argc, argv, decision);
-    case Decision::Mode::verifyUpdate:
-        return runVerifier(argc, argv, decision);
-    case Decision::Mode::desktop:
-        break;
+    case Decision::Mode::selfTest: return runSelfTest(argc, argv, decision);
+    case Decision::Mode::verifyUpdate: return runVerifier(argc, argv, decision);
+    case Decision::Mode::desktop: break;
     }
     return runDesktop(argc, argv, given);
 }

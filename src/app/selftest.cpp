@@ -7,13 +7,13 @@
 #include "foundation/numbertext.h"
 #include "ipo/feed/ipobrief.h"
 #include "ipo/feed/ipodetailparser.h"
-#include "ipo/ipofreshness.h"
 #include "ipo/feed/ipogmphistoryparser.h"
 #include "ipo/feed/ipogmpparser.h"
 #include "ipo/feed/ipolistparser.h"
 #include "ipo/feed/ipomerge.h"
 #include "ipo/feed/ipoparser.h"
 #include "ipo/feed/iposubscriptionparser.h"
+#include "ipo/ipofreshness.h"
 #include "platform/localfile.h"
 #include "records/dataserviceerror.h"
 #include "results/boardmeetingrules.h"
@@ -61,7 +61,8 @@ struct DayComponents
     static constexpr auto fields()
     {
         return std::make_tuple(Record::field("year", &DayComponents::year),
-                               Record::field("month", &DayComponents::month), Record::field("day", &DayComponents::day));
+                               Record::field("month", &DayComponents::month),
+                               Record::field("day", &DayComponents::day));
     }
 };
 
@@ -136,8 +137,7 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
     for (const QString &path : extra)
         t.explore(path);
 
-    t.print(QString::number(t.m_passes) + u" checks passed, "_s + QString::number(t.m_failures)
-            + u" failed"_s);
+    t.print(QString::number(t.m_passes) + u" checks passed, "_s + QString::number(t.m_failures) + u" failed"_s);
     return t.m_failures == 0;
 }
 
@@ -146,14 +146,11 @@ bool SelfTest::run(const QString &fixturesFolder, const QStringList &extra, cons
 
 void SelfTest::text()
 {
-    equal(u"entities"_s,
-          HTMLText::decodeEntities(u"A&rsquo;s &amp; B&#8377;5 caf&eacute; &ndash; &#x20B9; &unknown;"),
+    equal(u"entities"_s, HTMLText::decodeEntities(u"A&rsquo;s &amp; B&#8377;5 caf&eacute; &ndash; &#x20B9; &unknown;"),
           u"A\u2019s & B\u20b95 caf\u00e9 \u2013 \u20b9 &unknown;"_s);
-    equal(u"strip"_s, HTMLText::strip(u"<p>Tata&nbsp;&amp; Sons<br/>Ltd.</p>"),
-          u"Tata & Sons Ltd."_s);
+    equal(u"strip"_s, HTMLText::strip(u"<p>Tata&nbsp;&amp; Sons<br/>Ltd.</p>"), u"Tata & Sons Ltd."_s);
     equal(u"strip closes the gap a tag leaves before punctuation"_s,
-          HTMLText::strip(u"on <b>June 23, 2004</b>, Matangi <i>Rubber</i>."),
-          u"on June 23, 2004, Matangi Rubber."_s);
+          HTMLText::strip(u"on <b>June 23, 2004</b>, Matangi <i>Rubber</i>."), u"on June 23, 2004, Matangi Rubber."_s);
 
     check(u"web link https"_s, HTMLText::webURL(QString(u"https://"_s + exampleHost + u"/a")).has_value());
     bool refused = true;
@@ -171,8 +168,8 @@ void SelfTest::text()
         "its flaps and tubes are used in commercial vehicles such as trucks, buses and heavy utility vehicles across "
         "the whole of the country. The Company operates through three models."_s;
     const QString brief = IPOParser::brief(longDescription, 320);
-    check(u"brief ends at a sentence"_s,
-          brief.endsWith(u"in three states.") || brief.endsWith(u"of the country."), [&] { return brief; });
+    check(u"brief ends at a sentence"_s, brief.endsWith(u"in three states.") || brief.endsWith(u"of the country."),
+          [&] { return brief; });
     equal(u"brief keeps short text"_s, IPOParser::brief(u"Short one.", 320), u"Short one."_s);
 
     equal(u"money whole"_s, IPOParser::rupees(34), u"\u20b934"_s);
@@ -209,8 +206,7 @@ void SelfTest::updates()
         const QByteArray der = key->signature(list);
         return der.isEmpty() ? QByteArray() : der.toBase64();
     };
-    const std::optional<P256::PublicKey> verifying =
-        key1 ? std::optional(key1->publicKey()) : std::nullopt;
+    const std::optional<P256::PublicKey> verifying = key1 ? std::optional(key1->publicKey()) : std::nullopt;
 
     enum class Outcome { entry, none, threw };
     struct Result
@@ -234,26 +230,22 @@ void SelfTest::updates()
     const QByteArray signatureA = sign(key1, listA);
 
     const Result good = verify(listA, signatureA);
-    equal(u"signed update list is accepted"_s,
-          good.entry ? std::optional<qint64>(good.entry->build) : std::nullopt, std::optional<qint64>(7));
+    equal(u"signed update list is accepted"_s, good.entry ? std::optional<qint64>(good.entry->build) : std::nullopt,
+          std::optional<qint64>(7));
 
     QByteArray changed = listA;
     changed[changed.size() / 2] = char(changed[changed.size() / 2] ^ 1);
     check(u"a changed update list is refused"_s, verify(changed, signatureA).outcome == Outcome::threw);
 
-    check(u"a list signed by another key is refused"_s,
-          verify(listA, sign(key2, listA)).outcome == Outcome::threw);
+    check(u"a list signed by another key is refused"_s, verify(listA, sign(key2, listA)).outcome == Outcome::threw);
 
     check(u"a missing or garbled signature is refused"_s,
           verify(listA, QByteArrayLiteral("not a signature")).outcome == Outcome::threw
               && verify(listA, QByteArray()).outcome == Outcome::threw);
 
-    check(u"a newer list format is left alone"_s,
-          verify(listB, sign(key1, listB)).outcome != Outcome::entry);
-    check(u"a list without a Mac build means no update"_s,
-          verify(listC, sign(key1, listC)).outcome != Outcome::entry);
-    check(u"a list with a broken checksum is refused"_s,
-          verify(listD, sign(key1, listD)).outcome == Outcome::threw);
+    check(u"a newer list format is left alone"_s, verify(listB, sign(key1, listB)).outcome != Outcome::entry);
+    check(u"a list without a Mac build means no update"_s, verify(listC, sign(key1, listC)).outcome != Outcome::entry);
+    check(u"a list with a broken checksum is refused"_s, verify(listD, sign(key1, listD)).outcome == Outcome::threw);
 
     const QString &host = exampleHost;
     const QList<std::pair<QString, bool>> addresses{
@@ -286,22 +278,17 @@ namespace {
 QString plainText(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
+    case QJsonValue::String: return value.toString();
     case QJsonValue::Double: {
         const double number = value.toDouble();
         const qint64 whole = value.toInteger(0);
         return double(whole) == number && whole == value.toInteger(1) ? QString::number(whole)
-                                                                       : NumberText::shortest(number);
+                                                                      : NumberText::shortest(number);
     }
-    case QJsonValue::Bool:
-        return value.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return QString();
+    case QJsonValue::Bool: return value.toBool() ? u"true"_s : u"false"_s;
+    case QJsonValue::Array: return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object: return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default: return QString();
     }
 }
 
@@ -345,8 +332,8 @@ QString dayText(const BoardMeetingRules::Day &day)
     return QString::asprintf("%04d-%02d-%02d", day.year, day.month, day.day);
 }
 
-NSEEventDTO notice(const char16_t *symbol, const char16_t *company, const char16_t *purpose, const char16_t *description,
-                   const char16_t *date)
+NSEEventDTO notice(const char16_t *symbol, const char16_t *company, const char16_t *purpose,
+                   const char16_t *description, const char16_t *date)
 {
     NSEEventDTO row;
     row.symbol = QString::fromUtf16(symbol);
@@ -397,8 +384,7 @@ void SelfTest::boardMeetings(const QByteArray &cases)
         const QJsonValue expectResult = c.value(u"expect_is_result");
         const QJsonValue expectMoved = c.value(u"expect_moved_from");
         const bool agrees =
-            isResult == (expectResult.isBool() && expectResult.toBool())
-            && key == wholeMember(c, u"expect_period_key")
+            isResult == (expectResult.isBool() && expectResult.toBool()) && key == wholeMember(c, u"expect_period_key")
             && BoardMeetingRules::fallbackKey(numbers[0], numbers[1], numbers[2])
                    == wholeMember(c, u"expect_fallback_key").value_or(-1)
             && movedText == (expectMoved.isString() ? std::optional(expectMoved.toString()) : std::nullopt);
@@ -406,23 +392,23 @@ void SelfTest::boardMeetings(const QByteArray &cases)
             continue;
         ++differing;
         if (differing <= 5)
-            print(u"      "_s + plainText(c.value(u"symbol")) + u' '
-                  + plainText(c.value(u"date")) + u": key "_s + Record::render(key)
-                  + u" moved "_s + movedText.value_or(u"nil"_s) + u" | "_s
+            print(u"      "_s + plainText(c.value(u"symbol")) + u' ' + plainText(c.value(u"date")) + u": key "_s
+                  + Record::render(key) + u" moved "_s + movedText.value_or(u"nil"_s) + u" | "_s
                   + leadingCharacters(description, 110));
     }
-    check(u"board meeting notices: "_s + QString::number(array.size())
-              + u" real rows read the same as the reference"_s,
+    check(u"board meeting notices: "_s + QString::number(array.size()) + u" real rows read the same as the reference"_s,
           differing == 0, [&]() -> QString { return QString::number(differing) + u" differ"_s; });
 
     const QList<NSEEventDTO> notices{
         notice(u"ABC", u"ABC Ltd", u"Financial Results",
-               u"To consider and approve the financial results for the period ended September 30, 2026", u"12-Oct-2026"),
-        notice(u"ABC", u"ABC Ltd", u"Financial Results",
-               u"ABC : 15-Oct-2026 : The Company has informed the Exchange that a Board meeting to be held on October 12, "
-               u"2026 has been re-scheduled. Further, the meeting will be held on October 15, 2026, to consider the "
-               u"financial results for the quarter ended September 30, 2026",
-               u"15-Oct-2026"),
+               u"To consider and approve the financial results for the period ended September 30, 2026",
+               u"12-Oct-2026"),
+        notice(
+            u"ABC", u"ABC Ltd", u"Financial Results",
+            u"ABC : 15-Oct-2026 : The Company has informed the Exchange that a Board meeting to be held on October 12, "
+            u"2026 has been re-scheduled. Further, the meeting will be held on October 15, 2026, to consider the "
+            u"financial results for the quarter ended September 30, 2026",
+            u"15-Oct-2026"),
         notice(u"XYZ", u"XYZ Ltd", u"Other business matters",
                u"To consider and approve the Unaudited Financial Results for the Quarter ended 30th June 2026",
                u"22-Jul-2026"),
@@ -434,15 +420,14 @@ void SelfTest::boardMeetings(const QByteArray &cases)
     for (const CompanyResult &result : batch.results)
         ids.append(result.id);
     equal(u"results kept before the moved filter"_s, ids,
-          QList<QString>{u"XYZ|2026-07-22"_s, u"ABC|2026-10-12"_s,
-                         u"ABC|2026-10-15"_s});
+          QList<QString>{u"XYZ|2026-07-22"_s, u"ABC|2026-10-12"_s, u"ABC|2026-10-15"_s});
     equal(u"period from the notice"_s,
           batch.results.isEmpty() ? std::nullopt : std::optional<qint64>(batch.results.first().periodKey),
           std::optional<qint64>(202606));
 
-    const NSEEventDTO first = notice(u"TWO", u"Two Ltd", u"Financial Results",
-                                     u"To consider and approve the financial results for the period ended June 30, 2026",
-                                     u"21-Oct-2026");
+    const NSEEventDTO first =
+        notice(u"TWO", u"Two Ltd", u"Financial Results",
+               u"To consider and approve the financial results for the period ended June 30, 2026", u"21-Oct-2026");
     const NSEEventDTO second = notice(
         u"TWO", u"Two Ltd", u"Financial Results",
         u"To consider and approve the financial results for the period ended September 30, 2026", u"21-Oct-2026");
@@ -501,9 +486,8 @@ void SelfTest::explore(const QString &path)
     for (qsizetype i = 0; i < std::min<qsizetype>(4, periods.size()); ++i)
         shown.append(QString::number(periods[i].first) + u": "_s + QString::number(periods[i].second));
 
-    print(name + u": "_s + QString::number(rows->size()) + u" rows, "_s
-          + QString::number(batch.results.size()) + u" results, "_s
-          + QString::number(batch.results.size() - kept) + u" moved away, companies by period "_s
+    print(name + u": "_s + QString::number(rows->size()) + u" rows, "_s + QString::number(batch.results.size())
+          + u" results, "_s + QString::number(batch.results.size() - kept) + u" moved away, companies by period "_s
           + Record::render(shown));
 }
 
@@ -529,8 +513,8 @@ void SelfTest::quarters()
     equal(u"fiscal label"_s, options[3].fiscalLabel(), u"FY 2025-26"_s);
     equal(u"reporting quarter in April"_s, ResultQuarter::reporting(indiaMorning(2027, 4, 15), ist).label(),
           u"Q4 FY27 \u00b7 Jan\u2013Mar 2027"_s);
-    equal(u"reporting quarter on 1 January"_s,
-          qint64(ResultQuarter::reporting(indiaMorning(2027, 1, 1), ist).id()), qint64(202612));
+    equal(u"reporting quarter on 1 January"_s, qint64(ResultQuarter::reporting(indiaMorning(2027, 1, 1), ist).id()),
+          qint64(202612));
 
     std::optional<DayComponents> start;
     if (const auto date = options[1].reportingStart(ist)) {
@@ -541,8 +525,7 @@ void SelfTest::quarters()
           std::optional<DayComponents>(DayComponents{2026, 10, 1}));
 
     equal(u"year window in December"_s, IPOParser::listYears(december), QList<int>{2026, 2027});
-    equal(u"year window in January"_s, IPOParser::listYears(indiaMorning(2027, 1, 10)),
-          QList<int>{2027, 2026});
+    equal(u"year window in January"_s, IPOParser::listYears(indiaMorning(2027, 1, 10)), QList<int>{2027, 2026});
     equal(u"year window in June"_s, IPOParser::listYears(indiaMorning(2026, 6, 10)), QList<int>{2026});
 }
 
@@ -579,19 +562,16 @@ void SelfTest::lists(const QByteArray &report, const QByteArray &main, const QBy
     equal(u"GMP percent"_s, matangi ? matangi->percentText : OptText(), OptText(u"19.77%"_s));
     equal(u"GMP estimated listing"_s, matangi ? matangi->estimatedListing : OptText(),
           OptText(u"\u20b9206 (19.77%)"_s));
-    equal(u"GMP investorgain id"_s, matangi ? matangi->investorGainID : std::nullopt,
-          std::optional<qint64>(2290));
+    equal(u"GMP investorgain id"_s, matangi ? matangi->investorGainID : std::nullopt, std::optional<qint64>(2290));
     const auto travelstack = quote("travelstack-tech-ipo");
     check(u"no quote is a dash, not the raw cell"_s,
           travelstack && travelstack->text == u"\u2014" && !travelstack->value && !travelstack->percentText
               && !travelstack->estimatedListing,
           [&] { return Record::render(travelstack); });
     const auto foodlink = quote("foodlink-fb-ipo");
-    equal(u"GMP keeps decimals"_s, foodlink ? OptText(foodlink->text) : OptText(),
-          OptText(u"\u20b91.25"_s));
+    equal(u"GMP keeps decimals"_s, foodlink ? OptText(foodlink->text) : OptText(), OptText(u"\u20b91.25"_s));
     const auto mahanadi = quote("mahanadi-coalfields-ipo");
-    equal(u"GMP does not round 0.7 up"_s, mahanadi ? OptText(mahanadi->text) : OptText(),
-          OptText(u"\u20b90.7"_s));
+    equal(u"GMP does not round 0.7 up"_s, mahanadi ? OptText(mahanadi->text) : OptText(), OptText(u"\u20b90.7"_s));
     equal(u"2026 list sizes"_s, QList<qint64>{mainList.size(), smeList.size(), emptyList.size()},
           QList<qint64>{119, 200, 0});
 
@@ -604,18 +584,20 @@ void SelfTest::lists(const QByteArray &report, const QByteArray &main, const QBy
         if (gmp.hit(ipo.slug, ipo.name, listSlugs))
             quoted.append(ipo);
     equal(u"every GMP row lands on exactly one IPO"_s, qint64(quoted.size()), qint64(25));
-    check(u"each match is the same company"_s,
-          std::all_of(quoted.cbegin(), quoted.cend(),
-                      [&](const IPOSummary &ipo) { return gmp.bySlug.contains(ipo.slug.toLower()); }));
+    check(u"each match is the same company"_s, std::all_of(quoted.cbegin(), quoted.cend(), [&](const IPOSummary &ipo) {
+              return gmp.bySlug.contains(ipo.slug.toLower());
+          }));
     for (const QString &name : {u"Deepa Jewellers Ltd."_s, u"Lalithaa Jewellery Mart Ltd."_s}) {
-        const auto it = std::find_if(listed.cbegin(), listed.cend(), [&](const IPOSummary &ipo) { return ipo.name == name; });
+        const auto it =
+            std::find_if(listed.cbegin(), listed.cend(), [&](const IPOSummary &ipo) { return ipo.name == name; });
         if (it == listed.cend())
             check(name + u" present in the list fixture"_s, false);
         else
             check(name + u" gets no other company's GMP"_s, !gmp.hit(it->slug, it->name, listSlugs));
     }
 
-    const QList<IPOSummary> merged = IPOParser::merge({mainList, smeList, emptyList, mainList}, subscriptions, gmp, today);
+    const QList<IPOSummary> merged =
+        IPOParser::merge({mainList, smeList, emptyList, mainList}, subscriptions, gmp, today);
     equal(u"merged list on 1 Dec 2026"_s, qint64(merged.size()), qint64(16));
     QSet<qint64> ids;
     for (const IPOSummary &ipo : merged)
@@ -624,7 +606,8 @@ void SelfTest::lists(const QByteArray &report, const QByteArray &main, const QBy
     equal(u"open first"_s, merged.isEmpty() ? OptStatus() : OptStatus(merged.first().status),
           OptStatus(IPOLifecycle::open));
     auto count = [&](IPOLifecycle status) {
-        return qint64(std::count_if(merged.cbegin(), merged.cend(), [&](const IPOSummary &ipo) { return ipo.status == status; }));
+        return qint64(
+            std::count_if(merged.cbegin(), merged.cend(), [&](const IPOSummary &ipo) { return ipo.status == status; }));
     };
     equal(u"status counts"_s, QList<qint64>{count(IPOLifecycle::open), count(IPOLifecycle::upcoming)},
           QList<qint64>{3, 9});
@@ -640,24 +623,25 @@ void SelfTest::lists(const QByteArray &report, const QByteArray &main, const QBy
     const Calendar &ist = Calendar::india();
     const QList<IPOSummary> weekLater = IPOParser::rejudged(merged, ist.addingDays(today, 7));
     auto statusOf = [&](qint64 id) {
-        const auto it = std::find_if(weekLater.cbegin(), weekLater.cend(), [&](const IPOSummary &ipo) { return ipo.id == id; });
+        const auto it =
+            std::find_if(weekLater.cbegin(), weekLater.cend(), [&](const IPOSummary &ipo) { return ipo.id == id; });
         return it == weekLater.cend() ? OptStatus() : OptStatus(it->status);
     };
     equal(u"a saved list is re-judged by date: open \u2192 closed, open \u2192 listed, upcoming \u2192 open"_s,
           QList<OptStatus>{statusOf(3136), statusOf(3161), statusOf(2774)},
           QList<OptStatus>{IPOLifecycle::closed, IPOLifecycle::listed, IPOLifecycle::open});
 
-    const auto it3136 = std::find_if(merged.cbegin(), merged.cend(), [](const IPOSummary &ipo) { return ipo.id == 3136; });
+    const auto it3136 =
+        std::find_if(merged.cbegin(), merged.cend(), [](const IPOSummary &ipo) { return ipo.id == 3136; });
     const IPOSummary *ipo3136 = it3136 == merged.cend() ? nullptr : &*it3136;
-    equal(u"subscription attached"_s,
-          ipo3136 && ipo3136->subscription ? ipo3136->subscription->total : std::nullopt, std::optional<double>(7.13));
+    equal(u"subscription attached"_s, ipo3136 && ipo3136->subscription ? ipo3136->subscription->total : std::nullopt,
+          std::optional<double>(7.13));
     equal(u"GMP attached"_s, ipo3136 ? ipo3136->gmpText : OptText(), OptText(u"\u20b934"_s));
     equal(u"list price band"_s, ipo3136 ? OptText(ipo3136->priceText) : OptText(),
           OptText(u"\u20b9163 \u2013 \u20b9172"_s));
     check(u"a new, empty year alone leaves the list empty (so the previous year must be read too)"_s,
           IPOParser::merge({emptyList}, subscriptions, gmp, today).isEmpty());
 }
-
 
 // ---------------------------------------------------------------------------
 // IPO details.
@@ -739,8 +723,7 @@ void SelfTest::mainboardDetail(const QByteArray &reply, Date today)
     equal(u"3136 allotment"_s, d.allotmentDateText, u"Fri, 4 Dec 2026"_s);
     check(u"3136 allotment date"_s, d.allotmentDate.has_value());
 
-    equal(u"3136 periods"_s, periodLabels(d),
-          QList<QString>{u"3M Jun 26"_s, u"FY26"_s, u"FY25"_s, u"FY24"_s});
+    equal(u"3136 periods"_s, periodLabels(d), QList<QString>{u"3M Jun 26"_s, u"FY26"_s, u"FY25"_s, u"FY24"_s});
     QList<bool> interim;
     if (d.financials)
         for (const IPOFinancialPeriod &period : d.financials->periods)
@@ -751,19 +734,14 @@ void SelfTest::mainboardDetail(const QByteArray &reply, Date today)
         for (const IPOFinancialRow &row : d.financials->rows)
             rows.append(row.label);
     equal(u"3136 rows"_s, rows,
-          QList<QString>{u"Revenue"_s, u"EBITDA"_s, u"Profit"_s, u"Net worth"_s,
-                         u"Reserves"_s, u"Borrowings"_s, u"Total assets"_s});
-    equal(u"3136 revenue"_s, rowValues(d, u"Revenue"),
-          QList<std::optional<double>>{47.93, 132.22, 106.3, 91.26});
+          QList<QString>{u"Revenue"_s, u"EBITDA"_s, u"Profit"_s, u"Net worth"_s, u"Reserves"_s, u"Borrowings"_s,
+                         u"Total assets"_s});
+    equal(u"3136 revenue"_s, rowValues(d, u"Revenue"), QList<std::optional<double>>{47.93, 132.22, 106.3, 91.26});
     equal(u"3136 profit"_s, rowValues(d, u"Profit"), QList<std::optional<double>>{6.42, 22.33, 20.03, 4.81});
-    equal(u"3136 growth"_s, growthTexts(d),
-          QList<QString>{u"Revenue 24"_s, u"Profit 11"_s});
-    equal(u"3136 growth basis"_s, d.financials ? d.financials->growthBasis : none,
-          OptText(u"FY26 vs FY25"_s));
-    equal(u"3136 basis"_s, d.financials ? d.financials->basis : none,
-          OptText(u"Restated Consolidated"_s));
-    equal(u"3136 unit"_s, d.financials ? OptText(d.financials->unit) : none,
-          OptText(u"\u20b9 Crore"_s));
+    equal(u"3136 growth"_s, growthTexts(d), QList<QString>{u"Revenue 24"_s, u"Profit 11"_s});
+    equal(u"3136 growth basis"_s, d.financials ? d.financials->growthBasis : none, OptText(u"FY26 vs FY25"_s));
+    equal(u"3136 basis"_s, d.financials ? d.financials->basis : none, OptText(u"Restated Consolidated"_s));
+    equal(u"3136 unit"_s, d.financials ? OptText(d.financials->unit) : none, OptText(u"\u20b9 Crore"_s));
     equal(u"3136 note"_s, d.financials ? d.financials->note : none,
           OptText(u"Financial statements for FY 2024 are standalone."_s));
 
@@ -779,8 +757,7 @@ void SelfTest::mainboardDetail(const QByteArray &reply, Date today)
     equal(u"3136 EPS"_s, ratio(u"EPS"_s), OptText(u"\u20b99.77 \u2192 \u20b98.97"_s));
     equal(u"3136 ROE"_s, ratio(u"ROE"_s), OptText(u"20.98%"_s));
     equal(u"3136 debt/equity"_s, ratio(u"Debt / equity"_s), OptText(u"0.85"_s));
-    equal(u"3136 promoter"_s, ratio(u"Promoter holding"_s),
-          OptText(u"81.11% \u2192 60.01%"_s));
+    equal(u"3136 promoter"_s, ratio(u"Promoter holding"_s), OptText(u"81.11% \u2192 60.01%"_s));
     equal(u"3136 ratios as of"_s, d.ratiosAsOf, OptText(u"31 Mar 2026"_s));
 
     QList<QString> peers;
@@ -788,12 +765,11 @@ void SelfTest::mainboardDetail(const QByteArray &reply, Date today)
         for (const QList<QString> &row : d.peers->rows)
             peers.append(row.value(0));
     equal(u"3136 peers"_s, peers,
-          QList<QString>{u"Matangi Rubber Ltd."_s, u"Ceat Ltd."_s, u"Tvs Srichakra Ltd."_s,
-                         u"Tolins Tyres Ltd."_s});
+          QList<QString>{u"Matangi Rubber Ltd."_s, u"Ceat Ltd."_s, u"Tvs Srichakra Ltd."_s, u"Tolins Tyres Ltd."_s});
     equal(u"3136 peers note"_s, d.peersNote, OptText(u"As on March 31, 2026"_s));
     equal(u"3136 proceeds"_s, d.proceeds ? OptWhole(d.proceeds->size()) : OptWhole(), OptWhole(4));
-    equal(u"3136 first proceed"_s,
-          d.proceeds && !d.proceeds->isEmpty() ? d.proceeds->first().amountCr : none, OptText(u"45.00"_s));
+    equal(u"3136 first proceed"_s, d.proceeds && !d.proceeds->isEmpty() ? d.proceeds->first().amountCr : none,
+          OptText(u"45.00"_s));
     equal(u"3136 last proceed has no amount"_s,
           d.proceeds && !d.proceeds->isEmpty() ? d.proceeds->last().amountCr : none, none);
     equal(u"3136 lead manager"_s, d.leadManagers.value_or(QList<QString>()),
@@ -802,12 +778,11 @@ void SelfTest::mainboardDetail(const QByteArray &reply, Date today)
     if (d.links)
         for (const IPOLink &link : *d.links)
             links.append(link.title);
-    equal(u"3136 links"_s, links,
-          QList<QString>{u"RHP"_s, u"DRHP"_s, u"Company site"_s, u"Source page"_s});
-    check(u"3136 brief has no raw entity"_s,
-          !(d.companyBrief.contains(u'&') && d.companyBrief.contains(u';')), [&] { return d.companyBrief; });
-    check(u"3136 brief ends cleanly"_s,
-          d.companyBrief.endsWith(u'.') || d.companyBrief.endsWith(u'\u2026'), [&] { return d.companyBrief; });
+    equal(u"3136 links"_s, links, QList<QString>{u"RHP"_s, u"DRHP"_s, u"Company site"_s, u"Source page"_s});
+    check(u"3136 brief has no raw entity"_s, !(d.companyBrief.contains(u'&') && d.companyBrief.contains(u';')),
+          [&] { return d.companyBrief; });
+    check(u"3136 brief ends cleanly"_s, d.companyBrief.endsWith(u'.') || d.companyBrief.endsWith(u'\u2026'),
+          [&] { return d.companyBrief; });
     equal(u"3136 GMP absent without a feed"_s, d.gmpText, none);
 }
 
@@ -822,18 +797,15 @@ void SelfTest::smeDetail(const QByteArray &reply, Date today)
     using OptWhole = std::optional<qint64>;
 
     equal(u"2978 lots"_s, tiers(d),
-          QList<QString>{u"Individual (Min)|2|1600|\u20b92,88,000"_s,
-                         u"Individual (Max)|2|1600|\u20b92,88,000"_s,
+          QList<QString>{u"Individual (Min)|2|1600|\u20b92,88,000"_s, u"Individual (Max)|2|1600|\u20b92,88,000"_s,
                          u"S-HNI (Min)|3|2400|\u20b94,32,000"_s, u"S-HNI (Max)|6|4800|\u20b98,64,000"_s,
                          u"B-HNI (Min)|7|5600|\u20b910,08,000"_s});
     equal(u"2978 lot size"_s, d.lotSize, OptWhole(800));
     equal(u"2978 minimum application"_s, d.minApplicationShares, OptWhole(1600));
     equal(u"2978 issue size is the whole issue"_s, d.issueSizeText, u"\u20b954.00 Cr"_s);
     equal(u"2978 board"_s, d.board, IPOBoard::sme);
-    equal(u"2978 periods"_s, periodLabels(d),
-          QList<QString>{u"3M Jun 26"_s, u"FY26"_s, u"FY25"_s, u"FY24"_s});
-    equal(u"2978 growth"_s, growthTexts(d),
-          QList<QString>{u"Revenue 15"_s, u"Profit 55"_s});
+    equal(u"2978 periods"_s, periodLabels(d), QList<QString>{u"3M Jun 26"_s, u"FY26"_s, u"FY25"_s, u"FY24"_s});
+    equal(u"2978 growth"_s, growthTexts(d), QList<QString>{u"Revenue 15"_s, u"Profit 55"_s});
 
     // A reply whose every number is nonsense: dropped, not fatal.
     const QByteArray nonsense =
@@ -854,9 +826,10 @@ void SelfTest::smeDetail(const QByteArray &reply, Date today)
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    equal(u"whole numbers only from sane values"_s,
-          QList<OptWhole>{IPOParser::whole(87.0), IPOParser::whole(nan), IPOParser::whole(1e30), IPOParser::whole(-inf)},
-          QList<OptWhole>{87, std::nullopt, std::nullopt, std::nullopt});
+    equal(
+        u"whole numbers only from sane values"_s,
+        QList<OptWhole>{IPOParser::whole(87.0), IPOParser::whole(nan), IPOParser::whole(1e30), IPOParser::whole(-inf)},
+        QList<OptWhole>{87, std::nullopt, std::nullopt, std::nullopt});
 
     // The real clock, on purpose: the rule is about save times around now.
     const Date now = Clock::system()->now();
@@ -888,45 +861,43 @@ void SelfTest::gmpHistory(const QByteArray &live, const QByteArray &listed, Date
           OptText(u"Today"_s));
     if (!l.history.isEmpty()) {
         const IPOGMPDay &first = l.history.first();
-        equal(u"badge when drawn on the same day"_s, IPOParser::gmpBadge(first, true, today),
-              OptText(u"Today"_s));
+        equal(u"badge when drawn on the same day"_s, IPOParser::gmpBadge(first, true, today), OptText(u"Today"_s));
         equal(u"badge when the saved page is opened three days later"_s,
               IPOParser::gmpBadge(first, true, Calendar::india().addingDays(today, 3)), OptText(u"Latest"_s));
         // Holds by construction: the history had a first row to look at.
         check(QString(), true);
     }
-    equal(u"history date"_s, l.history.isEmpty() ? OptText() : OptText(l.history.first().date),
-          OptText(u"01 Dec"_s));
+    equal(u"history date"_s, l.history.isEmpty() ? OptText() : OptText(l.history.first().date), OptText(u"01 Dec"_s));
     check(u"only the first row carries a badge"_s,
           std::none_of(l.history.cbegin() + std::min<qsizetype>(1, l.history.size()), l.history.cend(),
                        [](const IPOGMPDay &row) { return row.badge.has_value(); }));
     check(u"history is capped"_s, l.history.size() <= 10);
 
     const IPOParser::LiveGMP s = IPOParser::parseGMPDetail(listed, 1818, today);
-    equal(u"a listed IPO's newest row is not called Today"_s,
-          s.history.isEmpty() ? OptText() : s.history.first().badge, OptText(u"Latest"_s));
+    equal(u"a listed IPO's newest row is not called Today"_s, s.history.isEmpty() ? OptText() : s.history.first().badge,
+          OptText(u"Latest"_s));
     equal(u"listed history date"_s, s.history.isEmpty() ? OptText() : OptText(s.history.first().date),
           OptText(u"27 Nov"_s));
 
-    const auto row = std::find_if(l.history.cbegin(), l.history.cend(), [](const IPOGMPDay &r) { return r.date == u"22 Nov"; });
+    const auto row =
+        std::find_if(l.history.cbegin(), l.history.cend(), [](const IPOGMPDay &r) { return r.date == u"22 Nov"; });
     const std::optional<IPOGMPDay> nov22 = row == l.history.cend() ? std::nullopt : std::optional(*row);
     check(u"a row from before the price band has a premium but no estimated listing"_s,
-          nov22 && nov22->gmpText == u"\u20b912" && !nov22->estimatedListingText, [&] { return Record::render(nov22); });
+          nov22 && nov22->gmpText == u"\u20b912" && !nov22->estimatedListingText,
+          [&] { return Record::render(nov22); });
 
     const IPOParser::LiveGMP notStarted = IPOParser::parseGMPDetail(
         u"{\"ipoGmpData\":[{\"gmp_date\":\"01-12-2026\",\"gmp\":\"0\",\"max_ipo_price\":\"175.00\","
-                       "\"estimated_listing_price\":\"175\",\"gmp_percent_raw\":\"0.00\",\"gmp_comments\":"
-                       "\"<p>GMP for X IPO has not started yet.</p>\"}]}"_s
-            .toUtf8(),
+        "\"estimated_listing_price\":\"175\",\"gmp_percent_raw\":\"0.00\",\"gmp_comments\":"
+        "\"<p>GMP for X IPO has not started yet.</p>\"}]}"_s.toUtf8(),
         1, today);
     check(u"a premium that has not started is a dash, not \u20b90"_s,
           notStarted.latest && notStarted.latest->text == u"\u2014" && !notStarted.latest->value
               && !notStarted.latest->estimatedListing);
     const IPOParser::LiveGMP realZero = IPOParser::parseGMPDetail(
         u"{\"ipoGmpData\":[{\"gmp_date\":\"01-12-2026\",\"gmp\":\"0\",\"max_ipo_price\":\"99.00\","
-                       "\"estimated_listing_price\":\"99\",\"gmp_percent_raw\":\"0.00\",\"gmp_comments\":"
-                       "\"<p>last recorded GMP is \u20b90</p>\"}]}"_s
-            .toUtf8(),
+        "\"estimated_listing_price\":\"99\",\"gmp_percent_raw\":\"0.00\",\"gmp_comments\":"
+        "\"<p>last recorded GMP is \u20b90</p>\"}]}"_s.toUtf8(),
         1, today);
     equal(u"a real zero premium stays \u20b90"_s, realZero.latest ? OptText(realZero.latest->text) : OptText(),
           OptText(u"\u20b90"_s));

@@ -48,8 +48,14 @@ public:
         });
     }
 
-    qint64 passes() const { return m_passes; }
-    qint64 failures() const { return m_failures; }
+    qint64 passes() const
+    {
+        return m_passes;
+    }
+    qint64 failures() const
+    {
+        return m_failures;
+    }
 
     // The instant every group takes as now: 1 December 2026, 11:00 India time.
     static Date fixedToday();
@@ -89,7 +95,10 @@ public:
 private:
     // The bytes of a fixture, or nothing after reporting it missing.
     std::optional<QByteArray> data(const QString &folder, const QString &name);
-    void print(const QString &line) { m_out(line); }
+    void print(const QString &line)
+    {
+        m_out(line);
+    }
 
     Console::LineSink m_out;
     qint64 m_passes = 0;

@@ -6,7 +6,6 @@
 #include "update/updateerror.h"
 #include "update/updateservice.h"
 
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace UpdateTool {
@@ -48,9 +47,8 @@ bool verify(const QString &manifestPath, const QString &signaturePath, const QSt
         out(u"update check: signature good, but no Mac build in the list"_s);
         return false;
     }
-    out(u"update check: signature good \u00b7 Mac build "_s + QString::number(entry->build)
-        + u" ("_s + entry->version + u") \u00b7 "_s + QString::number(entry->size)
-        + u" bytes"_s);
+    out(u"update check: signature good \u00b7 Mac build "_s + QString::number(entry->build) + u" ("_s + entry->version
+        + u") \u00b7 "_s + QString::number(entry->size) + u" bytes"_s);
     return true;
 }
 

@@ -34,7 +34,10 @@ public:
     Calendar(const Calendar &) = delete;
     Calendar &operator=(const Calendar &) = delete;
 
-    QString zoneId() const { return m_zoneId; }
+    QString zoneId() const
+    {
+        return m_zoneId;
+    }
 
     // Offset of the zone from UTC at an instant, in seconds.
     int offsetAt(Date instant) const;
@@ -50,7 +53,10 @@ public:
     // does (month 13 is January of the next year, day 0 the last of the month
     // before); nothing comes back only for years no date can hold.
     std::optional<Date> date(int year, int month, int day) const;
-    std::optional<Date> date(const Day &d) const { return date(d.year, d.month, d.day); }
+    std::optional<Date> date(const Day &d) const
+    {
+        return date(d.year, d.month, d.day);
+    }
     // Same wall-clock time, `days` days later (or earlier).
     Date addingDays(Date instant, qint64 days) const;
     // Same wall-clock time and day of month, `months` later; a day past the end

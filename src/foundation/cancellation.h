@@ -14,7 +14,10 @@ class CancellationState : public QObject
 {
     Q_OBJECT
 public:
-    bool isCancelled() const { return m_cancelled; }
+    bool isCancelled() const
+    {
+        return m_cancelled;
+    }
     void cancel();
 
 signals:
@@ -32,14 +35,23 @@ class CancellationToken
 public:
     CancellationToken() = default;
 
-    bool isCancelled() const { return m_state && m_state->isCancelled(); }
+    bool isCancelled() const
+    {
+        return m_state && m_state->isCancelled();
+    }
     // The object whose `cancelled` signal fires on cancellation; null for a
     // token that never fires.
-    CancellationState *state() const { return m_state.get(); }
+    CancellationState *state() const
+    {
+        return m_state.get();
+    }
 
 private:
     friend class CancellationSource;
-    explicit CancellationToken(std::shared_ptr<CancellationState> state) : m_state(std::move(state)) {}
+    explicit CancellationToken(std::shared_ptr<CancellationState> state)
+        : m_state(std::move(state))
+    {
+    }
 
     std::shared_ptr<CancellationState> m_state;
 };
@@ -48,11 +60,23 @@ private:
 class CancellationSource
 {
 public:
-    CancellationSource() : m_state(std::make_shared<CancellationState>()) {}
+    CancellationSource()
+        : m_state(std::make_shared<CancellationState>())
+    {
+    }
 
-    CancellationToken token() const { return CancellationToken(m_state); }
-    void cancel() { m_state->cancel(); }
-    bool isCancelled() const { return m_state->isCancelled(); }
+    CancellationToken token() const
+    {
+        return CancellationToken(m_state);
+    }
+    void cancel()
+    {
+        m_state->cancel();
+    }
+    bool isCancelled() const
+    {
+        return m_state->isCancelled();
+    }
 
 private:
     std::shared_ptr<CancellationState> m_state;

@@ -5,7 +5,10 @@ namespace {
 class SystemClock final : public Clock
 {
 public:
-    Date now() const override { return Date::fromDateTime(QDateTime::currentDateTimeUtc()); }
+    Date now() const override
+    {
+        return Date::fromDateTime(QDateTime::currentDateTimeUtc());
+    }
 };
 
 } // namespace

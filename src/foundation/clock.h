@@ -20,10 +20,22 @@ public:
 class FixedClock final : public Clock
 {
 public:
-    explicit FixedClock(Date now) : m_now(now) {}
-    Date now() const override { return m_now; }
-    void set(Date now) { m_now = now; }
-    void advance(double seconds) { m_now = m_now.adding(seconds); }
+    explicit FixedClock(Date now)
+        : m_now(now)
+    {
+    }
+    Date now() const override
+    {
+        return m_now;
+    }
+    void set(Date now)
+    {
+        m_now = now;
+    }
+    void advance(double seconds)
+    {
+        m_now = m_now.adding(seconds);
+    }
 
 private:
     Date m_now;

@@ -19,15 +19,24 @@ struct Date
     // all hold: a stored date beyond it is damage, not data.
     static constexpr double limit = 3e13;
 
-    static constexpr Date fromUnixSeconds(double unix) { return Date{unix - unixEpochOffset}; }
-    constexpr double unixSeconds() const { return seconds + unixEpochOffset; }
+    static constexpr Date fromUnixSeconds(double unix)
+    {
+        return Date{unix - unixEpochOffset};
+    }
+    constexpr double unixSeconds() const
+    {
+        return seconds + unixEpochOffset;
+    }
 
     static Date fromDateTime(const QDateTime &dt)
     {
         return fromUnixSeconds(double(dt.toMSecsSinceEpoch()) / 1000.0);
     }
     // Within ±limit (which also leaves out not-a-number).
-    constexpr bool isRepresentable() const { return seconds >= -limit && seconds <= limit; }
+    constexpr bool isRepresentable() const
+    {
+        return seconds >= -limit && seconds <= limit;
+    }
 
     // An invalid QDateTime for an instant that is not representable.
     QDateTime toDateTime() const
@@ -37,10 +46,22 @@ struct Date
         return QDateTime::fromMSecsSinceEpoch(qint64(unixSeconds() * 1000.0), Qt::UTC);
     }
 
-    constexpr Date adding(double s) const { return Date{seconds + s}; }
+    constexpr Date adding(double s) const
+    {
+        return Date{seconds + s};
+    }
     // Seconds from `other` to this date (positive when this one is later).
-    constexpr double since(Date other) const { return seconds - other.seconds; }
+    constexpr double since(Date other) const
+    {
+        return seconds - other.seconds;
+    }
 
-    friend constexpr bool operator==(Date a, Date b) { return a.seconds == b.seconds; }
-    friend constexpr auto operator<=>(Date a, Date b) { return a.seconds <=> b.seconds; }
+    friend constexpr bool operator==(Date a, Date b)
+    {
+        return a.seconds == b.seconds;
+    }
+    friend constexpr auto operator<=>(Date a, Date b)
+    {
+        return a.seconds <=> b.seconds;
+    }
 };

@@ -25,7 +25,10 @@ public:
     DateFormat(const DateFormat &) = delete;
     DateFormat &operator=(const DateFormat &) = delete;
 
-    QString pattern() const { return m_pattern; }
+    QString pattern() const
+    {
+        return m_pattern;
+    }
 
     QString format(Date instant) const;
     std::optional<Date> parse(QStringView text) const;

@@ -16,14 +16,12 @@ constexpr QStringView escapedAmpersand = u"\\u0026";
 const QHash<QString, QString> &named()
 {
     static const QHash<QString, QString> table{
-        {u"amp"_s, u"&"_s},         {u"nbsp"_s, u" "_s},        {u"quot"_s, u"\""_s},
-        {u"apos"_s, u"'"_s},        {u"lt"_s, u"<"_s},          {u"gt"_s, u">"_s},
-        {u"rsquo"_s, u"\u2019"_s},  {u"lsquo"_s, u"\u2018"_s},  {u"rdquo"_s, u"\u201D"_s},
-        {u"ldquo"_s, u"\u201C"_s},  {u"ndash"_s, u"\u2013"_s},  {u"mdash"_s, u"\u2014"_s},
-        {u"hellip"_s, u"\u2026"_s}, {u"eacute"_s, u"\u00E9"_s}, {u"trade"_s, u"\u2122"_s},
-        {u"reg"_s, u"\u00AE"_s},    {u"copy"_s, u"\u00A9"_s},   {u"bull"_s, u"\u2022"_s},
-        {u"middot"_s, u"\u00B7"_s}, {u"deg"_s, u"\u00B0"_s},    {u"times"_s, u"\u00D7"_s},
-        {u"rupee"_s, u"\u20B9"_s},
+        {u"amp"_s, u"&"_s},         {u"nbsp"_s, u" "_s},        {u"quot"_s, u"\""_s},       {u"apos"_s, u"'"_s},
+        {u"lt"_s, u"<"_s},          {u"gt"_s, u">"_s},          {u"rsquo"_s, u"\u2019"_s},  {u"lsquo"_s, u"\u2018"_s},
+        {u"rdquo"_s, u"\u201D"_s},  {u"ldquo"_s, u"\u201C"_s},  {u"ndash"_s, u"\u2013"_s},  {u"mdash"_s, u"\u2014"_s},
+        {u"hellip"_s, u"\u2026"_s}, {u"eacute"_s, u"\u00E9"_s}, {u"trade"_s, u"\u2122"_s},  {u"reg"_s, u"\u00AE"_s},
+        {u"copy"_s, u"\u00A9"_s},   {u"bull"_s, u"\u2022"_s},   {u"middot"_s, u"\u00B7"_s}, {u"deg"_s, u"\u00B0"_s},
+        {u"times"_s, u"\u00D7"_s},  {u"rupee"_s, u"\u20B9"_s},
     };
     return table;
 }
@@ -207,8 +205,8 @@ qsizetype runOf(QStringView text, qsizetype at, qsizetype most, In in)
 // longer than the pattern allows, so there is nothing to try twice.
 std::optional<QStringView> referenceAt(QStringView text, qsizetype at)
 {
-    const auto ending = [&](qsizetype bodyStart, qsizetype run, qsizetype least, qsizetype most)
-        -> std::optional<QStringView> {
+    const auto ending = [&](qsizetype bodyStart, qsizetype run, qsizetype least,
+                            qsizetype most) -> std::optional<QStringView> {
         const qsizetype end = bodyStart + run;
         if (run < least || run > most || end >= text.size() || text[end] != u';')
             return std::nullopt;

@@ -99,8 +99,8 @@ int decodeUtf8(const uchar *p, const uchar *end, char32_t &codePoint)
         const uchar hi = b0 == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
         if (p[1] < lo || p[1] > hi || !isContinuation(p[2]) || !isContinuation(p[3]))
             return 0;
-        codePoint = char32_t(b0 & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 |
-                    (p[3] & 0x3F);
+        codePoint =
+            char32_t(b0 & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
         return 4;
     }
     return 0;
@@ -115,15 +115,17 @@ bool JsonReader::Number::toInteger(qint64 &out) const
         return true;
     }
     // Whole and within [-2^63, 2^63).
-    if (!std::isfinite(real) || real < -9223372036854775808.0 || real >= 9223372036854775808.0 ||
-        std::trunc(real) != real)
+    if (!std::isfinite(real) || real < -9223372036854775808.0 || real >= 9223372036854775808.0
+        || std::trunc(real) != real)
         return false;
     out = qint64(real);
     return true;
 }
 
 JsonReader::JsonReader(QByteArrayView text)
-    : m_begin(text.data()), m_p(text.data()), m_end(text.data() + text.size())
+    : m_begin(text.data())
+    , m_p(text.data())
+    , m_end(text.data() + text.size())
 {
 }
 
@@ -350,8 +352,8 @@ bool JsonReader::scanString(QString *out)
             continue;
         }
         char32_t codePoint = 0;
-        const int length = decodeUtf8(reinterpret_cast<const uchar *>(m_p), reinterpret_cast<const uchar *>(m_end),
-                                      codePoint);
+        const int length =
+            decodeUtf8(reinterpret_cast<const uchar *>(m_p), reinterpret_cast<const uchar *>(m_end), codePoint);
         if (length == 0)
             return fail();
         m_p += length;
@@ -486,8 +488,7 @@ QString JsonReader::key() const
 bool JsonReader::skipValue()
 {
     switch (peek()) {
-    case Kind::Null:
-        return readNull();
+    case Kind::Null: return readNull();
     case Kind::Boolean: {
         bool b = false;
         return readBoolean(b);
@@ -496,8 +497,7 @@ bool JsonReader::skipValue()
         Number n;
         return readNumber(n);
     }
-    case Kind::String:
-        return scanString(nullptr);
+    case Kind::String: return scanString(nullptr);
     case Kind::Array:
         if (!beginArray())
             return false;
@@ -512,8 +512,7 @@ bool JsonReader::skipValue()
             if (!skipValue())
                 return false;
         return !m_failed;
-    case Kind::Invalid:
-        break;
+    case Kind::Invalid: break;
     }
     return fail();
 }

@@ -30,7 +30,7 @@ public:
     {
         bool isInteger = false; // an integer literal that fits 64 bits
         qint64 integer = 0;
-        double real = 0;        // the value, for either kind
+        double real = 0; // the value, for either kind
 
         // The value as a 64-bit integer when it is a whole number in range.
         bool toInteger(qint64 &out) const;
@@ -51,7 +51,10 @@ public:
     // Only white space remains; false (and failed) otherwise.
     bool finish();
 
-    bool failed() const { return m_failed; }
+    bool failed() const
+    {
+        return m_failed;
+    }
 
     // The kind of the next value, from its first byte, without reading it.
     Kind peek();
@@ -83,7 +86,10 @@ public:
     bool keyIs(QLatin1StringView name) const;
     QString key() const;
 
-    Mark mark() const { return Mark{m_p, m_open.size()}; }
+    Mark mark() const
+    {
+        return Mark{m_p, m_open.size()};
+    }
     // Back to a mark taken inside the same container, to read a value again.
     void rewind(const Mark &mark);
 

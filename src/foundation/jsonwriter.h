@@ -24,8 +24,14 @@ public:
     void boolean(bool value);
     void null();
 
-    const QByteArray &bytes() const { return m_out; }
-    QByteArray take() { return std::move(m_out); }
+    const QByteArray &bytes() const
+    {
+        return m_out;
+    }
+    QByteArray take()
+    {
+        return std::move(m_out);
+    }
 
 private:
     void separate();

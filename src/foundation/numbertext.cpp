@@ -6,8 +6,8 @@
 #include <array>
 #include <charconv>
 #include <clocale>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <mutex>
 
@@ -55,8 +55,8 @@ QString fixed(double value, int decimals)
     if (std::isinf(value))
         return value < 0 ? u"-inf"_s : u"inf"_s;
     std::array<char, 400> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc{})
         return QString();
     return fromChars(buffer.data(), result.ptr);
@@ -234,11 +234,10 @@ QString indianGrouped(double value, int minFractionDigits, int maxFractionDigits
         std::lock_guard lock(mutex);
         auto &slot = cache[size_t(lo * 8 + hi)];
         if (!slot)
-            slot = std::make_unique<LocalizedNumberFormatter>(
-                NumberFormatter::with()
-                    .precision(Precision::minMaxFraction(lo, hi))
-                    .roundingMode(UNUM_ROUND_HALFEVEN)
-                    .locale(icu::Locale("en_IN")));
+            slot = std::make_unique<LocalizedNumberFormatter>(NumberFormatter::with()
+                                                                  .precision(Precision::minMaxFraction(lo, hi))
+                                                                  .roundingMode(UNUM_ROUND_HALFEVEN)
+                                                                  .locale(icu::Locale("en_IN")));
         formatter = slot.get();
     }
     UErrorCode status = U_ZERO_ERROR;

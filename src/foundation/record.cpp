@@ -48,8 +48,7 @@ void renderDate(QString &out, Date value)
     const Calendar &utc = Calendar::utc();
     const Calendar::Day d = utc.day(value);
     const qint64 t = qint64(std::floor(utc.timeOfDay(value)));
-    out += u"%1-%2-%3 %4:%5:%6 +0000"_s
-               .arg(d.year, 4, 10, QChar(u'0'))
+    out += u"%1-%2-%3 %4:%5:%6 +0000"_s.arg(d.year, 4, 10, QChar(u'0'))
                .arg(d.month, 2, 10, QChar(u'0'))
                .arg(d.day, 2, 10, QChar(u'0'))
                .arg(t / 3600, 2, 10, QChar(u'0'))

@@ -81,7 +81,8 @@ constexpr Field<R, T> field(const char *name, T R::*member)
 } // namespace Record
 
 template <class T>
-concept StoredRecord = requires {
+concept StoredRecord = requires
+{
     T::fields();
     T::typeName;
 };
@@ -98,15 +99,16 @@ template <class E>
 struct EnumCase
 {
     E value;
-    const char16_t *text;  // the stored text
-    const char *caseName;  // the case's name in renderings
+    const char16_t *text; // the stored text
+    const char *caseName; // the case's name in renderings
 };
 
 template <class E>
 struct EnumTraits;
 
 template <class E>
-concept StoredEnum = std::is_enum_v<E> && requires {
+concept StoredEnum = std::is_enum_v<E> && requires
+{
     EnumTraits<E>::cases;
     EnumTraits<E>::typeName;
 };
@@ -158,7 +160,10 @@ template <class T>
 struct Codec;
 
 template <class T>
-concept Codable = requires { Codec<T>::isOptional; };
+concept Codable = requires
+{
+    Codec<T>::isOptional;
+};
 
 template <>
 struct Codec<QString>
@@ -180,13 +185,18 @@ struct Codec<QString>
         w.string(v);
         return true;
     }
-    static void hash(size_t &seed, const QString &v) { combine(seed, qHash(v)); }
-    static void render(QString &out, const QString &v, bool inner) { renderText(out, v, inner); }
+    static void hash(size_t &seed, const QString &v)
+    {
+        combine(seed, qHash(v));
+    }
+    static void render(QString &out, const QString &v, bool inner)
+    {
+        renderText(out, v, inner);
+    }
 };
 
 template <class I>
-    requires(std::is_same_v<I, qint64> || std::is_same_v<I, int>)
-struct Codec<I>
+requires(std::is_same_v<I, qint64> || std::is_same_v<I, int>) struct Codec<I>
 {
     static constexpr bool isOptional = false;
     static bool read(const QJsonValue &v, I &out)
@@ -224,8 +234,14 @@ struct Codec<I>
         w.integer(v);
         return true;
     }
-    static void hash(size_t &seed, I v) { combine(seed, std::hash<qint64>{}(v)); }
-    static void render(QString &out, I v, bool) { out += QString::number(v); }
+    static void hash(size_t &seed, I v)
+    {
+        combine(seed, std::hash<qint64>{}(v));
+    }
+    static void render(QString &out, I v, bool)
+    {
+        out += QString::number(v);
+    }
 };
 
 template <>
@@ -247,13 +263,19 @@ struct Codec<double>
         out = n.real;
         return std::isfinite(out);
     }
-    static bool write(JsonWriter &w, double v) { return w.number(v); }
+    static bool write(JsonWriter &w, double v)
+    {
+        return w.number(v);
+    }
     static void hash(size_t &seed, double v)
     {
         // 0 and −0 are equal, so they must hash alike.
         combine(seed, std::hash<double>{}(v == 0 ? 0.0 : v));
     }
-    static void render(QString &out, double v, bool) { renderDouble(out, v); }
+    static void render(QString &out, double v, bool)
+    {
+        renderDouble(out, v);
+    }
 };
 
 template <>
@@ -276,8 +298,14 @@ struct Codec<bool>
         w.boolean(v);
         return true;
     }
-    static void hash(size_t &seed, bool v) { combine(seed, v ? 1 : 2); }
-    static void render(QString &out, bool v, bool) { out += v ? u"true"_s : u"false"_s; }
+    static void hash(size_t &seed, bool v)
+    {
+        combine(seed, v ? 1 : 2);
+    }
+    static void render(QString &out, bool v, bool)
+    {
+        out += v ? u"true"_s : u"false"_s;
+    }
 };
 
 template <>
@@ -289,10 +317,22 @@ struct Codec<Date>
     {
         return Codec<double>::read(v, out.seconds) && out.isRepresentable();
     }
-    static bool read(JsonReader &r, Date &out) { return Codec<double>::read(r, out.seconds) && out.isRepresentable(); }
-    static bool write(JsonWriter &w, Date v) { return w.number(v.seconds); }
-    static void hash(size_t &seed, Date v) { Codec<double>::hash(seed, v.seconds); }
-    static void render(QString &out, Date v, bool) { renderDate(out, v); }
+    static bool read(JsonReader &r, Date &out)
+    {
+        return Codec<double>::read(r, out.seconds) && out.isRepresentable();
+    }
+    static bool write(JsonWriter &w, Date v)
+    {
+        return w.number(v.seconds);
+    }
+    static void hash(size_t &seed, Date v)
+    {
+        Codec<double>::hash(seed, v.seconds);
+    }
+    static void render(QString &out, Date v, bool)
+    {
+        renderDate(out, v);
+    }
 };
 
 template <>
@@ -325,8 +365,14 @@ struct Codec<WebURL>
         w.string(v.text);
         return true;
     }
-    static void hash(size_t &seed, const WebURL &v) { combine(seed, qHash(v.text)); }
-    static void render(QString &out, const WebURL &v, bool) { out += v.text; }
+    static void hash(size_t &seed, const WebURL &v)
+    {
+        combine(seed, qHash(v.text));
+    }
+    static void render(QString &out, const WebURL &v, bool)
+    {
+        out += v.text;
+    }
 };
 
 template <StoredEnum E>
@@ -359,7 +405,10 @@ struct Codec<E>
         w.string(rawValue(v));
         return true;
     }
-    static void hash(size_t &seed, E v) { combine(seed, std::hash<int>{}(int(v))); }
+    static void hash(size_t &seed, E v)
+    {
+        combine(seed, std::hash<int>{}(int(v)));
+    }
     static void render(QString &out, E v, bool inner)
     {
         if (inner) {
@@ -591,11 +640,7 @@ struct Codec<R>
         if (!v.isObject())
             return false;
         const QJsonObject object = v.toObject();
-        return std::apply(
-            [&](const auto &...f) {
-                return (readMember(object, f, out) && ...);
-            },
-            R::fields());
+        return std::apply([&](const auto &...f) { return (readMember(object, f, out) && ...); }, R::fields());
     }
     // Straight from the text. Members may come in any order; a repeated
     // member counts only with its last value, as in a parsed document.
@@ -639,11 +684,7 @@ struct Codec<R>
     static bool write(JsonWriter &w, const R &v)
     {
         w.beginObject();
-        const bool ok = std::apply(
-            [&](const auto &...f) {
-                return (writeMember(w, f, v) && ...);
-            },
-            R::fields());
+        const bool ok = std::apply([&](const auto &...f) { return (writeMember(w, f, v) && ...); }, R::fields());
         if (!ok)
             return false;
         w.endObject();
@@ -663,8 +704,7 @@ struct Codec<R>
     }
     static bool equal(const R &a, const R &b)
     {
-        return std::apply([&](const auto &...f) { return ((a.*(f.member) == b.*(f.member)) && ...); },
-                          R::fields());
+        return std::apply([&](const auto &...f) { return ((a.*(f.member) == b.*(f.member)) && ...); }, R::fields());
     }
 
 private:

@@ -32,8 +32,7 @@ constexpr size_t poolLimit = 16;
 icu::UnicodeString alias(QStringView text)
 {
     // A read-only alias; the caller keeps `text` alive while it is used.
-    return icu::UnicodeString(false, reinterpret_cast<const char16_t *>(text.utf16()),
-                              int32_t(text.size()));
+    return icu::UnicodeString(false, reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
 }
 
 // One piece of a replacement template: literal text, or a group's text.
@@ -136,9 +135,18 @@ public:
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
 
-    icu::RegexMatcher *operator->() const { return m_matcher.get(); }
-    icu::RegexMatcher &operator*() const { return *m_matcher; }
-    explicit operator bool() const { return bool(m_matcher); }
+    icu::RegexMatcher *operator->() const
+    {
+        return m_matcher.get();
+    }
+    icu::RegexMatcher &operator*() const
+    {
+        return *m_matcher;
+    }
+    explicit operator bool() const
+    {
+        return bool(m_matcher);
+    }
 
 private:
     const Regex &m_regex;
@@ -189,8 +197,8 @@ Regex::Regex(QStringView pattern, int options)
     UParseError parseError;
     m_pattern.reset(icu::RegexPattern::compile(alias(pattern), flags, parseError, status));
     if (U_FAILURE(status))
-        qFatal("regular expression does not compile (%s at offset %d): %s", u_errorName(status),
-               parseError.offset, qPrintable(pattern.toString()));
+        qFatal("regular expression does not compile (%s at offset %d): %s", u_errorName(status), parseError.offset,
+               qPrintable(pattern.toString()));
     std::unique_ptr<icu::RegexMatcher> probe(m_pattern->matcher(status));
     if (U_FAILURE(status) || !probe)
         qFatal("regular expression cannot be used (%s): %s", u_errorName(status), qPrintable(pattern.toString()));

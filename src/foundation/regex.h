@@ -39,8 +39,14 @@ public:
     {
         qsizetype start = -1;
         qsizetype length = 0;
-        bool isValid() const { return start >= 0; }
-        qsizetype end() const { return start + length; }
+        bool isValid() const
+        {
+            return start >= 0;
+        }
+        qsizetype end() const
+        {
+            return start + length;
+        }
     };
 
     class Match
@@ -48,12 +54,24 @@ public:
     public:
         // The whole match is group 0. A group that took no part is invalid.
         Range range(int group = 0) const;
-        bool has(int group) const { return range(group).isValid(); }
-        qsizetype start() const { return range(0).start; }
-        qsizetype end() const { return range(0).end(); }
+        bool has(int group) const
+        {
+            return range(group).isValid();
+        }
+        qsizetype start() const
+        {
+            return range(0).start;
+        }
+        qsizetype end() const
+        {
+            return range(0).end();
+        }
         // The text of a group, or an empty view when it took no part.
         QStringView view(QStringView text, int group = 0) const;
-        QString captured(QStringView text, int group = 0) const { return view(text, group).toString(); }
+        QString captured(QStringView text, int group = 0) const
+        {
+            return view(text, group).toString();
+        }
 
     private:
         friend class Regex;
@@ -71,11 +89,17 @@ public:
     std::optional<Match> matchAt(QStringView text, qsizetype from = 0, qsizetype to = -1) const;
     // Every match, left to right, not overlapping.
     QList<Match> allMatches(QStringView text, qsizetype from = 0, qsizetype to = -1) const;
-    bool contains(QStringView text) const { return firstMatch(text).has_value(); }
+    bool contains(QStringView text) const
+    {
+        return firstMatch(text).has_value();
+    }
     // Every match replaced by the template, where "$1", "$2"… stand for groups.
     QString replaced(QStringView text, QStringView replacementTemplate) const;
 
-    int groupCount() const { return m_groupCount; }
+    int groupCount() const
+    {
+        return m_groupCount;
+    }
 
 private:
     class Session;

@@ -22,8 +22,7 @@ public:
             });
             return;
         }
-        QTimer::singleShot(std::max(delay, std::chrono::milliseconds(0)), Qt::PreciseTimer, context,
-                           std::move(action));
+        QTimer::singleShot(std::max(delay, std::chrono::milliseconds(0)), Qt::PreciseTimer, context, std::move(action));
     }
 };
 

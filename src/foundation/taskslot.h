@@ -55,7 +55,10 @@ class TaskState : public QObject
 {
     Q_OBJECT
 public:
-    bool isFinished() const { return m_finished; }
+    bool isFinished() const
+    {
+        return m_finished;
+    }
     void finish();
 
     CancellationSource source;
@@ -74,21 +77,36 @@ class TaskHandle
 public:
     TaskHandle() = default;
 
-    bool isValid() const { return bool(d); }
-    bool isFinished() const { return !d || d->isFinished(); }
-    bool isCancelled() const { return d && d->source.isCancelled(); }
+    bool isValid() const
+    {
+        return bool(d);
+    }
+    bool isFinished() const
+    {
+        return !d || d->isFinished();
+    }
+    bool isCancelled() const
+    {
+        return d && d->source.isCancelled();
+    }
     void cancel() const
     {
         if (d)
             d->source.cancel();
     }
-    CancellationToken token() const { return d ? d->source.token() : CancellationToken(); }
+    CancellationToken token() const
+    {
+        return d ? d->source.token() : CancellationToken();
+    }
 
     // Resumes once the task's body has returned (at once when it already has
     // or when the handle names no task). Any number of waiters may wait.
     QCoro::Task<> waitForFinished() const;
 
-    friend bool operator==(const TaskHandle &a, const TaskHandle &b) { return a.d == b.d; }
+    friend bool operator==(const TaskHandle &a, const TaskHandle &b)
+    {
+        return a.d == b.d;
+    }
 
 private:
     friend class TaskSlot;
@@ -106,7 +124,10 @@ public:
     TaskSlot() = default;
     TaskSlot(const TaskSlot &) = delete;
     TaskSlot &operator=(const TaskSlot &) = delete;
-    ~TaskSlot() { m_current.cancel(); }
+    ~TaskSlot()
+    {
+        m_current.cancel();
+    }
 
     // Cancels the held task (it is not waited for), then starts
     // `body(token)`, which returns a QCoro::Task<>, and holds its handle.
@@ -122,12 +143,24 @@ public:
 
     // True while the slot holds a handle (also of a task that has ended:
     // handles are only dropped by reset() and release()).
-    bool hasTask() const { return m_current.isValid(); }
-    const TaskHandle &current() const { return m_current; }
-    bool holds(const TaskHandle &handle) const { return handle.isValid() && m_current == handle; }
+    bool hasTask() const
+    {
+        return m_current.isValid();
+    }
+    const TaskHandle &current() const
+    {
+        return m_current;
+    }
+    bool holds(const TaskHandle &handle) const
+    {
+        return handle.isValid() && m_current == handle;
+    }
 
     // Cancels the held task; the slot keeps the handle.
-    void cancel() { m_current.cancel(); }
+    void cancel()
+    {
+        m_current.cancel();
+    }
     // Cancels the held task and drops the handle.
     void reset()
     {
@@ -136,7 +169,10 @@ public:
     }
     // Drops the handle without cancelling the task (a task that ends itself
     // and frees its slot).
-    void release() { m_current = TaskHandle(); }
+    void release()
+    {
+        m_current = TaskHandle();
+    }
 
 private:
     TaskHandle m_current;

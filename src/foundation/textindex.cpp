@@ -18,7 +18,6 @@ constexpr qsizetype headUnits = 12;
 // The size of a large page, and the least table put on them.
 constexpr std::size_t largePage = std::size_t(2) << 20;
 
-
 } // namespace
 
 void TextIndex::reset(qsizetype expected)

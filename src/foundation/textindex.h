@@ -25,7 +25,10 @@ public:
     // Empties the table, with room for `expected` texts before it grows.
     void reset(qsizetype expected);
 
-    qsizetype size() const { return m_count; }
+    qsizetype size() const
+    {
+        return m_count;
+    }
 
     // The number stored with the text, or -1.
     qsizetype find(QStringView text) const;
@@ -79,8 +82,14 @@ private:
         Room(const Room<U> &) noexcept
         {
         }
-        T *allocate(std::size_t n) { return static_cast<T *>(allocateBytes(n * sizeof(T))); }
-        void deallocate(T *p, std::size_t n) noexcept { freeBytes(p, n * sizeof(T)); }
+        T *allocate(std::size_t n)
+        {
+            return static_cast<T *>(allocateBytes(n * sizeof(T)));
+        }
+        void deallocate(T *p, std::size_t n) noexcept
+        {
+            freeBytes(p, n * sizeof(T));
+        }
         friend bool operator==(const Room &, const Room &) = default;
     };
     static void *allocateBytes(std::size_t bytes);
@@ -126,9 +135,8 @@ void TextIndex::findEach(qsizetype count, TextOf textOf, Answer answer) const
             answer(i, qsizetype(-1));
         return;
     }
-    eachKey(count, textOf, [&](qsizetype i, const Key &key) {
-        answer(i, qsizetype(m_slots[size_t(probe(key))].value));
-    });
+    eachKey(count, textOf,
+            [&](qsizetype i, const Key &key) { answer(i, qsizetype(m_slots[size_t(probe(key))].value)); });
 }
 
 template <class TextOf, class ValueOf>

@@ -36,8 +36,8 @@ qsizetype indexOf(QStringView text, QStringView needle, qsizetype from)
     for (; i + m - 1 + 8 <= n; i += 8) {
         const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
         const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + m - 1));
-        unsigned mask = unsigned(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts))));
+        unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(heads, firsts), _mm_cmpeq_epi16(tails, lasts))));
         while (mask) {
             const int byte = qCountTrailingZeroBits(mask); // two bits per place
             const qsizetype at = i + byte / 2;

@@ -81,8 +81,7 @@ bool lowerAscii(const char16_t *from, qsizetype n, char16_t *to)
         const AsciiBlock block = asciiBlock(from + i);
         if (!block.ascii)
             return false;
-        const __m128i lowered =
-            _mm_add_epi16(block.units, _mm_and_si128(block.capitals, _mm_set1_epi16(u'a' - u'A')));
+        const __m128i lowered = _mm_add_epi16(block.units, _mm_and_si128(block.capitals, _mm_set1_epi16(u'a' - u'A')));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), lowered);
     }
 #endif

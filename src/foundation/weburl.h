@@ -22,7 +22,10 @@ struct WebURL
         return WebURL{text};
     }
 
-    QUrl toUrl() const { return QUrl(text, QUrl::StrictMode); }
+    QUrl toUrl() const
+    {
+        return QUrl(text, QUrl::StrictMode);
+    }
 
     friend bool operator==(const WebURL &, const WebURL &) = default;
 };

@@ -6,7 +6,9 @@
 #include <cmath>
 
 IPODayTimer::IPODayTimer(std::shared_ptr<const Clock> clock, QObject *parent)
-    : QObject(parent), m_clock(std::move(clock)), m_today(Calendar::india().startOfDay(m_clock->now()))
+    : QObject(parent)
+    , m_clock(std::move(clock))
+    , m_today(Calendar::india().startOfDay(m_clock->now()))
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::CoarseTimer);

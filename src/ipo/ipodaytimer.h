@@ -24,12 +24,18 @@ public:
     explicit IPODayTimer(std::shared_ptr<const Clock> clock, QObject *parent = nullptr);
 
     // The start of the India-time day of the last look at the clock.
-    Date today() const { return m_today; }
+    Date today() const
+    {
+        return m_today;
+    }
 
     // Looks at the clock now: emits dayChanged when the day is another one.
     void check();
     // Milliseconds until the next look.
-    int interval() const { return m_timer.interval(); }
+    int interval() const
+    {
+        return m_timer.interval();
+    }
 
 signals:
     void dayChanged();

@@ -4,8 +4,8 @@
 #include "foundation/dateformat.h"
 #include "foundation/record.h"
 #include "foundation/unicodetext.h"
-#include "ipo/list/ipolistmodel.h"
 #include "ipo/ipotexts.h"
+#include "ipo/list/ipolistmodel.h"
 #include "ui/propertysetter.h"
 
 #include <QHash>
@@ -110,8 +110,7 @@ void IPOFilters::recompute()
     const QString query = UnicodeText::lowercased(UnicodeText::trimmed(m_searchQuery));
     if (!query.isEmpty()) {
         result.removeIf([&query](const IPOSummary &item) {
-            return !item.nameLower.contains(query) && !item.symbolLower.contains(query)
-                   && !item.slug.contains(query);
+            return !item.nameLower.contains(query) && !item.symbolLower.contains(query) && !item.slug.contains(query);
         });
     }
     const bool changed = result != m_filteredModel->items();

@@ -40,19 +40,37 @@ public:
     // Cancels the pending search; a task woken by it finds the filters gone.
     void close();
 
-    IPOBoardFilter boardFilter() const { return m_boardFilter; }
+    IPOBoardFilter boardFilter() const
+    {
+        return m_boardFilter;
+    }
     void setBoardFilter(IPOBoardFilter filter);
     static QStringList boardFilters();
-    QString listingFilterID() const { return m_listingFilterID; }
-    bool filtersByDay() const { return m_listingFilterID != allDays; }
+    QString listingFilterID() const
+    {
+        return m_listingFilterID;
+    }
+    bool filtersByDay() const
+    {
+        return m_listingFilterID != allDays;
+    }
     void setListingFilterID(const QString &id);
-    QString searchQuery() const { return m_searchQuery; }
+    QString searchQuery() const
+    {
+        return m_searchQuery;
+    }
     void setSearchQuery(const QString &query);
-    TaskHandle searchTask() const { return m_searchSlot.current(); }
+    TaskHandle searchTask() const
+    {
+        return m_searchSlot.current();
+    }
 
     // The rows the filters leave, in list order, and their list model.
     const QList<IPOSummary> &filteredItems() const;
-    IPOListModel *filteredModel() const { return m_filteredModel; }
+    IPOListModel *filteredModel() const
+    {
+        return m_filteredModel;
+    }
     // Filters the loaded list again.
     void recompute();
 

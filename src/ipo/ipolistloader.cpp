@@ -3,10 +3,10 @@
 #include "foundation/calendar.h"
 #include "foundation/freshness.h"
 #include "foundation/outcome.h"
-#include "ipo/ipofreshness.h"
-#include "ipo/ipolog.h"
 #include "ipo/feed/ipolistparser.h"
 #include "ipo/feed/ipoparser.h"
+#include "ipo/ipofreshness.h"
+#include "ipo/ipolog.h"
 #include "ipo/ipotexts.h"
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
@@ -16,8 +16,7 @@
 #include <QHash>
 
 IPOListLoader::IPOListLoader(std::shared_ptr<IPOFeed> feed, std::shared_ptr<DataCache> cache,
-                             std::shared_ptr<const Clock> clock, QString bundleIdentifier, Hooks hooks,
-                             QObject *parent)
+                             std::shared_ptr<const Clock> clock, QString bundleIdentifier, Hooks hooks, QObject *parent)
     : QObject(parent)
     , m_feed(std::move(feed))
     , m_cache(std::move(cache))
@@ -132,8 +131,7 @@ QCoro::Task<> IPOListLoader::showSavedList(CancellationToken token)
 
 void IPOListLoader::takeSavedList(const std::optional<DataCache::CachedIPOs> &copy)
 {
-    if (BundleInfo::isUpdateTestIdentifier(m_bundleIdentifier) || !m_slot.current().isFinished()
-        || !m_items.isEmpty())
+    if (BundleInfo::isUpdateTestIdentifier(m_bundleIdentifier) || !m_slot.current().isFinished() || !m_items.isEmpty())
         return;
     showSavedCopy(copy);
 }

@@ -16,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-
 // The loading part of IPOViewModel: the IPO list, cache-first, and the state
 // of its loads (the flags, the time of the list, the error and the note on
 // failed side feeds). One task slot: a newer load supersedes the running one,
@@ -51,20 +50,47 @@ public:
     // a load runs or a list is held, and nothing in a copy made for testing
     // the updater.
     void takeSavedList(const std::optional<DataCache::CachedIPOs> &copy);
-    TaskHandle task() const { return m_slot.current(); }
+    TaskHandle task() const
+    {
+        return m_slot.current();
+    }
     // True when no list is shown and none is under way.
-    bool isIdleAndEmpty() const { return m_items.isEmpty() && m_slot.current().isFinished(); }
+    bool isIdleAndEmpty() const
+    {
+        return m_items.isEmpty() && m_slot.current().isFinished();
+    }
     // True when the list is older than the automatic refresh allows (or its
     // time lies in the future), no load runs, and the list has a time.
     bool isStale() const;
 
-    const QList<IPOSummary> &items() const { return m_items; }
-    bool isLoading() const { return m_isLoading; }
-    bool isRefreshingBackground() const { return m_isRefreshingBackground; }
-    std::optional<Date> lastUpdated() const { return m_lastUpdated; }
-    const std::optional<QString> &lastError() const { return m_lastError; }
-    bool refreshFailed() const { return m_refreshFailed; }
-    const std::optional<QString> &feedNote() const { return m_feedNote; }
+    const QList<IPOSummary> &items() const
+    {
+        return m_items;
+    }
+    bool isLoading() const
+    {
+        return m_isLoading;
+    }
+    bool isRefreshingBackground() const
+    {
+        return m_isRefreshingBackground;
+    }
+    std::optional<Date> lastUpdated() const
+    {
+        return m_lastUpdated;
+    }
+    const std::optional<QString> &lastError() const
+    {
+        return m_lastError;
+    }
+    bool refreshFailed() const
+    {
+        return m_refreshFailed;
+    }
+    const std::optional<QString> &feedNote() const
+    {
+        return m_feedNote;
+    }
 
     // The fetched list with the premium fields (when the premium feed failed)
     // and the missing subscriptions (when that feed failed) of the held rows

@@ -1,9 +1,9 @@
 #include "ipo/ipolistpresenter.h"
 
 #include "foundation/stamptext.h"
-#include "ipo/ipotexts.h"
 #include "ipo/ipofilters.h"
 #include "ipo/ipolistloader.h"
+#include "ipo/ipotexts.h"
 
 using namespace Qt::Literals::StringLiterals;
 

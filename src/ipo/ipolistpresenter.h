@@ -20,7 +20,9 @@ class IPOListPresenter
 {
 public:
     IPOListPresenter(const IPOListLoader &list, const IPOFilters &filters, std::shared_ptr<const Clock> clock)
-        : m_list(list), m_filters(filters), m_clock(std::move(clock))
+        : m_list(list)
+        , m_filters(filters)
+        , m_clock(std::move(clock))
     {
     }
 

@@ -66,7 +66,8 @@ void IPOSelection::selectAdjacent(const QList<IPOSummary> &rows, int step)
             }
         }
     }
-    const qsizetype target = at < 0 ? (step > 0 ? 0 : rows.size() - 1) : std::clamp(at + step, qsizetype(0), rows.size() - 1);
+    const qsizetype target =
+        at < 0 ? (step > 0 ? 0 : rows.size() - 1) : std::clamp(at + step, qsizetype(0), rows.size() - 1);
     // At either end of the list a further step selects nothing new.
     if (target != at)
         select(rows.at(target).id, false);

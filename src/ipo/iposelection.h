@@ -45,14 +45,32 @@ public:
     // ended (when it is still selected then).
     void reloadAfter(TaskHandle listLoad);
 
-    std::optional<qint64> selectedID() const { return m_selectedID; }
+    std::optional<qint64> selectedID() const
+    {
+        return m_selectedID;
+    }
     // The list row of the selected IPO; nothing when it is not in the list.
     std::optional<IPOSummary> selectedSummary() const;
-    const std::optional<IPODetail> &selectedDetail() const { return m_selectedDetail; }
-    bool isLoadingDetail() const { return m_isLoadingDetail; }
-    const std::optional<QString> &detailError() const { return m_detailError; }
-    std::optional<Date> detailSavedAt() const { return m_detailSavedAt; }
-    TaskHandle detailTask() const { return m_detailSlot.current(); }
+    const std::optional<IPODetail> &selectedDetail() const
+    {
+        return m_selectedDetail;
+    }
+    bool isLoadingDetail() const
+    {
+        return m_isLoadingDetail;
+    }
+    const std::optional<QString> &detailError() const
+    {
+        return m_detailError;
+    }
+    std::optional<Date> detailSavedAt() const
+    {
+        return m_detailSavedAt;
+    }
+    TaskHandle detailTask() const
+    {
+        return m_detailSlot.current();
+    }
 
 signals:
     void selectedIDChanged();

@@ -55,15 +55,11 @@ QString dayText(Date day)
 QString statusColorKey(IPOLifecycle status)
 {
     switch (status) {
-    case IPOLifecycle::open:
-        return u"progressFill"_s;
-    case IPOLifecycle::upcoming:
-        return u"accent"_s;
-    case IPOLifecycle::closed:
-        return u"todayRing"_s;
+    case IPOLifecycle::open: return u"progressFill"_s;
+    case IPOLifecycle::upcoming: return u"accent"_s;
+    case IPOLifecycle::closed: return u"todayRing"_s;
     case IPOLifecycle::listed:
-    case IPOLifecycle::unknown:
-        break;
+    case IPOLifecycle::unknown: break;
     }
     return u"textSecondary"_s;
 }

@@ -110,9 +110,8 @@ void IPOViewModel::applyLaunchSelection()
     const qint64 id = m_deps.launchIPO ? m_deps.launchIPO() : 0;
     if (id < 1)
         return;
-    const bool listed = std::any_of(items().cbegin(), items().cend(), [id](const IPOSummary &item) {
-        return item.id == id;
-    });
+    const bool listed =
+        std::any_of(items().cbegin(), items().cend(), [id](const IPOSummary &item) { return item.id == id; });
     if (listed)
         selectIPO(id, false);
 }

@@ -3,12 +3,12 @@
 #include "foundation/clock.h"
 #include "foundation/date.h"
 #include "foundation/taskslot.h"
-#include "ipo/list/ipoboardfilter.h"
 #include "ipo/feed/ipofeed.h"
 #include "ipo/ipofilters.h"
 #include "ipo/ipolistloader.h"
 #include "ipo/ipolistpresenter.h"
 #include "ipo/iposelection.h"
+#include "ipo/list/ipoboardfilter.h"
 #include "ipo/list/listingdayoption.h"
 #include "records/ipodetail.h"
 #include "records/iposummary.h"
@@ -115,9 +115,18 @@ public:
     ~IPOViewModel() override;
 
     // The parts, for readers that want one of them whole.
-    const IPOListLoader &loader() const { return *m_loader; }
-    const IPOFilters &filters() const { return *m_filters; }
-    const IPOSelection &selection() const { return *m_selection; }
+    const IPOListLoader &loader() const
+    {
+        return *m_loader;
+    }
+    const IPOFilters &filters() const
+    {
+        return *m_filters;
+    }
+    const IPOSelection &selection() const
+    {
+        return *m_selection;
+    }
 
     // ---- The list ----
 
@@ -125,10 +134,16 @@ public:
     // when nothing is shown, then a fetch unless the list is younger than
     // 90 s (always when forced). The handle can be waited for, also after
     // the load has ended; failures land in the state, never in the handle.
-    Q_INVOKABLE TaskHandle start(bool force = false) { return m_loader->start(force); }
+    Q_INVOKABLE TaskHandle start(bool force = false)
+    {
+        return m_loader->start(force);
+    }
     // The saved list read ahead of the first load, shown at once (see
     // IPOListLoader::takeSavedList).
-    void takeSavedList(const std::optional<DataCache::CachedIPOs> &copy) { m_loader->takeSavedList(copy); }
+    void takeSavedList(const std::optional<DataCache::CachedIPOs> &copy)
+    {
+        m_loader->takeSavedList(copy);
+    }
     // A forced list load, then a forced reload of the selected IPO's detail
     // once that list load has ended.
     Q_INVOKABLE void refresh();
@@ -140,43 +155,106 @@ public:
     // left).
     Q_INVOKABLE void startIfEmpty();
 
-    const QList<IPOSummary> &items() const { return m_loader->items(); }
-    int itemCount() const { return int(items().size()); }
-    const QList<IPOSummary> &filteredItems() const { return m_filters->filteredItems(); }
-    IPOListModel *filteredModel() const { return m_filters->filteredModel(); }
-    bool isLoading() const { return m_loader->isLoading(); }
-    bool isRefreshingBackground() const { return m_loader->isRefreshingBackground(); }
-    std::optional<Date> lastUpdated() const { return m_loader->lastUpdated(); }
-    const std::optional<QString> &lastError() const { return m_loader->lastError(); }
-    bool refreshFailed() const { return m_loader->refreshFailed(); }
-    const std::optional<QString> &feedNote() const { return m_loader->feedNote(); }
+    const QList<IPOSummary> &items() const
+    {
+        return m_loader->items();
+    }
+    int itemCount() const
+    {
+        return int(items().size());
+    }
+    const QList<IPOSummary> &filteredItems() const
+    {
+        return m_filters->filteredItems();
+    }
+    IPOListModel *filteredModel() const
+    {
+        return m_filters->filteredModel();
+    }
+    bool isLoading() const
+    {
+        return m_loader->isLoading();
+    }
+    bool isRefreshingBackground() const
+    {
+        return m_loader->isRefreshingBackground();
+    }
+    std::optional<Date> lastUpdated() const
+    {
+        return m_loader->lastUpdated();
+    }
+    const std::optional<QString> &lastError() const
+    {
+        return m_loader->lastError();
+    }
+    bool refreshFailed() const
+    {
+        return m_loader->refreshFailed();
+    }
+    const std::optional<QString> &feedNote() const
+    {
+        return m_loader->feedNote();
+    }
 
     // ---- The filters ----
 
-    IPOBoardFilter boardFilter() const { return m_filters->boardFilter(); }
+    IPOBoardFilter boardFilter() const
+    {
+        return m_filters->boardFilter();
+    }
     // Every set filters at once.
-    void setBoardFilter(IPOBoardFilter filter) { m_filters->setBoardFilter(filter); }
+    void setBoardFilter(IPOBoardFilter filter)
+    {
+        m_filters->setBoardFilter(filter);
+    }
     QString boardFilterText() const;
     // A text that names no board filter is ignored.
     void setBoardFilterText(const QString &text);
-    static QStringList boardFilters() { return IPOFilters::boardFilters(); }
+    static QStringList boardFilters()
+    {
+        return IPOFilters::boardFilters();
+    }
 
     // "all", or a day as "yyyy-MM-dd". Every set filters at once.
-    QString listingFilterID() const { return m_filters->listingFilterID(); }
-    void setListingFilterID(const QString &id) { m_filters->setListingFilterID(id); }
+    QString listingFilterID() const
+    {
+        return m_filters->listingFilterID();
+    }
+    void setListingFilterID(const QString &id)
+    {
+        m_filters->setListingFilterID(id);
+    }
 
     // Every set filters 100 ms after the last one.
-    QString searchQuery() const { return m_filters->searchQuery(); }
-    void setSearchQuery(const QString &query) { m_filters->setSearchQuery(query); }
+    QString searchQuery() const
+    {
+        return m_filters->searchQuery();
+    }
+    void setSearchQuery(const QString &query)
+    {
+        m_filters->setSearchQuery(query);
+    }
 
     // The days of the listing-day menu: days from today on with IPOs of the
     // chosen board, and the chosen day even when nothing lists on it.
-    QList<ListingDayOption> listingDayOptions() const { return m_filters->listingDayOptions(); }
+    QList<ListingDayOption> listingDayOptions() const
+    {
+        return m_filters->listingDayOptions();
+    }
     // The short label of the chosen day; nothing for "all".
-    std::optional<QString> listingFilterCaption() const { return m_presenter->listingFilterCaption(); }
+    std::optional<QString> listingFilterCaption() const
+    {
+        return m_presenter->listingFilterCaption();
+    }
     // IPOs of the chosen board that are open / upcoming.
-    int openCount() const { return m_filters->countWithStatus(IPOLifecycle::open); }
-    int upcomingCount() const { return m_filters->countWithStatus(IPOLifecycle::upcoming); }
+    int openCount() const
+    {
+        return m_filters->countWithStatus(IPOLifecycle::open);
+    }
+    int upcomingCount() const
+    {
+        return m_filters->countWithStatus(IPOLifecycle::upcoming);
+    }
 
     // ---- The selection ----
 
@@ -186,44 +264,101 @@ public:
     {
         m_selection->select(id, forceDetailRefresh);
     }
-    Q_INVOKABLE void clearSelection() { m_selection->clear(); }
+    Q_INVOKABLE void clearSelection()
+    {
+        m_selection->clear();
+    }
     // The keyboard's way through the list: the row `step` rows from the
     // selected one among the rows shown, kept within the list. Without a
     // selected row shown, a step down takes the first row and a step up the
     // last.
-    Q_INVOKABLE void selectAdjacent(int step) { m_selection->selectAdjacent(filteredItems(), step); }
+    Q_INVOKABLE void selectAdjacent(int step)
+    {
+        m_selection->selectAdjacent(filteredItems(), step);
+    }
 
-    std::optional<qint64> selectedID() const { return m_selection->selectedID(); }
+    std::optional<qint64> selectedID() const
+    {
+        return m_selection->selectedID();
+    }
     // The list row of the selected IPO; nothing when it is not in the list.
-    std::optional<IPOSummary> selectedSummary() const { return m_selection->selectedSummary(); }
-    const std::optional<IPODetail> &selectedDetail() const { return m_selection->selectedDetail(); }
-    bool isLoadingDetail() const { return m_selection->isLoadingDetail(); }
-    const std::optional<QString> &detailError() const { return m_selection->detailError(); }
-    std::optional<Date> detailSavedAt() const { return m_selection->detailSavedAt(); }
+    std::optional<IPOSummary> selectedSummary() const
+    {
+        return m_selection->selectedSummary();
+    }
+    const std::optional<IPODetail> &selectedDetail() const
+    {
+        return m_selection->selectedDetail();
+    }
+    bool isLoadingDetail() const
+    {
+        return m_selection->isLoadingDetail();
+    }
+    const std::optional<QString> &detailError() const
+    {
+        return m_selection->detailError();
+    }
+    std::optional<Date> detailSavedAt() const
+    {
+        return m_selection->detailSavedAt();
+    }
 
     // The handles of the three slots, for callers that wait on them.
-    TaskHandle loadTask() const { return m_loader->task(); }
-    TaskHandle detailTask() const { return m_selection->detailTask(); }
-    TaskHandle searchTask() const { return m_filters->searchTask(); }
+    TaskHandle loadTask() const
+    {
+        return m_loader->task();
+    }
+    TaskHandle detailTask() const
+    {
+        return m_selection->detailTask();
+    }
+    TaskHandle searchTask() const
+    {
+        return m_filters->searchTask();
+    }
 
     // ---- Display texts (IPOListPresenter) ----
 
     // A moment of today as "h:mm a", any other as "d MMM, h:mm a" (StampText).
-    QString stamp(Date moment) const { return m_presenter->stamp(moment); }
-    QString lastUpdatedText() const { return m_presenter->lastUpdatedText(); }
-    QString offlineText() const { return m_presenter->offlineText(); }
-    QString listingMenuTitle() const { return m_presenter->listingMenuTitle(); }
-    QString headerSubtitle() const { return m_presenter->headerSubtitle(); }
-    QString listState() const { return m_presenter->listState(); }
+    QString stamp(Date moment) const
+    {
+        return m_presenter->stamp(moment);
+    }
+    QString lastUpdatedText() const
+    {
+        return m_presenter->lastUpdatedText();
+    }
+    QString offlineText() const
+    {
+        return m_presenter->offlineText();
+    }
+    QString listingMenuTitle() const
+    {
+        return m_presenter->listingMenuTitle();
+    }
+    QString headerSubtitle() const
+    {
+        return m_presenter->headerSubtitle();
+    }
+    QString listState() const
+    {
+        return m_presenter->listState();
+    }
 
     // ---- Time ----
 
     // Now, by the view model's clock.
-    Date now() const { return m_deps.clock->now(); }
+    Date now() const
+    {
+        return m_deps.clock->now();
+    }
     // The card a new detail page scrolls to, as the launch options say now.
     std::optional<QString> detailAnchor() const;
     // The watch on the India-time day behind dayChanged().
-    IPODayTimer *dayTimer() const { return m_dayTimer; }
+    IPODayTimer *dayTimer() const
+    {
+        return m_dayTimer;
+    }
 
     // One user text for any fetch error.
     static QString describe(const std::exception_ptr &error);
@@ -262,11 +397,23 @@ private:
     void applyLaunchSelection();
 
     // QML faces of the optional values.
-    QString lastErrorText() const { return lastError().value_or(QString()); }
-    QString feedNoteText() const { return feedNote().value_or(QString()); }
-    QString listingFilterCaptionText() const { return listingFilterCaption().value_or(QString()); }
+    QString lastErrorText() const
+    {
+        return lastError().value_or(QString());
+    }
+    QString feedNoteText() const
+    {
+        return feedNote().value_or(QString());
+    }
+    QString listingFilterCaptionText() const
+    {
+        return listingFilterCaption().value_or(QString());
+    }
     QVariant selectedIDValue() const;
-    QString detailErrorText() const { return detailError().value_or(QString()); }
+    QString detailErrorText() const
+    {
+        return detailError().value_or(QString());
+    }
 
     Dependencies m_deps;
     IPODayTimer *m_dayTimer = nullptr;

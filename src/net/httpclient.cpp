@@ -49,8 +49,7 @@ namespace {
 // information backend is loaded on first need, if the system has one.
 bool systemHasNoNetwork()
 {
-    static const bool loaded =
-        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    static const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     const QNetworkInformation *info = loaded ? QNetworkInformation::instance() : nullptr;
     return info && info->reachability() == QNetworkInformation::Reachability::Disconnected;
 }
@@ -61,41 +60,27 @@ TransportFailureKind failureKind(QNetworkReply::NetworkError error, const std::f
     using E = QNetworkReply::NetworkError;
     switch (error) {
     case E::ConnectionRefusedError:
-    case E::ProxyConnectionRefusedError:
-        return TransportFailureKind::cannotConnectToHost;
+    case E::ProxyConnectionRefusedError: return TransportFailureKind::cannotConnectToHost;
     case E::RemoteHostClosedError:
-    case E::ProxyConnectionClosedError:
-        return TransportFailureKind::networkConnectionLost;
+    case E::ProxyConnectionClosedError: return TransportFailureKind::networkConnectionLost;
     case E::TemporaryNetworkFailureError:
         return systemIsOffline() ? TransportFailureKind::notConnectedToInternet
                                  : TransportFailureKind::networkConnectionLost;
     case E::HostNotFoundError:
-        return systemIsOffline() ? TransportFailureKind::notConnectedToInternet
-                                 : TransportFailureKind::cannotFindHost;
-    case E::ProxyNotFoundError:
-        return TransportFailureKind::cannotFindHost;
+        return systemIsOffline() ? TransportFailureKind::notConnectedToInternet : TransportFailureKind::cannotFindHost;
+    case E::ProxyNotFoundError: return TransportFailureKind::cannotFindHost;
     case E::TimeoutError:
-    case E::ProxyTimeoutError:
-        return TransportFailureKind::timedOut;
-    case E::OperationCanceledError:
-        return TransportFailureKind::cancelled;
-    case E::SslHandshakeFailedError:
-        return TransportFailureKind::secureConnectionFailed;
-    case E::NetworkSessionFailedError:
-        return TransportFailureKind::notConnectedToInternet;
-    case E::BackgroundRequestNotAllowedError:
-        return TransportFailureKind::dataNotAllowed;
-    case E::TooManyRedirectsError:
-        return TransportFailureKind::tooManyRedirects;
-    case E::InsecureRedirectError:
-        return TransportFailureKind::redirectRefused;
-    case E::ProtocolFailure:
-        return TransportFailureKind::badServerResponse;
+    case E::ProxyTimeoutError: return TransportFailureKind::timedOut;
+    case E::OperationCanceledError: return TransportFailureKind::cancelled;
+    case E::SslHandshakeFailedError: return TransportFailureKind::secureConnectionFailed;
+    case E::NetworkSessionFailedError: return TransportFailureKind::notConnectedToInternet;
+    case E::BackgroundRequestNotAllowedError: return TransportFailureKind::dataNotAllowed;
+    case E::TooManyRedirectsError: return TransportFailureKind::tooManyRedirects;
+    case E::InsecureRedirectError: return TransportFailureKind::redirectRefused;
+    case E::ProtocolFailure: return TransportFailureKind::badServerResponse;
     case E::UnknownNetworkError:
-        return systemIsOffline() ? TransportFailureKind::notConnectedToInternet
-                                 : TransportFailureKind::unknown;
-    default:
-        return TransportFailureKind::unknown;
+        return systemIsOffline() ? TransportFailureKind::notConnectedToInternet : TransportFailureKind::unknown;
+    default: return TransportFailureKind::unknown;
     }
 }
 
@@ -149,8 +134,7 @@ enum class Stop { none, timedOut, cancelled, received, tooLarge, redirect };
 class Transfer
 {
 public:
-    Transfer(std::chrono::milliseconds idleLimit, std::chrono::milliseconds wholeLimit,
-             const CancellationToken &token)
+    Transfer(std::chrono::milliseconds idleLimit, std::chrono::milliseconds wholeLimit, const CancellationToken &token)
     {
         m_idle.setSingleShot(true);
         m_idle.setInterval(idleLimit);
@@ -165,7 +149,10 @@ public:
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
 
-    Stop stop() const { return m_stop; }
+    Stop stop() const
+    {
+        return m_stop;
+    }
 
     // The first reason counts. The abort is queued: the task then resumes
     // from the event loop, never from inside the timer, token or signal
@@ -192,7 +179,10 @@ public:
         m_idle.start();
     }
 
-    void end() { m_idle.stop(); }
+    void end()
+    {
+        m_idle.stop();
+    }
 
 private:
     QTimer m_idle;
@@ -237,7 +227,10 @@ public:
         }
     }
 
-    QByteArray takeBody() { return std::exchange(m_body, QByteArray()); }
+    QByteArray takeBody()
+    {
+        return std::exchange(m_body, QByteArray());
+    }
 
 private:
     void judgeHeaders(QNetworkReply *reply)
@@ -419,7 +412,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
     // Redirects are followed here rather than by Qt, whose own following
     // can send a request twice on a busy connection.
     for (int redirects = 0;; ++redirects) {
-        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(start(request, ownConnection ? ownConnection.get() : m_manager));
+        std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+            start(request, ownConnection ? ownConnection.get() : m_manager));
         m_running.insert(reply.get());
         // Every connection of this hop ends with it.
         QObject hop;
@@ -429,14 +423,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         // Queued: the abort must not resume this task inside the frame of
         // the request whose failure told of it.
         bool hostWasNotFound = false;
-        connect(this, &HttpClient::hostNotFound, &hop,
-                [&hostWasNotFound, r = reply.get(), host = request.url.host()](const QString &failed) {
-                    if (failed != host || r->isFinished())
-                        return;
-                    hostWasNotFound = true;
-                    r->abort();
-                },
-                Qt::QueuedConnection);
+        connect(
+            this, &HttpClient::hostNotFound, &hop,
+            [&hostWasNotFound, r = reply.get(), host = request.url.host()](const QString &failed) {
+                if (failed != host || r->isFinished())
+                    return;
+                hostWasNotFound = true;
+                r->abort();
+            },
+            Qt::QueuedConnection);
 
         co_await reply.get();
 
@@ -471,7 +466,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
                 qCDebug(lcNet).noquote() << request.method << where(request.url) << "redirected too often";
                 throw TransportError(TransportFailureKind::tooManyRedirects);
             }
-            request = redirected(std::move(request), response.statusCode, response.url.resolved(QUrl::fromEncoded(location)));
+            request =
+                redirected(std::move(request), response.statusCode, response.url.resolved(QUrl::fromEncoded(location)));
             if (request.method != "GET") {
                 reply.reset(); // goes before the manager that made it
                 ownConnection.reset(makeManager(nullptr));

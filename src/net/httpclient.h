@@ -67,7 +67,10 @@ struct HttpResponse
     // client judges it first as it would any other reply.
     bool bodyTooLarge = false;
 
-    bool isSuccess() const { return statusCode >= 200 && statusCode <= 299; }
+    bool isSuccess() const
+    {
+        return statusCode >= 200 && statusCode <= 299;
+    }
     // The first value of a header field, matched in any letter case.
     QByteArray header(QByteArrayView name) const;
 };
@@ -125,7 +128,10 @@ public:
     // Aborts every request still running; each ends with `cancelled`.
     ~HttpClient() override;
 
-    const Options &options() const { return m_options; }
+    const Options &options() const
+    {
+        return m_options;
+    }
 
     // Replaces both time-outs for the requests sent from now on (tests make
     // them short).
@@ -133,7 +139,10 @@ public:
     // Says whether the machine has no network at all, which turns a host
     // that cannot be found into "not connected". The system's network
     // information answers by default; tests pin the answer.
-    void setOfflineCheck(std::function<bool()> isOffline) { m_isOffline = std::move(isOffline); }
+    void setOfflineCheck(std::function<bool()> isOffline)
+    {
+        m_isOffline = std::move(isOffline);
+    }
 
     QCoro::Task<HttpResponse> send(HttpRequest request, CancellationToken token = {});
 

@@ -21,13 +21,25 @@ public:
     // allowed) with an accepted scheme for that host, and no user, path,
     // query or fragment.
     static std::optional<SourceAddress> from(QStringView text);
-    static std::optional<SourceAddress> from(const QString &text) { return from(QStringView(text)); }
+    static std::optional<SourceAddress> from(const QString &text)
+    {
+        return from(QStringView(text));
+    }
     static std::optional<SourceAddress> from(const QUrl &url);
 
-    QString scheme() const { return m_scheme; }
-    QString host() const { return m_host; }
+    QString scheme() const
+    {
+        return m_scheme;
+    }
+    QString host() const
+    {
+        return m_host;
+    }
     // −1 when the scheme's default port is used.
-    int port() const { return m_port; }
+    int port() const
+    {
+        return m_port;
+    }
 
     // "https://host[:port]": scheme and host only, no path, no trailing slash.
     QString origin() const;

@@ -48,7 +48,8 @@ QByteArray folderOf(const QByteArray &native)
 
 } // namespace
 
-AtomicFile::AtomicFile(const QString &path) : m_native(LocalFile::encodeName(path))
+AtomicFile::AtomicFile(const QString &path)
+    : m_native(LocalFile::encodeName(path))
 {
 }
 
@@ -73,7 +74,9 @@ bool AtomicFile::stage(QByteArrayView bytes)
     // An empty directory in the target's place would make the rename fail
     // for ever; it holds nothing, so it can go. A directory with anything in
     // it is left alone and the write fails.
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(m_native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
         ::rmdir(m_native.constData());
 

@@ -32,7 +32,10 @@ public:
 
     // The system's error number (errno) of the step that failed last, 0
     // while nothing has: why a stage() or commit() gave false.
-    int error() const { return m_error; }
+    int error() const
+    {
+        return m_error;
+    }
 
     // Whether `name` is a temporary file name that a write of the file named
     // `target` makes: the target's name, a dot and six letters or digits. A

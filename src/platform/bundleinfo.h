@@ -25,7 +25,10 @@ public:
     static std::optional<BundleInfo> fromBundle(const QString &bundlePath);
 
     // The ".app" folder, or empty when the program does not run from one.
-    QString bundlePath() const { return m_bundlePath; }
+    QString bundlePath() const
+    {
+        return m_bundlePath;
+    }
     // "app" for a bundle folder, else empty.
     QString pathExtension() const;
     QString identifier() const;
@@ -39,10 +42,16 @@ public:
     // update model gives them a quit timer. Everything that asks goes
     // through this one rule.
     static bool isUpdateTestIdentifier(QStringView identifier);
-    bool isUpdateTestCopy() const { return isUpdateTestIdentifier(identifier()); }
+    bool isUpdateTestCopy() const
+    {
+        return isUpdateTestIdentifier(identifier());
+    }
 
     // Any key of the information dictionary.
-    QVariant info(const QString &key) const { return m_info.value(key); }
+    QVariant info(const QString &key) const
+    {
+        return m_info.value(key);
+    }
     // A key's value when it is text, else empty.
     QString infoString(const QString &key) const;
 

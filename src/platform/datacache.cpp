@@ -103,7 +103,9 @@ int makePath(const QByteArray &native)
     }
     if (error == EEXIST) {
         // Something is there: a folder (or a link to one) will do.
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::stat(native.constData(), &st) != 0)
             return errno;
         return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
@@ -116,17 +118,13 @@ int causeOf(int error)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return ENOENT; // no folder there, or a file in its place
+    case ENOTDIR: return ENOENT; // no folder there, or a file in its place
     case EACCES:
     case EPERM:
-    case EROFS:
-        return EACCES; // read-only
+    case EROFS: return EACCES; // read-only
     case ENOSPC:
-    case EDQUOT:
-        return ENOSPC; // full
-    default:
-        return error;
+    case EDQUOT: return ENOSPC; // full
+    default: return error;
     }
 }
 
@@ -185,7 +183,10 @@ QList<QString> sorted(const QSet<QString> &set)
 class DataCache::FailureLog
 {
 public:
-    explicit FailureLog(QString folder) : m_folder(std::move(folder)) {}
+    explicit FailureLog(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
 
     // The folder could not be made. Saves then fail for want of it, which
     // this line has already told.
@@ -223,7 +224,9 @@ QString DataCache::File::detail(qint64 id)
 }
 
 DataCache::DataCache(const QString &folder, std::shared_ptr<const Clock> clock)
-    : m_folder(folder), m_clock(std::move(clock)), m_failures(std::make_shared<FailureLog>(folder))
+    : m_folder(folder)
+    , m_clock(std::move(clock))
+    , m_failures(std::make_shared<FailureLog>(folder))
 {
     if (!m_folder.isEmpty()) {
         if (const int error = makePath(LocalFile::encodeName(m_folder)); error != 0)
@@ -269,7 +272,9 @@ QString DataCache::privateFolder(const QString &base, const QString &name)
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(native.constData(), &st) != 0)
         return QString();
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
@@ -279,9 +284,8 @@ QString DataCache::privateFolder(const QString &base, const QString &name)
 
 QCoro::Task<std::optional<DataCache::CachedEvents>> DataCache::loadEvents()
 {
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder] {
-        return readFile<CachedEvents>(folder, File::events);
-    }));
+    return awaited(
+        QtConcurrent::run(&m_pool, [folder = m_folder] { return readFile<CachedEvents>(folder, File::events); }));
 }
 
 QCoro::Task<> DataCache::saveEvents(QList<CompanyResult> results, QSet<QString> movedKeys, Date loadedFrom,
@@ -298,47 +302,46 @@ QCoro::Task<> DataCache::saveEvents(QList<CompanyResult> results, QSet<QString> 
 QCoro::Task<std::optional<DataCache::Caps>> DataCache::loadCaps(double maxAge)
 {
     const Date now = m_clock->now();
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, now, maxAge] { return readCaps(folder, now, maxAge); }));
+    return awaited(
+        QtConcurrent::run(&m_pool, [folder = m_folder, now, maxAge] { return readCaps(folder, now, maxAge); }));
 }
 
 QCoro::Task<> DataCache::saveCaps(QMap<QString, double> caps, qint64 listedCount)
 {
     const Date now = m_clock->now();
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, caps = std::move(caps),
-                                               listedCount, now] {
-        failures->saved(writeFile(folder, File::caps, CachedCaps{now, caps, listedCount}));
-    }));
+    return awaited(QtConcurrent::run(
+        &m_pool, [folder = m_folder, failures = m_failures, caps = std::move(caps), listedCount, now] {
+            failures->saved(writeFile(folder, File::caps, CachedCaps{now, caps, listedCount}));
+        }));
 }
 
 QCoro::Task<std::optional<DataCache::CachedSymbols>> DataCache::loadMainboard()
 {
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder] {
-        return readFile<CachedSymbols>(folder, File::mainboard);
-    }));
+    return awaited(
+        QtConcurrent::run(&m_pool, [folder = m_folder] { return readFile<CachedSymbols>(folder, File::mainboard); }));
 }
 
 QCoro::Task<> DataCache::saveMainboard(QSet<QString> symbols)
 {
     const Date now = m_clock->now();
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, symbols = std::move(symbols),
-                                               now] {
-        failures->saved(writeFile(folder, File::mainboard, CachedSymbols{now, sorted(symbols)}));
-    }));
+    return awaited(
+        QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, symbols = std::move(symbols), now] {
+            failures->saved(writeFile(folder, File::mainboard, CachedSymbols{now, sorted(symbols)}));
+        }));
 }
 
 QCoro::Task<std::optional<DataCache::CachedIPOs>> DataCache::loadIPOs()
 {
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder] {
-        return readFile<CachedIPOs>(folder, File::ipos);
-    }));
+    return awaited(
+        QtConcurrent::run(&m_pool, [folder = m_folder] { return readFile<CachedIPOs>(folder, File::ipos); }));
 }
 
 QCoro::Task<> DataCache::saveIPOs(QList<IPOSummary> items, Date fetchedAt)
 {
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, items = std::move(items),
-                                               fetchedAt] {
-        failures->saved(writeFile(folder, File::ipos, CachedIPOs{fetchedAt, items}));
-    }));
+    return awaited(
+        QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, items = std::move(items), fetchedAt] {
+            failures->saved(writeFile(folder, File::ipos, CachedIPOs{fetchedAt, items}));
+        }));
 }
 
 QFuture<DataCache::SavedCopies> DataCache::readSavedCopies(double capsMaxAge)
@@ -356,17 +359,16 @@ QFuture<DataCache::SavedCopies> DataCache::readSavedCopies(double capsMaxAge)
 
 QCoro::Task<std::optional<DataCache::CachedIPODetail>> DataCache::loadIPODetail(qint64 id)
 {
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, id] {
-        return readFile<CachedIPODetail>(folder, File::detail(id));
-    }));
+    return awaited(QtConcurrent::run(
+        &m_pool, [folder = m_folder, id] { return readFile<CachedIPODetail>(folder, File::detail(id)); }));
 }
 
 QCoro::Task<> DataCache::saveIPODetail(IPODetail detail, Date fetchedAt)
 {
-    return awaited(QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, detail = std::move(detail),
-                                               fetchedAt] {
-        failures->saved(writeFile(folder, File::detail(detail.id), CachedIPODetail{fetchedAt, detail}));
-    }));
+    return awaited(
+        QtConcurrent::run(&m_pool, [folder = m_folder, failures = m_failures, detail = std::move(detail), fetchedAt] {
+            failures->saved(writeFile(folder, File::detail(detail.id), CachedIPODetail{fetchedAt, detail}));
+        }));
 }
 
 QCoro::Task<> DataCache::tidy(qint64 detailDays)
@@ -380,8 +382,7 @@ QCoro::Task<> DataCache::tidy(qint64 detailDays)
         const QDir dir(folder);
         if (!dir.exists())
             return;
-        const QStringList names =
-            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString &name : names) {
             const bool retired = std::any_of(File::retiredPrefixes.begin(), File::retiredPrefixes.end(),
                                              [&](QStringView prefix) { return name.startsWith(prefix); });

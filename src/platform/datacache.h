@@ -44,8 +44,8 @@ public:
     // The envelope of each file. Every member is required.
     struct CachedEvents
     {
-        Date savedAt;            // when the events were fetched
-        Date loadedFrom;         // the first day the held events cover
+        Date savedAt;    // when the events were fetched
+        Date loadedFrom; // the first day the held events cover
         QList<CompanyResult> results;
         QList<QString> movedKeys; // moved-meeting keys, in no particular order
 
@@ -158,7 +158,10 @@ public:
     DataCache &operator=(const DataCache &) = delete;
 
     // The folder; empty when there is none to use.
-    QString dir() const { return m_folder; }
+    QString dir() const
+    {
+        return m_folder;
+    }
 
     QCoro::Task<std::optional<CachedEvents>> loadEvents();
     QCoro::Task<> saveEvents(QList<CompanyResult> results, QSet<QString> movedKeys, Date loadedFrom, Date fetchedAt);

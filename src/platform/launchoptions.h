@@ -15,9 +15,9 @@
 namespace LaunchOptions {
 
 namespace Key {
-inline constexpr QStringView openTab = u"OrvaneOpenTab";         // text
-inline constexpr QStringView quarter = u"OrvaneQuarter";         // integer: a quarter key
-inline constexpr QStringView openIPO = u"OrvaneOpenIPO";         // integer: an IPO id
+inline constexpr QStringView openTab = u"OrvaneOpenTab";           // text
+inline constexpr QStringView quarter = u"OrvaneQuarter";           // integer: a quarter key
+inline constexpr QStringView openIPO = u"OrvaneOpenIPO";           // integer: an IPO id
 inline constexpr QStringView detailAnchor = u"OrvaneDetailAnchor"; // text: a detail card
 } // namespace Key
 

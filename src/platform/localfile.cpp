@@ -114,10 +114,15 @@ std::optional<QByteArray> readRegular(const QString &path, qint64 maxSize)
     struct Closer
     {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer()
+        {
+            ::close(fd);
+        }
     } closer{fd};
 
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxSize)
         return std::nullopt;
 

@@ -14,7 +14,10 @@ constexpr qint64 maxFileSize = 16 * 1024 * 1024;
 class Parser
 {
 public:
-    explicit Parser(const QByteArray &xml) : m_xml(xml) {}
+    explicit Parser(const QByteArray &xml)
+        : m_xml(xml)
+    {
+    }
 
     std::optional<QVariant> run()
     {

@@ -32,7 +32,10 @@ UserDefaults::UserDefaults(const QString &settingsPath)
 {
 }
 
-UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings)) {}
+UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings)
+    : m_settings(std::move(settings))
+{
+}
 
 UserDefaults::~UserDefaults() = default;
 
@@ -130,15 +133,13 @@ bool UserDefaults::sync()
 qint64 UserDefaults::integerValue(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? 1 : 0;
+    case QMetaType::Bool: return value.toBool() ? 1 : 0;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toLongLong();
+    case QMetaType::UShort: return value.toLongLong();
     case QMetaType::ULong:
     case QMetaType::ULongLong: {
         const qulonglong n = value.toULongLong();
@@ -153,10 +154,8 @@ qint64 UserDefaults::integerValue(const QVariant &value)
             return 0;
         return qint64(d);
     }
-    case QMetaType::QString:
-        return NumberText::parseInteger(value.toString()).value_or(0);
-    default:
-        return 0;
+    case QMetaType::QString: return NumberText::parseInteger(value.toString()).value_or(0);
+    default: return 0;
     }
 }
 
@@ -187,20 +186,15 @@ std::optional<QList<qint64>> UserDefaults::integerListValue(const QVariant &valu
     };
     QVariantList items;
     switch (value.typeId()) {
-    case QMetaType::QVariantList:
-        items = value.toList();
-        break;
+    case QMetaType::QVariantList: items = value.toList(); break;
     case QMetaType::QStringList:
         for (const QString &text : value.toStringList())
             items.append(text);
         break;
     case QMetaType::QString:
     case QMetaType::Int:
-    case QMetaType::LongLong:
-        items.append(value);
-        break;
-    default:
-        return std::nullopt;
+    case QMetaType::LongLong: items.append(value); break;
+    default: return std::nullopt;
     }
     QList<qint64> numbers;
     numbers.reserve(items.size());
@@ -216,24 +210,18 @@ std::optional<QList<qint64>> UserDefaults::integerListValue(const QVariant &valu
 std::optional<QString> UserDefaults::stringValue(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::Bool:
-        return value.toBool() ? u"1"_s : u"0"_s;
+    case QMetaType::QString: return value.toString();
+    case QMetaType::Bool: return value.toBool() ? u"1"_s : u"0"_s;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return QString::number(value.toLongLong());
+    case QMetaType::UShort: return QString::number(value.toLongLong());
     case QMetaType::ULong:
-    case QMetaType::ULongLong:
-        return QString::number(value.toULongLong());
+    case QMetaType::ULongLong: return QString::number(value.toULongLong());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return NumberText::shortest(value.toDouble());
-    default:
-        return std::nullopt;
+    case QMetaType::Float: return NumberText::shortest(value.toDouble());
+    default: return std::nullopt;
     }
 }

@@ -12,13 +12,13 @@
 // One company's results board meeting on one day.
 struct CompanyResult
 {
-    QString id;                  // "SYMBOL|yyyy-MM-dd" (day in India time)
-    QString symbol;              // trimmed, upper-cased
-    QString name;                // the notice's company name, or the symbol
-    Date resultDate;             // start of the meeting day, India time
+    QString id;      // "SYMBOL|yyyy-MM-dd" (day in India time)
+    QString symbol;  // trimmed, upper-cased
+    QString name;    // the notice's company name, or the symbol
+    Date resultDate; // start of the meeting day, India time
     QString purpose;
     QString description;
-    std::optional<double> marketCap;             // rupees; set by the calendar
+    std::optional<double> marketCap;              // rupees; set by the calendar
     qint64 periodKey = 0;                         // year × 100 + month of the period's end
     std::optional<QList<qint64>> otherPeriodKeys; // further keys of the same symbol and day
     QString symbolLower;
@@ -28,15 +28,12 @@ struct CompanyResult
     static constexpr auto fields()
     {
         using R = CompanyResult;
-        return std::make_tuple(Record::field("id", &R::id), Record::field("symbol", &R::symbol),
-                               Record::field("name", &R::name), Record::field("resultDate", &R::resultDate),
-                               Record::field("purpose", &R::purpose),
-                               Record::field("description", &R::description),
-                               Record::field("marketCap", &R::marketCap),
-                               Record::field("periodKey", &R::periodKey),
-                               Record::field("otherPeriodKeys", &R::otherPeriodKeys),
-                               Record::field("symbolLower", &R::symbolLower),
-                               Record::field("nameLower", &R::nameLower));
+        return std::make_tuple(
+            Record::field("id", &R::id), Record::field("symbol", &R::symbol), Record::field("name", &R::name),
+            Record::field("resultDate", &R::resultDate), Record::field("purpose", &R::purpose),
+            Record::field("description", &R::description), Record::field("marketCap", &R::marketCap),
+            Record::field("periodKey", &R::periodKey), Record::field("otherPeriodKeys", &R::otherPeriodKeys),
+            Record::field("symbolLower", &R::symbolLower), Record::field("nameLower", &R::nameLower));
     }
 };
 
@@ -54,8 +51,8 @@ struct EnumTraits<MarketCapSort>
     };
 };
 
-inline constexpr std::array<MarketCapSort, 3> allMarketCapSorts{
-    MarketCapSort::descending, MarketCapSort::ascending, MarketCapSort::name};
+inline constexpr std::array<MarketCapSort, 3> allMarketCapSorts{MarketCapSort::descending, MarketCapSort::ascending,
+                                                                MarketCapSort::name};
 
 // One day and its events, as the day sheet shows them.
 struct DayBucket
@@ -63,7 +60,10 @@ struct DayBucket
     Date date; // start of the day, India time
     QList<CompanyResult> companies;
 
-    Date id() const { return date; }
+    Date id() const
+    {
+        return date;
+    }
 
     static constexpr const char *typeName = "DayBucket";
     static constexpr auto fields()
@@ -82,15 +82,17 @@ struct CalendarCell
     bool inCurrentMonth = false;
     bool isToday = false;
 
-    Date id() const { return date; }
+    Date id() const
+    {
+        return date;
+    }
 
     static constexpr const char *typeName = "CalendarCell";
     static constexpr auto fields()
     {
         using R = CalendarCell;
         return std::make_tuple(Record::field("date", &R::date), Record::field("dayNumber", &R::dayNumber),
-                               Record::field("count", &R::count),
-                               Record::field("inCurrentMonth", &R::inCurrentMonth),
+                               Record::field("count", &R::count), Record::field("inCurrentMonth", &R::inCurrentMonth),
                                Record::field("isToday", &R::isToday));
     }
 };

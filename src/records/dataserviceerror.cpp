@@ -45,13 +45,10 @@ QString DataServiceError::errorDescription() const
                    + u"). Try again in a minute."_s;
         return label + u": HTTP "_s + QString::number(m_code);
     }
-    case Kind::decode:
-        return u"Unexpected data from the source ("_s + m_text + u')';
+    case Kind::decode: return u"Unexpected data from the source ("_s + m_text + u')';
     case Kind::network:
-    case Kind::message:
-        return m_text;
-    case Kind::empty:
-        return u"No data returned"_s;
+    case Kind::message: return m_text;
+    case Kind::empty: return u"No data returned"_s;
     }
     return QString();
 }
@@ -71,32 +68,19 @@ TransportError::TransportError(TransportFailureKind kind, const QString &detail)
 QString TransportError::description() const
 {
     switch (m_kind) {
-    case TransportFailureKind::cancelled:
-        return u"The request was cancelled."_s;
-    case TransportFailureKind::timedOut:
-        return u"The request timed out."_s;
-    case TransportFailureKind::cannotFindHost:
-        return u"A server with the specified hostname could not be found."_s;
-    case TransportFailureKind::cannotConnectToHost:
-        return u"Could not connect to the server."_s;
-    case TransportFailureKind::dnsLookupFailed:
-        return u"The server's name could not be looked up."_s;
-    case TransportFailureKind::networkConnectionLost:
-        return u"The network connection was lost."_s;
-    case TransportFailureKind::notConnectedToInternet:
-        return u"The Internet connection appears to be offline."_s;
-    case TransportFailureKind::dataNotAllowed:
-        return u"Data is not allowed on this connection."_s;
-    case TransportFailureKind::secureConnectionFailed:
-        return u"A secure connection to the server could not be made."_s;
-    case TransportFailureKind::redirectRefused:
-        return u"The server redirected to an address that is not allowed."_s;
-    case TransportFailureKind::tooManyRedirects:
-        return u"Too many redirects."_s;
-    case TransportFailureKind::badServerResponse:
-        return u"The server sent a reply that could not be read."_s;
-    case TransportFailureKind::unknown:
-        break;
+    case TransportFailureKind::cancelled: return u"The request was cancelled."_s;
+    case TransportFailureKind::timedOut: return u"The request timed out."_s;
+    case TransportFailureKind::cannotFindHost: return u"A server with the specified hostname could not be found."_s;
+    case TransportFailureKind::cannotConnectToHost: return u"Could not connect to the server."_s;
+    case TransportFailureKind::dnsLookupFailed: return u"The server's name could not be looked up."_s;
+    case TransportFailureKind::networkConnectionLost: return u"The network connection was lost."_s;
+    case TransportFailureKind::notConnectedToInternet: return u"The Internet connection appears to be offline."_s;
+    case TransportFailureKind::dataNotAllowed: return u"Data is not allowed on this connection."_s;
+    case TransportFailureKind::secureConnectionFailed: return u"A secure connection to the server could not be made."_s;
+    case TransportFailureKind::redirectRefused: return u"The server redirected to an address that is not allowed."_s;
+    case TransportFailureKind::tooManyRedirects: return u"Too many redirects."_s;
+    case TransportFailureKind::badServerResponse: return u"The server sent a reply that could not be read."_s;
+    case TransportFailureKind::unknown: break;
     }
     return u"The request failed."_s;
 }
@@ -122,16 +106,12 @@ QString describeError(const std::exception &error)
         switch (transport->kind()) {
         case TransportFailureKind::notConnectedToInternet:
         case TransportFailureKind::networkConnectionLost:
-        case TransportFailureKind::dataNotAllowed:
-            return u"No internet connection."_s;
-        case TransportFailureKind::timedOut:
-            return u"The source took too long to answer."_s;
+        case TransportFailureKind::dataNotAllowed: return u"No internet connection."_s;
+        case TransportFailureKind::timedOut: return u"The source took too long to answer."_s;
         case TransportFailureKind::cannotFindHost:
         case TransportFailureKind::cannotConnectToHost:
-        case TransportFailureKind::dnsLookupFailed:
-            return u"Could not reach the source."_s;
-        default:
-            return transport->description();
+        case TransportFailureKind::dnsLookupFailed: return u"Could not reach the source."_s;
+        default: return transport->description();
         }
     }
     if (const auto *data = dynamic_cast<const DataServiceError *>(&error))

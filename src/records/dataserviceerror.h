@@ -22,10 +22,19 @@ public:
     // The source returned no data.
     static DataServiceError empty();
 
-    Kind kind() const { return m_kind; }
-    int statusCode() const { return m_code; }
+    Kind kind() const
+    {
+        return m_kind;
+    }
+    int statusCode() const
+    {
+        return m_code;
+    }
     // The source label (badStatus, decode) or the message (network, message).
-    const QString &text() const { return m_text; }
+    const QString &text() const
+    {
+        return m_text;
+    }
 
     // The user text.
     QString errorDescription() const;
@@ -68,9 +77,15 @@ class TransportError : public std::exception
 public:
     explicit TransportError(TransportFailureKind kind, const QString &detail = QString());
 
-    TransportFailureKind kind() const { return m_kind; }
+    TransportFailureKind kind() const
+    {
+        return m_kind;
+    }
     // Extra words from the network layer; for logs and tests, never shown.
-    const QString &detail() const { return m_detail; }
+    const QString &detail() const
+    {
+        return m_detail;
+    }
     // A short, readable text for this kind of failure.
     QString description() const;
     const char *what() const noexcept override;

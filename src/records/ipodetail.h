@@ -18,7 +18,10 @@ struct IPOLotTier
     std::optional<qint64> shares;
     QString amountText;
 
-    QString id() const { return label; }
+    QString id() const
+    {
+        return label;
+    }
 
     static constexpr const char *typeName = "IPOLotTier";
     static constexpr auto fields()
@@ -43,7 +46,10 @@ struct IPOGMPDay
     std::optional<QString> badge;
     std::optional<QString> isoDay;
 
-    QString id() const { return date; }
+    QString id() const
+    {
+        return date;
+    }
 
     static constexpr const char *typeName = "IPOGMPDay";
     static constexpr auto fields()
@@ -80,7 +86,10 @@ struct IPOFinancialRow
     QString label;
     QList<std::optional<double>> values;
 
-    QString id() const { return label; }
+    QString id() const
+    {
+        return label;
+    }
 
     static constexpr const char *typeName = "IPOFinancialRow";
     static constexpr auto fields()
@@ -96,7 +105,10 @@ struct IPOGrowth
     QString label;
     qint64 percent = 0;
 
-    QString id() const { return label; }
+    QString id() const
+    {
+        return label;
+    }
 
     static constexpr const char *typeName = "IPOGrowth";
     static constexpr auto fields()
@@ -135,7 +147,10 @@ struct IPOMetric
     QString value;
     std::optional<QString> hint;
 
-    QString id() const { return label; }
+    QString id() const
+    {
+        return label;
+    }
 
     static constexpr const char *typeName = "IPOMetric";
     static constexpr auto fields()
@@ -164,7 +179,10 @@ struct IPOProceed
     QString text;
     std::optional<QString> amountCr;
 
-    QString id() const { return text; }
+    QString id() const
+    {
+        return text;
+    }
 
     static constexpr const char *typeName = "IPOProceed";
     static constexpr auto fields()
@@ -180,7 +198,10 @@ struct IPOLink
     QString title;
     WebURL url;
 
-    QString id() const { return title; }
+    QString id() const
+    {
+        return title;
+    }
 
     static constexpr const char *typeName = "IPOLink";
     static constexpr auto fields()

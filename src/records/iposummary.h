@@ -58,8 +58,7 @@ struct IPOSubscription
         return std::make_tuple(Record::field("qib", &R::qib), Record::field("sNII", &R::sNII),
                                Record::field("bNII", &R::bNII), Record::field("nii", &R::nii),
                                Record::field("retail", &R::retail), Record::field("employee", &R::employee),
-                               Record::field("total", &R::total),
-                               Record::field("applications", &R::applications),
+                               Record::field("total", &R::total), Record::field("applications", &R::applications),
                                Record::field("asOf", &R::asOf));
     }
 };
@@ -111,8 +110,7 @@ struct IPOSummary
             Record::field("gmpValue", &R::gmpValue), Record::field("gmpPercentText", &R::gmpPercentText),
             Record::field("gmpUpdatedOn", &R::gmpUpdatedOn),
             Record::field("estimatedListingText", &R::estimatedListingText),
-            Record::field("investorGainId", &R::investorGainId),
-            Record::field("subscription", &R::subscription), Record::field("nameLower", &R::nameLower),
-            Record::field("symbolLower", &R::symbolLower));
+            Record::field("investorGainId", &R::investorGainId), Record::field("subscription", &R::subscription),
+            Record::field("nameLower", &R::nameLower), Record::field("symbolLower", &R::symbolLower));
     }
 };

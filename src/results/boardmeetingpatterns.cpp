@@ -93,9 +93,8 @@ const Regex &quarterWord()
 int compileAll()
 {
     const std::array<const Regex *, 13> all{
-        &ordinal(),      &glued(),        &spaces(),       &weekday(),  &dayMonthYear(),
-        &monthDayYear(), &numeric(),      &monthYear(),    &periodAnchor(), &heldOn(),
-        &movedWord(),    &cancellation(), &quarterWord(),
+        &ordinal(),   &glued(),        &spaces(), &weekday(),   &dayMonthYear(), &monthDayYear(), &numeric(),
+        &monthYear(), &periodAnchor(), &heldOn(), &movedWord(), &cancellation(), &quarterWord(),
     };
     return int(all.size());
 }
@@ -109,8 +108,18 @@ struct MonthKey
 };
 
 constexpr std::array<MonthKey, 12> months{{
-    {u"jan", 1}, {u"feb", 2}, {u"mar", 3}, {u"apr", 4}, {u"may", 5}, {u"jun", 6},
-    {u"jul", 7}, {u"aug", 8}, {u"sep", 9}, {u"oct", 10}, {u"nov", 11}, {u"dec", 12},
+    {u"jan", 1},
+    {u"feb", 2},
+    {u"mar", 3},
+    {u"apr", 4},
+    {u"may", 5},
+    {u"jun", 6},
+    {u"jul", 7},
+    {u"aug", 8},
+    {u"sep", 9},
+    {u"oct", 10},
+    {u"nov", 11},
+    {u"dec", 12},
 }};
 
 } // namespace

@@ -255,8 +255,7 @@ std::optional<Span> findHeldOn(QStringView t, qsizetype from)
             if (startsWithAt(t, p, u"held on"))
                 end = p + 7;
             break;
-        default:
-            break;
+        default: break;
         }
         if (end < 0)
             continue;
@@ -293,8 +292,7 @@ qsizetype findMovedWord(QStringView t)
             if (startsWithAt(t, p, u"deferred"))
                 return p;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return -1;
@@ -320,8 +318,7 @@ std::optional<Span> findPeriodAnchor(QStringView t, qsizetype from)
             end += 3;
         else if (startsWithAt(t, end, u" as on") || startsWithAt(t, end, u" as at"))
             end += 6;
-        for (int k = 0; k < 3 && end < n && (t[end] == u' ' || t[end] == u':' || t[end] == u',' || t[end] == u'-');
-             ++k)
+        for (int k = 0; k < 3 && end < n && (t[end] == u' ' || t[end] == u':' || t[end] == u',' || t[end] == u'-'); ++k)
             ++end;
         return Span{p, end};
     }

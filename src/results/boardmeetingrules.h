@@ -38,7 +38,10 @@ int compilePatterns();
 class Notice
 {
 public:
-    explicit Notice(QStringView description = {}) : m_description(description) {}
+    explicit Notice(QStringView description = {})
+        : m_description(description)
+    {
+    }
     // Another description, whose forms are written into the room of this
     // one's.
     void reset(QStringView description);

@@ -21,46 +21,31 @@ QVariant CalendarCellModel::data(const QModelIndex &index, int role) const
     const CalendarCell &cell = m_cells.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case DayNumberRole:
-        return cell.dayNumber;
-    case DateRole:
-        return cell.date.toDateTime();
-    case CountRole:
-        return cell.count;
-    case InCurrentMonthRole:
-        return cell.inCurrentMonth;
-    case IsTodayRole:
-        return cell.isToday;
-    case DayTextRole:
-        return QString::number(cell.dayNumber);
-    case CountTextRole:
-        return QString::number(cell.count);
-    case CountUnitRole:
-        return ResultsText::countUnit(cell.count);
-    case TooltipRole:
-        return ResultsText::cellTooltip(cell.count);
+    case DayNumberRole: return cell.dayNumber;
+    case DateRole: return cell.date.toDateTime();
+    case CountRole: return cell.count;
+    case InCurrentMonthRole: return cell.inCurrentMonth;
+    case IsTodayRole: return cell.isToday;
+    case DayTextRole: return QString::number(cell.dayNumber);
+    case CountTextRole: return QString::number(cell.count);
+    case CountUnitRole: return ResultsText::countUnit(cell.count);
+    case TooltipRole: return ResultsText::cellTooltip(cell.count);
     case SpokenNameRole:
         return QString(ResultsText::dayTitle(cell.date) + u", "_s
                        + (cell.count > 0 ? QString::number(cell.count) + u' ' + ResultsText::countUnit(cell.count)
                                          : u"no results"_s));
-    default:
-        return {};
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> CalendarCellModel::roleNames() const
 {
     return {
-        {DateRole, "date"},
-        {DayNumberRole, "dayNumber"},
-        {CountRole, "count"},
-        {InCurrentMonthRole, "inCurrentMonth"},
-        {IsTodayRole, "isToday"},
-        {DayTextRole, "dayText"},
-        {CountTextRole, "countText"},
-        {CountUnitRole, "countUnit"},
-        {TooltipRole, "tooltip"},
-        {SpokenNameRole, "spokenName"},
+        {DateRole, "date"},           {DayNumberRole, "dayNumber"},
+        {CountRole, "count"},         {InCurrentMonthRole, "inCurrentMonth"},
+        {IsTodayRole, "isToday"},     {DayTextRole, "dayText"},
+        {CountTextRole, "countText"}, {CountUnitRole, "countUnit"},
+        {TooltipRole, "tooltip"},     {SpokenNameRole, "spokenName"},
     };
 }
 

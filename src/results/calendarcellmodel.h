@@ -19,14 +19,14 @@ public:
     enum Role {
         DateRole = Qt::UserRole + 1, // QDateTime, the start of the cell's day
         DayNumberRole,
-        CountRole,                   // events on that day
+        CountRole, // events on that day
         InCurrentMonthRole,
         IsTodayRole,
-        DayTextRole,                 // the day of the month as digits
-        CountTextRole,               // the count as digits
-        CountUnitRole,               // "company" / "companies"
-        TooltipRole,                 // the cell's help text
-        SpokenNameRole,              // what a screen reader says: the full date and the count
+        DayTextRole,    // the day of the month as digits
+        CountTextRole,  // the count as digits
+        CountUnitRole,  // "company" / "companies"
+        TooltipRole,    // the cell's help text
+        SpokenNameRole, // what a screen reader says: the full date and the count
     };
     Q_ENUM(Role)
 
@@ -36,8 +36,14 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_cells.size()); }
-    const QList<CalendarCell> &cells() const { return m_cells; }
+    int count() const
+    {
+        return int(m_cells.size());
+    }
+    const QList<CalendarCell> &cells() const
+    {
+        return m_cells;
+    }
     void setCells(const QList<CalendarCell> &cells);
 
 signals:

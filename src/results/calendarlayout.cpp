@@ -190,8 +190,8 @@ const Indexed<Texts> &indexed(const Texts &texts)
             held.values.push_back(it.value());
         }
     }
-    held.index.insertEach(qsizetype(keys.size()), [](qsizetype i) { return keys[size_t(i)]; },
-                          [](qsizetype i) { return i; });
+    held.index.insertEach(
+        qsizetype(keys.size()), [](qsizetype i) { return keys[size_t(i)]; }, [](qsizetype i) { return i; });
     held.made = true;
     return held;
 }
@@ -216,15 +216,17 @@ EventList visibleResults(const QList<CompanyResult> &raw, const QSet<QString> &m
     thread_local std::vector<qint32> capOf;
     capOf.assign(size_t(raw.size()), -1);
     if (!caps.isEmpty()) {
-        capsBySymbol.index.findEach(raw.size(), [&raw](qsizetype row) { return QStringView(raw.at(row).symbol); },
-                                    [](qsizetype row, qsizetype cap) { capOf[size_t(row)] = qint32(cap); });
+        capsBySymbol.index.findEach(
+            raw.size(), [&raw](qsizetype row) { return QStringView(raw.at(row).symbol); },
+            [](qsizetype row, qsizetype cap) { capOf[size_t(row)] = qint32(cap); });
     }
     if (!movedKeys.isEmpty()) {
-        moved.index.findEach(raw.size(), [&raw](qsizetype row) { return QStringView(raw.at(row).id); },
-                             [](qsizetype row, qsizetype found) {
-            if (found >= 0)
-                capOf[size_t(row)] = hidden;
-        });
+        moved.index.findEach(
+            raw.size(), [&raw](qsizetype row) { return QStringView(raw.at(row).id); },
+            [](qsizetype row, qsizetype found) {
+                if (found >= 0)
+                    capOf[size_t(row)] = hidden;
+            });
     }
     // Loaded events usually arrive in order already; checked on the way.
     bool ordered = true;
@@ -305,17 +307,17 @@ bool sameEvents(const QList<CompanyResult> &a, const QList<CompanyResult> &b)
         const CompanyResult &x = a[i];
         const CompanyResult &y = b[i];
         const bool equal = same(x.id, y.id) && same(x.symbol, y.symbol) && same(x.name, y.name)
-            && x.resultDate == y.resultDate && same(x.purpose, y.purpose) && same(x.description, y.description)
-            && x.marketCap == y.marketCap && x.periodKey == y.periodKey && x.otherPeriodKeys == y.otherPeriodKeys
-            && same(x.symbolLower, y.symbolLower) && same(x.nameLower, y.nameLower);
+                           && x.resultDate == y.resultDate && same(x.purpose, y.purpose)
+                           && same(x.description, y.description) && x.marketCap == y.marketCap
+                           && x.periodKey == y.periodKey && x.otherPeriodKeys == y.otherPeriodKeys
+                           && same(x.symbolLower, y.symbolLower) && same(x.nameLower, y.nameLower);
         if (!equal)
             return false;
     }
     return true;
 }
 
-std::optional<Date> monthJumpTarget(const EventList &results, Date displayedMonth, Date now,
-                                    const Calendar &calendar)
+std::optional<Date> monthJumpTarget(const EventList &results, Date displayedMonth, Date now, const Calendar &calendar)
 {
     if (results.isEmpty())
         return std::nullopt;
@@ -394,12 +396,13 @@ QuarterStats quarterStats(const EventList &results, qint64 key, const QSet<QStri
     for (qsizetype i = 0; i < results.size(); ++i)
         if (forQuarter(results.event(i)))
             counted.push_back(i);
-    listed.index.findEach(qsizetype(counted.size()),
-                          [&results](qsizetype k) { return QStringView(results.event(counted[size_t(k)]).symbol); },
-                          [&](qsizetype k, qsizetype entry) {
-        if (entry >= 0)
-            entries.emplace_back(entry, results.event(counted[size_t(k)]).resultDate <= today);
-    });
+    listed.index.findEach(
+        qsizetype(counted.size()),
+        [&results](qsizetype k) { return QStringView(results.event(counted[size_t(k)]).symbol); },
+        [&](qsizetype k, qsizetype entry) {
+            if (entry >= 0)
+                entries.emplace_back(entry, results.event(counted[size_t(k)]).resultDate <= today);
+        });
     std::sort(entries.begin(), entries.end());
     for (size_t i = 0; i < entries.size(); ++i) {
         const bool first = i == 0 || entries[i].first != entries[i - 1].first;
@@ -440,9 +443,9 @@ EventList searchMatches(const EventList &results, QStringView text, QList<EventL
         const CompanyResult &event = results.event(i);
         if (!TextSearch::contains(event.symbolLower, query) && !TextSearch::contains(event.nameLower, query))
             continue;
-        const int tier = event.symbolLower == query ? 0
-            : (event.symbolLower.startsWith(query) || event.nameLower.startsWith(query)) ? 1
-                                                                                           : 2;
+        const int tier = event.symbolLower == query                                                   ? 0
+                         : (event.symbolLower.startsWith(query) || event.nameLower.startsWith(query)) ? 1
+                                                                                                      : 2;
         const EventList::Pick &pick = results.picks().at(i);
         hits.push_back(Hit::of(event, pick.hasCap ? pick.cap : -1.0, tier, qint32(i)));
     }
@@ -476,9 +479,7 @@ QList<CompanyResult> sortCompanies(QList<CompanyResult> companies, MarketCapSort
             return x != y ? x < y : byName(a, b);
         });
         break;
-    case MarketCapSort::name:
-        std::stable_sort(companies.begin(), companies.end(), byName);
-        break;
+    case MarketCapSort::name: std::stable_sort(companies.begin(), companies.end(), byName); break;
     }
     return companies;
 }

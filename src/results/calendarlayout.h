@@ -59,8 +59,7 @@ EventList eventsOn(const EventList &results, const DayIndex &index, Date dayStar
 // in the displayed month (or there are no events); else the day of the first
 // event on or after today, or of the last event when all are past.
 // `results` must be ordered by day.
-std::optional<Date> monthJumpTarget(const EventList &results, Date displayedMonth, Date now,
-                                    const Calendar &calendar);
+std::optional<Date> monthJumpTarget(const EventList &results, Date displayedMonth, Date now, const Calendar &calendar);
 
 // The 42 cells (six weeks from the Sunday on or before the 1st) of the month
 // that holds `displayedMonth`, counted from the index.

@@ -219,8 +219,8 @@ QCoro::Task<QStringList> CalendarLoader::loadSecondaryFeeds(Date loadNow, Cancel
     QStringList notes;
 
     // Both run side by side, then are taken in one by one.
-    const bool mainboardDue = m_mainboard.isEmpty() || !m_mainboardSavedAt
-        || loadNow.since(*m_mainboardSavedAt) > mainboardCacheAge;
+    const bool mainboardDue =
+        m_mainboard.isEmpty() || !m_mainboardSavedAt || loadNow.since(*m_mainboardSavedAt) > mainboardCacheAge;
     std::optional<QCoro::Task<Outcome<QSet<QString>>>> mainboardTask;
     if (mainboardDue)
         mainboardTask.emplace(outcomeOf(nse->fetchMainboardSymbols(token)));
@@ -317,7 +317,7 @@ void CalendarLoader::extendCoverageIfNeeded()
 }
 
 QCoro::Task<> CalendarLoader::fetchOlderResults(quint64 generation, Date target, Date end, Date previousStart,
-                                                   CancellationToken token)
+                                                CancellationToken token)
 {
     QPointer self(this);
     const std::shared_ptr<NSEService> nse = m_nse;

@@ -98,20 +98,59 @@ public:
     // owner publishes them).
     void replaceEvents(QList<CompanyResult> rawResults, QSet<QString> movedKeys);
 
-    bool isLoading() const { return m_isLoading; }
-    bool isRefreshingBackground() const { return m_isRefreshingBackground; }
-    std::optional<QString> lastError() const { return m_lastError; }
+    bool isLoading() const
+    {
+        return m_isLoading;
+    }
+    bool isRefreshingBackground() const
+    {
+        return m_isRefreshingBackground;
+    }
+    std::optional<QString> lastError() const
+    {
+        return m_lastError;
+    }
     void setLastError(const std::optional<QString> &error);
-    std::optional<Date> lastUpdated() const { return m_lastUpdated; }
-    const QSet<QString> &mainboard() const { return m_mainboard; }
-    std::optional<Date> mainboardSavedAt() const { return m_mainboardSavedAt; }
-    const QList<CompanyResult> &rawResults() const { return m_rawResults; }
-    const QSet<QString> &movedKeys() const { return m_movedKeys; }
-    std::optional<Date> loadedFrom() const { return m_loadedFrom; }
-    const QHash<QString, double> &caps() const { return m_caps; }
-    const TaskHandle &loadTask() const { return m_loadTask.current(); }
-    const TaskHandle &coverageTask() const { return m_coverageTask.current(); }
-    quint64 coverageGeneration() const { return m_coverageGeneration; }
+    std::optional<Date> lastUpdated() const
+    {
+        return m_lastUpdated;
+    }
+    const QSet<QString> &mainboard() const
+    {
+        return m_mainboard;
+    }
+    std::optional<Date> mainboardSavedAt() const
+    {
+        return m_mainboardSavedAt;
+    }
+    const QList<CompanyResult> &rawResults() const
+    {
+        return m_rawResults;
+    }
+    const QSet<QString> &movedKeys() const
+    {
+        return m_movedKeys;
+    }
+    std::optional<Date> loadedFrom() const
+    {
+        return m_loadedFrom;
+    }
+    const QHash<QString, double> &caps() const
+    {
+        return m_caps;
+    }
+    const TaskHandle &loadTask() const
+    {
+        return m_loadTask.current();
+    }
+    const TaskHandle &coverageTask() const
+    {
+        return m_coverageTask.current();
+    }
+    quint64 coverageGeneration() const
+    {
+        return m_coverageGeneration;
+    }
 
 signals:
     void isLoadingChanged();

@@ -29,9 +29,15 @@ public:
     ~CalendarSearch() override;
 
     // Cancels the pending search.
-    void cancel() { m_task.cancel(); }
+    void cancel()
+    {
+        m_task.cancel();
+    }
 
-    QString query() const { return m_query; }
+    QString query() const
+    {
+        return m_query;
+    }
     // Every assignment schedules a search.
     void setQuery(const QString &query);
     void schedule();
@@ -42,11 +48,23 @@ public:
     void setMatches(EventList matches);
     bool hasText() const;
 
-    const EventList &matches() const { return m_matches; }
-    CompanyListModel *matchesModel() const { return m_matchesModel; }
-    CompanyListModel *listedModel() const { return m_listedModel; }
+    const EventList &matches() const
+    {
+        return m_matches;
+    }
+    CompanyListModel *matchesModel() const
+    {
+        return m_matchesModel;
+    }
+    CompanyListModel *listedModel() const
+    {
+        return m_listedModel;
+    }
     void syncModels();
-    const TaskHandle &task() const { return m_task.current(); }
+    const TaskHandle &task() const
+    {
+        return m_task.current();
+    }
 
     // "Showing 12 of 13 matches" from 13 matches on, else empty.
     QString footerText() const;

@@ -31,28 +31,49 @@ public:
     CalendarSelection(const Calendar &calendar, Date month, ResultQuarter quarter, QList<ResultQuarter> options,
                       QObject *parent = nullptr);
 
-    Date displayedMonth() const { return m_displayedMonth; }
+    Date displayedMonth() const
+    {
+        return m_displayedMonth;
+    }
     void setDisplayedMonth(Date month);
 
-    const std::optional<DayBucket> &selectedDay() const { return m_selectedDay; }
+    const std::optional<DayBucket> &selectedDay() const
+    {
+        return m_selectedDay;
+    }
     void setSelectedDay(const std::optional<DayBucket> &day);
     // The open day's list model; null while no day is open.
     DayBucketModel *dayModel() const;
     void syncDayModel();
 
-    std::optional<QString> highlightedSymbol() const { return m_highlightedSymbol; }
+    std::optional<QString> highlightedSymbol() const
+    {
+        return m_highlightedSymbol;
+    }
     void setHighlightedSymbol(const std::optional<QString> &symbol);
 
-    MarketCapSort marketCapSort() const { return m_marketCapSort; }
+    MarketCapSort marketCapSort() const
+    {
+        return m_marketCapSort;
+    }
     void setMarketCapSort(MarketCapSort sort);
     QList<CompanyResult> sortCompanies(const QList<CompanyResult> &companies) const;
 
-    ResultQuarter selectedQuarter() const { return m_selectedQuarter; }
+    ResultQuarter selectedQuarter() const
+    {
+        return m_selectedQuarter;
+    }
     void setSelectedQuarter(const ResultQuarter &quarter);
     // Selects the offered quarter with this key; other keys are ignored.
     void selectQuarterKey(qint64 key);
-    const QList<ResultQuarter> &quarterOptions() const { return m_quarterOptions; }
-    QuarterOptionModel *quarterOptionsModel() const { return m_quarterOptionsModel; }
+    const QList<ResultQuarter> &quarterOptions() const
+    {
+        return m_quarterOptions;
+    }
+    QuarterOptionModel *quarterOptionsModel() const
+    {
+        return m_quarterOptionsModel;
+    }
     // Offers these quarters: a selection left at the default follows the
     // reporting quarter into a new quarter; a chosen one stays while it is
     // offered.

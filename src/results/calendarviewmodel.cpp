@@ -24,7 +24,11 @@ QList<ResultQuarter> optionsOn(Date instant, const Calendar &calendar)
 class CalendarViewModel::PublishBatch
 {
 public:
-    explicit PublishBatch(CalendarViewModel *model) : m_model(model) { ++m_model->m_batchDepth; }
+    explicit PublishBatch(CalendarViewModel *model)
+        : m_model(model)
+    {
+        ++m_model->m_batchDepth;
+    }
     ~PublishBatch()
     {
         if (--m_model->m_batchDepth == 0)
@@ -57,7 +61,8 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
         m_calendar,
         CalendarLoader::Hooks{
             .publish = [this](bool jumpMonthIfNeeded) { publishResults(jumpMonthIfNeeded); },
-            .followQuarters = [this](Date loadNow) { m_selection->followQuarterOptions(optionsOn(loadNow, m_calendar)); },
+            .followQuarters =
+                [this](Date loadNow) { m_selection->followQuarterOptions(optionsOn(loadNow, m_calendar)); },
             .mainboardTaken = [this] { recomputeQuarterStats(); },
             .neededFrom = [this] { return neededFrom(); },
         },
@@ -160,8 +165,7 @@ void CalendarViewModel::publishResults(bool jumpMonthIfNeeded)
     }
 }
 
-void CalendarViewModel::replaceEvents(QList<CompanyResult> rawResults, QSet<QString> movedKeys,
-                                      bool jumpMonthIfNeeded)
+void CalendarViewModel::replaceEvents(QList<CompanyResult> rawResults, QSet<QString> movedKeys, bool jumpMonthIfNeeded)
 {
     m_loader->replaceEvents(std::move(rawResults), std::move(movedKeys));
     publishResults(jumpMonthIfNeeded);
@@ -179,8 +183,7 @@ void CalendarViewModel::rebuildMonthCells()
 
 void CalendarViewModel::recomputeQuarterStats()
 {
-    const auto stats =
-        CalendarLayout::quarterStats(m_results, selectedQuarter().id(), mainboard(), now(), m_calendar);
+    const auto stats = CalendarLayout::quarterStats(m_results, selectedQuarter().id(), mainboard(), now(), m_calendar);
     setProgress(stats.progress);
     setScheduledThisQuarter(stats.scheduled);
 }

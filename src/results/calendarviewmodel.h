@@ -79,9 +79,11 @@ class CalendarViewModel : public QObject
     Q_PROPERTY(QStringList marketCapSortOptions READ marketCapSortOptions CONSTANT)
     Q_PROPERTY(int selectedQuarter READ selectedQuarterKey WRITE setSelectedQuarterKey NOTIFY selectedQuarterChanged)
     Q_PROPERTY(QuarterOptionModel *quarterOptions READ quarterOptionsModel NOTIFY quarterOptionsChanged)
-    Q_PROPERTY(CompanyListModel *searchMatches READ searchMatchesModel RESET clearSearchMatches NOTIFY searchMatchesChanged)
+    Q_PROPERTY(
+        CompanyListModel *searchMatches READ searchMatchesModel RESET clearSearchMatches NOTIFY searchMatchesChanged)
     Q_PROPERTY(QString highlightedSymbol READ highlightedSymbolText NOTIFY highlightedSymbolChanged)
-    Q_PROPERTY(QDateTime displayedMonth READ displayedMonthDateTime WRITE setDisplayedMonthDateTime NOTIFY displayedMonthChanged)
+    Q_PROPERTY(QDateTime displayedMonth READ displayedMonthDateTime WRITE setDisplayedMonthDateTime NOTIFY
+                   displayedMonthChanged)
     Q_PROPERTY(QString searchQuery READ searchQuery WRITE setSearchQuery NOTIFY searchQueryChanged)
     Q_PROPERTY(QString lastUpdatedText READ lastUpdatedTextOrEmpty NOTIFY lastUpdatedTextChanged)
     Q_PROPERTY(bool showSearchResults READ showSearchResults NOTIFY searchQueryChanged)
@@ -125,75 +127,207 @@ public:
     ~CalendarViewModel() override;
 
     // The parts, for readers that want one of them whole.
-    const CalendarLoader &loader() const { return *m_loader; }
-    const CalendarSearch &search() const { return *m_search; }
-    const CalendarSelection &selection() const { return *m_selection; }
+    const CalendarLoader &loader() const
+    {
+        return *m_loader;
+    }
+    const CalendarSearch &search() const
+    {
+        return *m_search;
+    }
+    const CalendarSelection &selection() const
+    {
+        return *m_selection;
+    }
 
     // Published state.
-    const EventList &results() const { return m_results; }
+    const EventList &results() const
+    {
+        return m_results;
+    }
     // Where each day's events sit in `results`.
-    const CalendarLayout::DayIndex &resultsByDay() const { return m_resultsByDay; }
+    const CalendarLayout::DayIndex &resultsByDay() const
+    {
+        return m_resultsByDay;
+    }
     // The visible events of the instant's day, ordered by symbol.
     QList<CompanyResult> resultsOn(Date day) const;
-    const QList<CalendarCell> &monthCells() const { return m_monthCells; }
-    QString monthTitle() const { return m_monthTitle; }
-    QuarterProgress progress() const { return m_progress; }
-    qint64 scheduledThisQuarter() const { return m_scheduledThisQuarter; }
-    bool isLoading() const { return m_loader->isLoading(); }
-    bool isRefreshingBackground() const { return m_loader->isRefreshingBackground(); }
-    std::optional<QString> lastError() const { return m_loader->lastError(); }
-    void setLastError(const std::optional<QString> &error) { m_loader->setLastError(error); }
-    std::optional<Date> lastUpdated() const { return m_loader->lastUpdated(); }
-    const std::optional<DayBucket> &selectedDay() const { return m_selection->selectedDay(); }
-    void setSelectedDay(const std::optional<DayBucket> &day) { m_selection->setSelectedDay(day); }
-    MarketCapSort marketCapSort() const { return m_selection->marketCapSort(); }
-    void setMarketCapSort(MarketCapSort sort) { m_selection->setMarketCapSort(sort); }
-    ResultQuarter selectedQuarter() const { return m_selection->selectedQuarter(); }
+    const QList<CalendarCell> &monthCells() const
+    {
+        return m_monthCells;
+    }
+    QString monthTitle() const
+    {
+        return m_monthTitle;
+    }
+    QuarterProgress progress() const
+    {
+        return m_progress;
+    }
+    qint64 scheduledThisQuarter() const
+    {
+        return m_scheduledThisQuarter;
+    }
+    bool isLoading() const
+    {
+        return m_loader->isLoading();
+    }
+    bool isRefreshingBackground() const
+    {
+        return m_loader->isRefreshingBackground();
+    }
+    std::optional<QString> lastError() const
+    {
+        return m_loader->lastError();
+    }
+    void setLastError(const std::optional<QString> &error)
+    {
+        m_loader->setLastError(error);
+    }
+    std::optional<Date> lastUpdated() const
+    {
+        return m_loader->lastUpdated();
+    }
+    const std::optional<DayBucket> &selectedDay() const
+    {
+        return m_selection->selectedDay();
+    }
+    void setSelectedDay(const std::optional<DayBucket> &day)
+    {
+        m_selection->setSelectedDay(day);
+    }
+    MarketCapSort marketCapSort() const
+    {
+        return m_selection->marketCapSort();
+    }
+    void setMarketCapSort(MarketCapSort sort)
+    {
+        m_selection->setMarketCapSort(sort);
+    }
+    ResultQuarter selectedQuarter() const
+    {
+        return m_selection->selectedQuarter();
+    }
     // A different quarter recomputes the quarter figures and may fetch older results.
-    void setSelectedQuarter(const ResultQuarter &quarter) { m_selection->setSelectedQuarter(quarter); }
-    const QList<ResultQuarter> &quarterOptions() const { return m_selection->quarterOptions(); }
-    const EventList &searchMatches() const { return m_search->matches(); }
-    std::optional<QString> highlightedSymbol() const { return m_selection->highlightedSymbol(); }
-    Date displayedMonth() const { return m_selection->displayedMonth(); }
-    void setDisplayedMonth(Date month) { m_selection->setDisplayedMonth(month); }
-    QString searchQuery() const { return m_search->query(); }
+    void setSelectedQuarter(const ResultQuarter &quarter)
+    {
+        m_selection->setSelectedQuarter(quarter);
+    }
+    const QList<ResultQuarter> &quarterOptions() const
+    {
+        return m_selection->quarterOptions();
+    }
+    const EventList &searchMatches() const
+    {
+        return m_search->matches();
+    }
+    std::optional<QString> highlightedSymbol() const
+    {
+        return m_selection->highlightedSymbol();
+    }
+    Date displayedMonth() const
+    {
+        return m_selection->displayedMonth();
+    }
+    void setDisplayedMonth(Date month)
+    {
+        m_selection->setDisplayedMonth(month);
+    }
+    QString searchQuery() const
+    {
+        return m_search->query();
+    }
     // Every assignment schedules a search.
-    void setSearchQuery(const QString &query) { m_search->setQuery(query); }
+    void setSearchQuery(const QString &query)
+    {
+        m_search->setQuery(query);
+    }
 
     // Stored state the views and tests read.
-    const QSet<QString> &mainboard() const { return m_loader->mainboard(); }
-    bool hasMainboard() const { return !mainboard().isEmpty(); }
-    std::optional<Date> mainboardSavedAt() const { return m_loader->mainboardSavedAt(); }
-    const QList<CompanyResult> &rawResults() const { return m_loader->rawResults(); }
-    const QSet<QString> &movedKeys() const { return m_loader->movedKeys(); }
-    std::optional<Date> loadedFrom() const { return m_loader->loadedFrom(); }
-    const QHash<QString, double> &caps() const { return m_loader->caps(); }
-    const TaskHandle &loadTask() const { return m_loader->loadTask(); }
-    const TaskHandle &coverageTask() const { return m_loader->coverageTask(); }
-    const TaskHandle &searchTask() const { return m_search->task(); }
-    quint64 coverageGeneration() const { return m_loader->coverageGeneration(); }
+    const QSet<QString> &mainboard() const
+    {
+        return m_loader->mainboard();
+    }
+    bool hasMainboard() const
+    {
+        return !mainboard().isEmpty();
+    }
+    std::optional<Date> mainboardSavedAt() const
+    {
+        return m_loader->mainboardSavedAt();
+    }
+    const QList<CompanyResult> &rawResults() const
+    {
+        return m_loader->rawResults();
+    }
+    const QSet<QString> &movedKeys() const
+    {
+        return m_loader->movedKeys();
+    }
+    std::optional<Date> loadedFrom() const
+    {
+        return m_loader->loadedFrom();
+    }
+    const QHash<QString, double> &caps() const
+    {
+        return m_loader->caps();
+    }
+    const TaskHandle &loadTask() const
+    {
+        return m_loader->loadTask();
+    }
+    const TaskHandle &coverageTask() const
+    {
+        return m_loader->coverageTask();
+    }
+    const TaskHandle &searchTask() const
+    {
+        return m_search->task();
+    }
+    quint64 coverageGeneration() const
+    {
+        return m_loader->coverageGeneration();
+    }
 
     // "h:mm a" for a fetch today, "d MMM, h:mm a" otherwise (StampText);
     // nothing before the first.
     std::optional<QString> lastUpdatedText() const;
-    bool showSearchResults() const { return m_search->hasText(); }
+    bool showSearchResults() const
+    {
+        return m_search->hasText();
+    }
     // The earliest day the current view needs: the selected quarter's
     // reporting start or the displayed month's 1st, whichever is earlier.
-    std::optional<Date> neededFrom() const { return m_selection->neededFrom(); }
+    std::optional<Date> neededFrom() const
+    {
+        return m_selection->neededFrom();
+    }
 
     // Loading.
     // Cancels the running load and any fetch of older results, starts a new
     // load and returns it (the caller may wait for it to end).
-    TaskHandle start(bool force) { return m_loader->start(force); }
+    TaskHandle start(bool force)
+    {
+        return m_loader->start(force);
+    }
     // The saved copy read ahead of the first load, shown at once (see
     // CalendarLoader::takeSavedCopy).
-    void takeSavedCopy(const DataCache::SavedCopies &saved) { m_loader->takeSavedCopy(saved); }
+    void takeSavedCopy(const DataCache::SavedCopies &saved)
+    {
+        m_loader->takeSavedCopy(saved);
+    }
     // Starts a forced load unless one is running, nothing was ever fetched,
     // or the last fetch was today and less than 1800 s ago.
-    Q_INVOKABLE void refreshIfStale() { m_loader->refreshIfStale(); }
+    Q_INVOKABLE void refreshIfStale()
+    {
+        m_loader->refreshIfStale();
+    }
     // Starts a fetch of older results when the view needs days before
     // `loadedFrom` and none is running.
-    void extendCoverageIfNeeded() { m_loader->extendCoverageIfNeeded(); }
+    void extendCoverageIfNeeded()
+    {
+        m_loader->extendCoverageIfNeeded();
+    }
 
     // Layout.
     // Rebuilds everything shown from the loaded events, moved keys and caps,
@@ -215,16 +349,28 @@ public:
     Q_INVOKABLE void shiftMonth(int months);
     // The grid's Today action: the current month, without fetching older results.
     Q_INVOKABLE void showToday();
-    Q_INVOKABLE void closeSelectedDay() { setSelectedDay(std::nullopt); }
+    Q_INVOKABLE void closeSelectedDay()
+    {
+        setSelectedDay(std::nullopt);
+    }
 
     // Search and day order.
-    void scheduleSearchUpdate() { m_search->schedule(); }
-    void updateSearchMatches(const QString &text) { m_search->update(text); }
+    void scheduleSearchUpdate()
+    {
+        m_search->schedule();
+    }
+    void updateSearchMatches(const QString &text)
+    {
+        m_search->update(text);
+    }
     // Shows the hit's month, opens its day with the company highlighted and
     // clears the search.
     void selectSearchResult(const CompanyResult &result);
     Q_INVOKABLE void selectSearchMatch(int index);
-    Q_INVOKABLE void clearSearchMatches() { m_search->setMatches({}); }
+    Q_INVOKABLE void clearSearchMatches()
+    {
+        m_search->setMatches({});
+    }
     // The clear button: an empty search text, and no matches at once.
     Q_INVOKABLE void clearSearch();
     // Return in the search field: the search for the text as it stands runs
@@ -238,28 +384,76 @@ public:
     }
 
     // The view side's forms of the state above.
-    CompanyListModel *resultsModel() const { return m_resultsModel; }
-    CalendarCellModel *monthCellsModel() const { return m_monthCellsModel; }
-    QString lastErrorText() const { return lastError().value_or(QString()); }
-    Q_INVOKABLE void clearLastError() { setLastError(std::nullopt); }
+    CompanyListModel *resultsModel() const
+    {
+        return m_resultsModel;
+    }
+    CalendarCellModel *monthCellsModel() const
+    {
+        return m_monthCellsModel;
+    }
+    QString lastErrorText() const
+    {
+        return lastError().value_or(QString());
+    }
+    Q_INVOKABLE void clearLastError()
+    {
+        setLastError(std::nullopt);
+    }
     QDateTime lastUpdatedDateTime() const;
-    DayBucketModel *selectedDayModel() const { return m_selection->dayModel(); }
+    DayBucketModel *selectedDayModel() const
+    {
+        return m_selection->dayModel();
+    }
     QString marketCapSortText() const;
     void setMarketCapSortText(const QString &text);
     static QStringList marketCapSortOptions();
-    int selectedQuarterKey() const { return selectedQuarter().id(); }
+    int selectedQuarterKey() const
+    {
+        return selectedQuarter().id();
+    }
     // Selects the offered quarter with this key; other keys are ignored.
-    void setSelectedQuarterKey(int key) { m_selection->selectQuarterKey(key); }
-    QString selectedQuarterFiscalLabel() const { return selectedQuarter().fiscalLabel(); }
-    QuarterOptionModel *quarterOptionsModel() const { return m_selection->quarterOptionsModel(); }
-    CompanyListModel *searchMatchesModel() const { return m_search->matchesModel(); }
-    CompanyListModel *searchListedModel() const { return m_search->listedModel(); }
-    QString searchFooterText() const { return m_search->footerText(); }
-    QString noMatchText() const { return m_search->noMatchText(); }
-    QString highlightedSymbolText() const { return highlightedSymbol().value_or(QString()); }
-    QDateTime displayedMonthDateTime() const { return displayedMonth().toDateTime(); }
+    void setSelectedQuarterKey(int key)
+    {
+        m_selection->selectQuarterKey(key);
+    }
+    QString selectedQuarterFiscalLabel() const
+    {
+        return selectedQuarter().fiscalLabel();
+    }
+    QuarterOptionModel *quarterOptionsModel() const
+    {
+        return m_selection->quarterOptionsModel();
+    }
+    CompanyListModel *searchMatchesModel() const
+    {
+        return m_search->matchesModel();
+    }
+    CompanyListModel *searchListedModel() const
+    {
+        return m_search->listedModel();
+    }
+    QString searchFooterText() const
+    {
+        return m_search->footerText();
+    }
+    QString noMatchText() const
+    {
+        return m_search->noMatchText();
+    }
+    QString highlightedSymbolText() const
+    {
+        return highlightedSymbol().value_or(QString());
+    }
+    QDateTime displayedMonthDateTime() const
+    {
+        return displayedMonth().toDateTime();
+    }
     void setDisplayedMonthDateTime(const QDateTime &month);
-    QString lastUpdatedTextOrEmpty() const { return lastUpdatedText().value_or(QString()); }
+    QString lastUpdatedTextOrEmpty() const
+    {
+        return lastUpdatedText().value_or(QString());
+    }
 
 signals:
     void resultsChanged();

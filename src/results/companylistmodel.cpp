@@ -21,40 +21,28 @@ QVariant CompanyListModel::data(const QModelIndex &index, int role) const
     const std::optional<double> cap = m_events.marketCap(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case NameRole:
-        return company.name;
-    case CompanyIdRole:
-        return company.id;
-    case SymbolRole:
-        return company.symbol;
-    case ResultDateRole:
-        return company.resultDate.toDateTime();
-    case MarketCapRole:
-        return cap ? QVariant(*cap) : QVariant::fromValue(nullptr);
-    case PeriodKeyRole:
-        return company.periodKey;
-    case HighlightedRole:
-        return isHighlighted(company);
-    case MCapLabelRole:
-        return ResultsText::mcapLabel(cap);
-    case MCapTextRole:
-        return ResultsText::formatMCap(cap);
-    case DateTextRole:
-        return ResultsText::searchDate(company.resultDate);
-    case RankRole:
-        return QString::number(index.row() + 1);
-    default:
-        return {};
+    case NameRole: return company.name;
+    case CompanyIdRole: return company.id;
+    case SymbolRole: return company.symbol;
+    case ResultDateRole: return company.resultDate.toDateTime();
+    case MarketCapRole: return cap ? QVariant(*cap) : QVariant::fromValue(nullptr);
+    case PeriodKeyRole: return company.periodKey;
+    case HighlightedRole: return isHighlighted(company);
+    case MCapLabelRole: return ResultsText::mcapLabel(cap);
+    case MCapTextRole: return ResultsText::formatMCap(cap);
+    case DateTextRole: return ResultsText::searchDate(company.resultDate);
+    case RankRole: return QString::number(index.row() + 1);
+    default: return {};
     }
 }
 
 QHash<int, QByteArray> CompanyListModel::roleNames() const
 {
     return {
-        {CompanyIdRole, "companyId"}, {SymbolRole, "symbol"},       {NameRole, "name"},
-        {ResultDateRole, "resultDate"}, {MarketCapRole, "marketCap"}, {PeriodKeyRole, "periodKey"},
+        {CompanyIdRole, "companyId"},     {SymbolRole, "symbol"},       {NameRole, "name"},
+        {ResultDateRole, "resultDate"},   {MarketCapRole, "marketCap"}, {PeriodKeyRole, "periodKey"},
         {HighlightedRole, "highlighted"}, {MCapLabelRole, "mcapLabel"}, {MCapTextRole, "mcapText"},
-        {DateTextRole, "dateText"},     {RankRole, "rank"},
+        {DateTextRole, "dateText"},       {RankRole, "rank"},
     };
 }
 

@@ -23,14 +23,14 @@ public:
         CompanyIdRole = Qt::UserRole + 1, // "SYMBOL|yyyy-MM-dd"
         SymbolRole,
         NameRole,
-        ResultDateRole,   // QDateTime, the start of the meeting day
-        MarketCapRole,    // rupees, or null when unknown
+        ResultDateRole, // QDateTime, the start of the meeting day
+        MarketCapRole,  // rupees, or null when unknown
         PeriodKeyRole,
-        HighlightedRole,  // the symbol equals the highlighted symbol, ignoring case
-        MCapLabelRole,    // the search row's market cap text
-        MCapTextRole,     // the day sheet's market cap text
-        DateTextRole,     // "Fri, 7 Nov 2025"
-        RankRole,         // "1" for the first row
+        HighlightedRole, // the symbol equals the highlighted symbol, ignoring case
+        MCapLabelRole,   // the search row's market cap text
+        MCapTextRole,    // the day sheet's market cap text
+        DateTextRole,    // "Fri, 7 Nov 2025"
+        RankRole,        // "1" for the first row
     };
     Q_ENUM(Role)
 
@@ -40,13 +40,25 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_events.size()); }
-    const EventList &events() const { return m_events; }
+    int count() const
+    {
+        return int(m_events.size());
+    }
+    const EventList &events() const
+    {
+        return m_events;
+    }
     // The rows as shown, copied.
-    QList<CompanyResult> companies() const { return m_events.toList(); }
+    QList<CompanyResult> companies() const
+    {
+        return m_events.toList();
+    }
     // Replaces the rows; nothing is announced when the list is equal.
     void setEvents(const EventList &events);
-    void setCompanies(const QList<CompanyResult> &companies) { setEvents(EventList(companies)); }
+    void setCompanies(const QList<CompanyResult> &companies)
+    {
+        setEvents(EventList(companies));
+    }
 
     // The symbol whose rows are highlighted; absent highlights none.
     void setHighlightedSymbol(const std::optional<QString> &symbol);

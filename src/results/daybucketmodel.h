@@ -19,7 +19,10 @@ class DayBucketModel : public CompanyListModel
 public:
     explicit DayBucketModel(QObject *parent = nullptr);
 
-    QDateTime date() const { return m_date; }
+    QDateTime date() const
+    {
+        return m_date;
+    }
     void setDate(const QDateTime &date);
     QString title() const;
     QString countLine() const;

@@ -20,9 +20,9 @@ bool sameFields(const CompanyResult &x, const CompanyResult &y)
 {
     const auto same = [](const QString &a, const QString &b) { return a.isSharedWith(b) || a == b; };
     return same(x.id, y.id) && same(x.symbol, y.symbol) && same(x.name, y.name) && x.resultDate == y.resultDate
-        && same(x.purpose, y.purpose) && same(x.description, y.description) && x.periodKey == y.periodKey
-        && x.otherPeriodKeys == y.otherPeriodKeys && same(x.symbolLower, y.symbolLower)
-        && same(x.nameLower, y.nameLower);
+           && same(x.purpose, y.purpose) && same(x.description, y.description) && x.periodKey == y.periodKey
+           && x.otherPeriodKeys == y.otherPeriodKeys && same(x.symbolLower, y.symbolLower)
+           && same(x.nameLower, y.nameLower);
 }
 
 } // namespace
@@ -36,7 +36,8 @@ EventList::EventList(QList<CompanyResult> events)
 }
 
 EventList::EventList(QList<CompanyResult> store, QList<Pick> picks)
-    : m_store(std::move(store)), m_picks(std::move(picks))
+    : m_store(std::move(store))
+    , m_picks(std::move(picks))
 {
 }
 

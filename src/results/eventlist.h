@@ -30,25 +30,49 @@ public:
     // The picked rows of `store`; every row must lie in it.
     EventList(QList<CompanyResult> store, QList<Pick> picks);
 
-    qsizetype size() const { return m_picks.size(); }
-    bool isEmpty() const { return m_picks.isEmpty(); }
+    qsizetype size() const
+    {
+        return m_picks.size();
+    }
+    bool isEmpty() const
+    {
+        return m_picks.isEmpty();
+    }
 
     // The stored event: its own marketCap is not necessarily the one shown.
-    const CompanyResult &event(qsizetype i) const { return m_store.at(m_picks.at(i).row); }
+    const CompanyResult &event(qsizetype i) const
+    {
+        return m_store.at(m_picks.at(i).row);
+    }
     std::optional<double> marketCap(qsizetype i) const;
     // The event as shown: a copy carrying the shown cap.
     CompanyResult at(qsizetype i) const;
-    CompanyResult operator[](qsizetype i) const { return at(i); }
-    CompanyResult first() const { return at(0); }
+    CompanyResult operator[](qsizetype i) const
+    {
+        return at(i);
+    }
+    CompanyResult first() const
+    {
+        return at(0);
+    }
     QList<CompanyResult> toList() const;
     // `count` events from `first`, sharing the stored list.
     EventList mid(qsizetype first, qsizetype count) const;
 
-    const QList<CompanyResult> &store() const { return m_store; }
-    const QList<Pick> &picks() const { return m_picks; }
+    const QList<CompanyResult> &store() const
+    {
+        return m_store;
+    }
+    const QList<Pick> &picks() const
+    {
+        return m_picks;
+    }
     // Takes the picks out, to fill them anew: their room is used again when
     // no other copy holds them.
-    QList<Pick> takePicks() { return std::exchange(m_picks, {}); }
+    QList<Pick> takePicks()
+    {
+        return std::exchange(m_picks, {});
+    }
 
     // Equal when every event shown is equal, every field and the shown cap.
     // Lists that share their picks and stored list are equal at once.

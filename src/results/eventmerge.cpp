@@ -4,9 +4,8 @@
 
 namespace EventMerge {
 
-Merged joinWindow(const QList<CompanyResult> &held, std::optional<Date> loadedFrom,
-                  std::optional<Date> lastFetchDay, const QList<CompanyResult> &fetched, Date windowStart,
-                  Date keepFloor)
+Merged joinWindow(const QList<CompanyResult> &held, std::optional<Date> loadedFrom, std::optional<Date> lastFetchDay,
+                  const QList<CompanyResult> &fetched, Date windowStart, Date keepFloor)
 {
     if (lastFetchDay && *lastFetchDay < windowStart)
         return Merged{fetched, windowStart};

@@ -31,9 +31,8 @@ struct Merged
 //   fetch, so an event that left the exchange's calendar leaves here too.
 //   The coverage starts at the earlier of `loadedFrom` (the window's start
 //   when absent) and the window's start, but never before `keepFloor`.
-Merged joinWindow(const QList<CompanyResult> &held, std::optional<Date> loadedFrom,
-                  std::optional<Date> lastFetchDay, const QList<CompanyResult> &fetched, Date windowStart,
-                  Date keepFloor);
+Merged joinWindow(const QList<CompanyResult> &held, std::optional<Date> loadedFrom, std::optional<Date> lastFetchDay,
+                  const QList<CompanyResult> &fetched, Date windowStart, Date keepFloor);
 
 // Older events, fetched for the days before `previousStart`, ahead of the
 // held events dated from `previousStart` on.

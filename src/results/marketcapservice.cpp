@@ -40,8 +40,7 @@ MarketCapService::MarketCapService(SourceAddress host, QObject *parent)
     // The scanner's reply of 5,000 rows is about 0.25 MB.
     options.largestBody = largestReplyBytes;
     options.cache = HttpClient::ResponseCache{
-        16 * 1024 * 1024,
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/urlcache/scanner"_s};
+        16 * 1024 * 1024, QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/urlcache/scanner"_s};
     m_http = new HttpClient(options, this);
 }
 
@@ -49,13 +48,12 @@ MarketCapService::~MarketCapService() = default;
 
 QByteArray MarketCapService::requestBody()
 {
-    return QByteArrayLiteral(
-        R"({"markets":["india"],)"
-        R"("filter":[{"left":"exchange","operation":"equal","right":"NSE"},)"
-        R"({"left":"type","operation":"equal","right":"stock"}],)"
-        R"("columns":["name","market_cap_basic"],)"
-        R"("range":[0,5000],)"
-        R"("sort":{"sortBy":"market_cap_basic","sortOrder":"desc"}})");
+    return QByteArrayLiteral(R"({"markets":["india"],)"
+                             R"("filter":[{"left":"exchange","operation":"equal","right":"NSE"},)"
+                             R"({"left":"type","operation":"equal","right":"stock"}],)"
+                             R"("columns":["name","market_cap_basic"],)"
+                             R"("range":[0,5000],)"
+                             R"("sort":{"sortBy":"market_cap_basic","sortOrder":"desc"}})");
 }
 
 QString MarketCapService::userAgent()

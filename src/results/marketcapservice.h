@@ -23,9 +23,18 @@ struct TVFlexibleValue
 {
     std::variant<std::monostate, double, QString> value;
 
-    bool isNull() const { return std::holds_alternative<std::monostate>(value); }
-    const double *number() const { return std::get_if<double>(&value); }
-    const QString *string() const { return std::get_if<QString>(&value); }
+    bool isNull() const
+    {
+        return std::holds_alternative<std::monostate>(value);
+    }
+    const double *number() const
+    {
+        return std::get_if<double>(&value);
+    }
+    const QString *string() const
+    {
+        return std::get_if<QString>(&value);
+    }
 
     friend bool operator==(const TVFlexibleValue &, const TVFlexibleValue &) = default;
 };
@@ -97,7 +106,10 @@ public:
     ~MarketCapService() override;
 
     // The HTTP client of this source (tests shorten its time-outs).
-    HttpClient &http() const { return *m_http; }
+    HttpClient &http() const
+    {
+        return *m_http;
+    }
 
     // Fails with DataServiceError::badStatus (the reply's body as its
     // label), JsonDecodeError for an unreadable or too long reply, or a

@@ -329,8 +329,8 @@ private:
             reading.periodKey = notice(readingAt, description).periodKey();
         const std::optional<int> named = *reading.periodKey;
         return named && *named <= qint64(ymd.year) * 100 + ymd.month
-            ? *named
-            : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
+                   ? *named
+                   : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
     }
 
     qsizetype companyOf(const QString &symbol)
@@ -465,8 +465,7 @@ QCoro::Task<QList<NSEEventDTO>> NSEService::fetchEventCalendar(QString fromDate,
     request.timeout = 60s;
     request.setHeader("User-Agent", userAgent().toUtf8());
     request.setHeader("Accept", "application/json, text/plain, */*");
-    request.setHeader("Referer",
-                      m_hosts.web.url(u"/companies-listing/corporate-filings-event-calendar"_s).toEncoded());
+    request.setHeader("Referer", m_hosts.web.url(u"/companies-listing/corporate-filings-event-calendar"_s).toEncoded());
     request.setHeader("Origin", m_hosts.web.origin().toUtf8());
 
     QPointer<NSEService> self(this);

@@ -85,11 +85,20 @@ public:
     explicit NSEService(Hosts hosts = Hosts::standard(), QObject *parent = nullptr);
     ~NSEService() override;
 
-    const Hosts &hosts() const { return m_hosts; }
+    const Hosts &hosts() const
+    {
+        return m_hosts;
+    }
     // Replaces the pause between calendar requests (tests make it instant).
-    void setPause(Pause pause) { m_pause = std::move(pause); }
+    void setPause(Pause pause)
+    {
+        m_pause = std::move(pause);
+    }
     // The HTTP client of this source (tests shorten its time-outs).
-    HttpClient &http() const { return *m_http; }
+    HttpClient &http() const
+    {
+        return *m_http;
+    }
 
     static QString userAgent();
 

@@ -17,14 +17,10 @@ QVariant QuarterOptionModel::data(const QModelIndex &index, int role) const
     const ResultQuarter &quarter = m_quarters.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case LabelRole:
-        return quarter.label();
-    case QuarterIdRole:
-        return quarter.id();
-    case FiscalLabelRole:
-        return quarter.fiscalLabel();
-    default:
-        return {};
+    case LabelRole: return quarter.label();
+    case QuarterIdRole: return quarter.id();
+    case FiscalLabelRole: return quarter.fiscalLabel();
+    default: return {};
     }
 }
 

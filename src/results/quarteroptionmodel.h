@@ -27,8 +27,14 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    int count() const { return int(m_quarters.size()); }
-    const QList<ResultQuarter> &quarters() const { return m_quarters; }
+    int count() const
+    {
+        return int(m_quarters.size());
+    }
+    const QList<ResultQuarter> &quarters() const
+    {
+        return m_quarters;
+    }
     void setQuarters(const QList<ResultQuarter> &quarters);
 
 signals:

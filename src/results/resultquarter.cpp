@@ -44,8 +44,8 @@ QString twoDigits(qint64 year)
 QString ResultQuarter::label() const
 {
     const QuarterInfo q = info(endMonth);
-    return u"Q"_s + QString::number(q.number) + u" FY"_s + twoDigits(fiscalEndYear(*this)) + u" \u00b7 "_s
-           + q.months + u' ' + QString::number(endYear);
+    return u"Q"_s + QString::number(q.number) + u" FY"_s + twoDigits(fiscalEndYear(*this)) + u" \u00b7 "_s + q.months
+           + u' ' + QString::number(endYear);
 }
 
 QString ResultQuarter::fiscalLabel() const

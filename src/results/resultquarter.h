@@ -18,7 +18,10 @@ struct ResultQuarter
 
     // endYear × 100 + endMonth: the quarter key, equal to the period key of
     // the result events that report the quarter.
-    int id() const { return endYear * 100 + endMonth; }
+    int id() const
+    {
+        return endYear * 100 + endMonth;
+    }
     // "Q4 FY26 · Jan–Mar 2026"
     QString label() const;
     // "FY 2025-26"

@@ -52,7 +52,8 @@ QString ResultsPresenter::percentLabel() const
 {
     if (!m_model)
         return {};
-    return ResultsText::percentLabel(ResultsText::percent(m_model->progress().declared, m_model->progress().totalMainboard));
+    return ResultsText::percentLabel(
+        ResultsText::percent(m_model->progress().declared, m_model->progress().totalMainboard));
 }
 
 double ResultsPresenter::glowOpacity() const

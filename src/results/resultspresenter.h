@@ -42,7 +42,10 @@ class ResultsPresenter : public QObject
 public:
     explicit ResultsPresenter(QObject *parent = nullptr);
 
-    CalendarViewModel *model() const { return m_model; }
+    CalendarViewModel *model() const
+    {
+        return m_model;
+    }
     void setModel(CalendarViewModel *model);
 
     QString subtitle() const;

@@ -83,8 +83,9 @@ QString ofLine(qint64 declared, qint64 total)
 
 QString progressNote(bool hasMainboard)
 {
-    return hasMainboard ? u"Declared = board-meeting date \u2264 today (selected quarter) \u00B7 Total = NSE mainboard"_s
-                        : u"Declared = board-meeting date \u2264 today (selected quarter) \u00B7 Total is an estimate"_s;
+    return hasMainboard
+               ? u"Declared = board-meeting date \u2264 today (selected quarter) \u00B7 Total = NSE mainboard"_s
+               : u"Declared = board-meeting date \u2264 today (selected quarter) \u00B7 Total is an estimate"_s;
 }
 
 QString quarterSubtitle(const QString &fiscalLabel)
@@ -154,7 +155,7 @@ std::optional<QString> searchFooter(qint64 matches)
     if (matches <= searchListLimit)
         return std::nullopt;
     return u"Showing "_s + NumberText::integer(searchListLimit) + u" of "_s + NumberText::integer(matches)
-        + u" matches"_s;
+           + u" matches"_s;
 }
 
 QString noMatchText(const QString &query)

@@ -25,15 +25,18 @@ std::shared_ptr<Client> makeClient(Arguments &&...arguments)
 
 } // namespace
 
-AppContext::AppContext() : AppContext(Settings()) {}
+AppContext::AppContext()
+    : AppContext(Settings())
+{
+}
 
 AppContext::AppContext(Settings settings)
     : m_bundle(std::move(settings.bundle))
     , m_clock(settings.clock ? std::move(settings.clock) : Clock::system())
     , m_defaults(settings.defaults ? std::move(settings.defaults) : UserDefaults::standard())
 {
-    m_cache = std::make_shared<DataCache>(settings.cacheFolder ? *settings.cacheFolder : DataCache::defaultFolder(),
-                                          m_clock);
+    m_cache =
+        std::make_shared<DataCache>(settings.cacheFolder ? *settings.cacheFolder : DataCache::defaultFolder(), m_clock);
     m_exchange = makeClient<NSEService>(std::move(settings.exchangeHosts));
     m_scanner = makeClient<MarketCapService>(std::move(settings.scannerHost));
     m_ipoFeed = std::make_shared<IPOServiceFeed>(std::make_unique<IPOService>(std::move(settings.ipoHosts), m_clock));

@@ -55,14 +55,29 @@ public:
     AppContext(const AppContext &) = delete;
     AppContext &operator=(const AppContext &) = delete;
 
-    const BundleInfo &bundle() const { return m_bundle; }
-    const std::shared_ptr<const Clock> &clock() const { return m_clock; }
-    const std::shared_ptr<DataCache> &cache() const { return m_cache; }
+    const BundleInfo &bundle() const
+    {
+        return m_bundle;
+    }
+    const std::shared_ptr<const Clock> &clock() const
+    {
+        return m_clock;
+    }
+    const std::shared_ptr<DataCache> &cache() const
+    {
+        return m_cache;
+    }
     // The store of the launch options (LaunchOptions::quarter(context.defaults()), …).
-    UserDefaults &defaults() const { return *m_defaults; }
+    UserDefaults &defaults() const
+    {
+        return *m_defaults;
+    }
     // The program's update model, over the running program's update
     // environment; it checks nothing until it is started.
-    UpdateModel &updates() const { return *m_updates; }
+    UpdateModel &updates() const
+    {
+        return *m_updates;
+    }
 
     // The clients, the cache, the clock, the launch option and the bundle
     // identifier of each tab.

@@ -58,9 +58,8 @@ AppController::AppController(Dependencies dependencies, QObject *parent)
     , m_cache(std::move(dependencies.cache))
     , m_timer(dependencies.timer ? std::move(dependencies.timer) : RefreshTimer::make())
     , m_isHidden(dependencies.isHidden ? std::move(dependencies.isHidden) : applicationHidden)
-    , m_shortVersion(dependencies.shortVersion
-                         ? std::move(dependencies.shortVersion)
-                         : [] { return UpdateConfig::info(u"CFBundleShortVersionString"_s); })
+    , m_shortVersion(dependencies.shortVersion ? std::move(dependencies.shortVersion)
+                                               : [] { return UpdateConfig::info(u"CFBundleShortVersionString"_s); })
     , m_tab(dependencies.opensResults ? AppMainTab::results : AppMainTab::ipos)
 {
     Q_ASSERT(m_calendar && m_ipo && m_updates && m_cache);

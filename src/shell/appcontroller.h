@@ -78,20 +78,41 @@ public:
     explicit AppController(Dependencies dependencies, QObject *parent = nullptr);
     ~AppController() override;
 
-    CalendarViewModel *calendar() const { return m_calendar; }
-    IPOViewModel *ipo() const { return m_ipo; }
-    UpdateModel *updates() const { return m_updates; }
+    CalendarViewModel *calendar() const
+    {
+        return m_calendar;
+    }
+    IPOViewModel *ipo() const
+    {
+        return m_ipo;
+    }
+    UpdateModel *updates() const
+    {
+        return m_updates;
+    }
 
-    AppMainTab tab() const { return m_tab; }
-    QString tabText() const { return AppMainTabs::text(m_tab); }
+    AppMainTab tab() const
+    {
+        return m_tab;
+    }
+    QString tabText() const
+    {
+        return AppMainTabs::text(m_tab);
+    }
     static QStringList tabs();
-    bool resultsShown() const { return m_tab == AppMainTab::results; }
+    bool resultsShown() const
+    {
+        return m_tab == AppMainTab::results;
+    }
 
     // The work when the window first shows (once): the update model starts,
     // the cache is tidied, then both view models load side by side. The
     // handle ends when both loads have.
     Q_INVOKABLE void firstAppearance();
-    TaskHandle firstAppearanceTask() const { return m_appearance.current(); }
+    TaskHandle firstAppearanceTask() const
+    {
+        return m_appearance.current();
+    }
     // The application became active: the three refresh calls.
     Q_INVOKABLE void applicationActivated();
     // One tick of the 900 s timer: the three refresh calls unless hidden.
@@ -103,10 +124,16 @@ public:
     // view model is loading.
     Q_INVOKABLE void refresh();
     bool refreshDisabled() const;
-    QString refreshTooltip() const { return HeaderText::refreshTooltip(m_tab); }
+    QString refreshTooltip() const
+    {
+        return HeaderText::refreshTooltip(m_tab);
+    }
 
     // The update status of the header.
-    HeaderText::UpdateStatus updateStatus() const { return m_updateStatus; }
+    HeaderText::UpdateStatus updateStatus() const
+    {
+        return m_updateStatus;
+    }
     // The update button: installs the ready build and restarts.
     Q_INVOKABLE void installUpdate();
     // The menu's "Check for Updates…".

@@ -30,7 +30,9 @@ QVariant unwrap(QVariant value)
 } // namespace
 
 DesktopMotion::DesktopMotion(Motion &motion, const UserDefaults &defaults, QObject *parent)
-    : QObject(parent), m_motion(motion), m_userChoice(userChoice(defaults))
+    : QObject(parent)
+    , m_motion(motion)
+    , m_userChoice(userChoice(defaults))
 {
     if (m_userChoice)
         m_motion.setReduceMotion(*m_userChoice);

@@ -75,7 +75,8 @@ int run(QGuiApplication &app)
     ShellModule::prepare(engine);
     engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
     engine.load(QUrl(QString::fromLatin1(ShellModule::mainUrl)));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {
         qCCritical(lcShell, "the window could not be made");
         delete controller;
@@ -100,8 +101,8 @@ int run(QGuiApplication &app)
             else
                 controller->calendar()->takeSavedCopy(*copies);
             qCDebug(lcShell, "window shown: \"%s\" (%s) %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
-                   qPrintable(QGuiApplication::desktopFileName()), window->width(), window->height(),
-                   window->minimumWidth(), window->minimumHeight(), qPrintable(controller->tabText()));
+                    qPrintable(QGuiApplication::desktopFileName()), window->width(), window->height(),
+                    window->minimumWidth(), window->minimumHeight(), qPrintable(controller->tabText()));
             controller->firstAppearance();
             // The session bus is asked only once the window is up.
             motion.watchDesktop();

@@ -31,16 +31,12 @@ UpdateStatus updateStatus(const UpdateModel::Phase &phase, const std::optional<Q
 {
     using Kind = UpdateModel::Kind;
     switch (phase.kind) {
-    case Kind::idle:
-        return {};
-    case Kind::checking:
-        return {true, true, false, u"Checking for updates\u2026"_s, {}};
-    case Kind::installing:
-        return {true, true, false, u"Updating\u2026"_s, {}};
+    case Kind::idle: return {};
+    case Kind::checking: return {true, true, false, u"Checking for updates\u2026"_s, {}};
+    case Kind::installing: return {true, true, false, u"Updating\u2026"_s, {}};
     case Kind::upToDate:
         return {true, false, false, u"Up to date \u00B7 version "_s + shortVersion.value_or(u"\u2014"_s), {}};
-    case Kind::failed:
-        return {true, false, false, phase.text, {}};
+    case Kind::failed: return {true, false, false, phase.text, {}};
     case Kind::ready: {
         const QString version = phase.staged ? phase.staged->version : QString();
         const std::optional<QString> notes = phase.staged ? phase.staged->notes : std::nullopt;

@@ -28,7 +28,7 @@ public:
     bool busy = false;     // a mini spinner before the text
     bool isButton = false; // ready: the "Update ready · Restart" button
     QString text;
-    QString tooltip;       // the button's help text
+    QString tooltip; // the button's help text
 
     friend bool operator==(const UpdateStatus &, const UpdateStatus &) = default;
 };

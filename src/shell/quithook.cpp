@@ -24,7 +24,8 @@ extern "C" void onTerminationSignal(int signal)
 } // namespace
 
 QuitHook::QuitHook(std::function<void()> work, QObject *parent)
-    : QObject(parent), m_work(std::move(work))
+    : QObject(parent)
+    , m_work(std::move(work))
 {
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &QuitHook::run);
 }
@@ -50,8 +51,7 @@ bool QuitHook::catchTerminationSignals()
     m_notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [] {
         char byte = 0;
-        while (::read(signalPipe[0], &byte, 1) > 0) {
-        }
+        while (::read(signalPipe[0], &byte, 1) > 0) { }
         QCoreApplication::quit();
     });
     struct sigaction action = {};

@@ -21,7 +21,10 @@ public:
     explicit AtmosphereBackground(QQuickItem *parent = nullptr);
     void paint(QPainter *painter) override;
 
-    qreal radius() const { return m_radius; }
+    qreal radius() const
+    {
+        return m_radius;
+    }
     void setRadius(qreal radius);
 
 signals:

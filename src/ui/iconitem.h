@@ -23,9 +23,15 @@ class IconItem : public QQuickPaintedItem
 public:
     explicit IconItem(QQuickItem *parent = nullptr);
 
-    QString name() const { return m_name; }
+    QString name() const
+    {
+        return m_name;
+    }
     void setName(const QString &name);
-    QColor color() const { return m_color; }
+    QColor color() const
+    {
+        return m_color;
+    }
     void setColor(const QColor &color);
     bool isValid() const;
 

@@ -35,12 +35,21 @@ public:
     explicit KeyCatcher(QObject *parent = nullptr);
     ~KeyCatcher() override;
 
-    int key() const { return m_key; }
+    int key() const
+    {
+        return m_key;
+    }
     void setKey(int key);
-    int modifiers() const { return m_modifiers; }
+    int modifiers() const
+    {
+        return m_modifiers;
+    }
     void setModifiers(int modifiers);
     // A disabled catcher lets every key pass.
-    bool isEnabled() const { return m_enabled; }
+    bool isEnabled() const
+    {
+        return m_enabled;
+    }
     void setEnabled(bool enabled);
 
     // Whether a key with these modifiers is this catcher's shortcut.

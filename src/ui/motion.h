@@ -18,8 +18,8 @@ struct SpringCurve
     Q_PROPERTY(int duration MEMBER duration)
     Q_PROPERTY(QEasingCurve easing MEMBER easing)
 public:
-    int duration = 0;     // ms until the spring stays within 0.2 % of its target
-    QEasingCurve easing;  // progress 0 → 1 over that time, ending at 1
+    int duration = 0;    // ms until the spring stays within 0.2 % of its target
+    QEasingCurve easing; // progress 0 → 1 over that time, ending at 1
 
     // Where a spring of the given response (s, the period of the undamped
     // spring) and damping fraction (1 is critical, below 1 overshoots)
@@ -53,13 +53,19 @@ public:
 
     explicit Motion(QObject *parent = nullptr);
 
-    bool reduceMotion() const { return m_reduceMotion; }
+    bool reduceMotion() const
+    {
+        return m_reduceMotion;
+    }
     void setReduceMotion(bool reduce);
 
     static SpringCurve snappy();
     static SpringCurve gentle();
     static SpringCurve tab();
-    static int monthChangeDuration() { return 220; }
+    static int monthChangeDuration()
+    {
+        return 220;
+    }
 
 signals:
     void reduceMotionChanged();

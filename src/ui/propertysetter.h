@@ -12,7 +12,7 @@
 // Returns whether the value changed, for setters that do more on a change
 // (send further signals, refresh a list model). The form without a signal
 // only stores and tells.
-template<typename Field, typename Value>
+template <typename Field, typename Value>
 bool setIfChanged(Field &field, Value &&value)
 {
     if (field == value)
@@ -21,7 +21,7 @@ bool setIfChanged(Field &field, Value &&value)
     return true;
 }
 
-template<typename Field, typename Value, typename Object, typename Signal>
+template <typename Field, typename Value, typename Object, typename Signal>
 bool setIfChanged(Field &field, Value &&value, Object *object, Signal changed)
 {
     if (!setIfChanged(field, std::forward<Value>(value)))

@@ -16,13 +16,22 @@ struct Rgba
 {
     double r = 0, g = 0, b = 0, a = 1;
 
-    QColor color() const { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+    QColor color() const
+    {
+        return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+    }
     // The same colour at `opacity` times its own opacity.
-    QColor color(double opacity) const { return QColor::fromRgbF(float(r), float(g), float(b), float(a * opacity)); }
+    QColor color(double opacity) const
+    {
+        return QColor::fromRgbF(float(r), float(g), float(b), float(a * opacity));
+    }
     constexpr bool operator==(const Rgba &) const = default;
 };
 
-constexpr Rgba white(double opacity) { return {1, 1, 1, opacity}; }
+constexpr Rgba white(double opacity)
+{
+    return {1, 1, 1, opacity};
+}
 
 inline constexpr Rgba background{0.055, 0.06, 0.075, 1};
 inline constexpr Rgba surface{0.09, 0.098, 0.122, 1};
@@ -91,10 +100,14 @@ class Theme : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-#define ORVANE_THEME_COLOR(name) \
-    Q_PROPERTY(QColor name READ name CONSTANT) \
-public: \
-    QColor name() const { return AppTheme::name.color(); } \
+#define ORVANE_THEME_COLOR(name)                                                                                       \
+    Q_PROPERTY(QColor name READ name CONSTANT)                                                                         \
+public:                                                                                                                \
+    QColor name() const                                                                                                \
+    {                                                                                                                  \
+        return AppTheme::name.color();                                                                                 \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
     ORVANE_THEME_COLOR(background)
     ORVANE_THEME_COLOR(surface)
@@ -115,10 +128,14 @@ private:
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(QString monoFontFamily READ monoFontFamily CONSTANT)
     Q_PROPERTY(QString condensedFontFamily READ condensedFontFamily CONSTANT)
-#define ORVANE_THEME_VALUE(type, name) \
-    Q_PROPERTY(type name READ name CONSTANT) \
-public: \
-    static type name() { return AppTheme::name; } \
+#define ORVANE_THEME_VALUE(type, name)                                                                                 \
+    Q_PROPERTY(type name READ name CONSTANT)                                                                           \
+public:                                                                                                                \
+    static type name()                                                                                                 \
+    {                                                                                                                  \
+        return AppTheme::name;                                                                                         \
+    }                                                                                                                  \
+                                                                                                                       \
 private:
     ORVANE_THEME_VALUE(int, badgeSize)
     ORVANE_THEME_VALUE(int, captionSize)
@@ -148,11 +165,23 @@ private:
 #undef ORVANE_THEME_VALUE
 
 public:
-    explicit Theme(QObject *parent = nullptr) : QObject(parent) {}
+    explicit Theme(QObject *parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
-    static QString fontFamily() { return QString::fromUtf16(AppTheme::fontFamily); }
-    static QString monoFontFamily() { return QString::fromUtf16(AppTheme::monoFontFamily); }
-    static QString condensedFontFamily() { return QString::fromUtf16(AppTheme::condensedFontFamily); }
+    static QString fontFamily()
+    {
+        return QString::fromUtf16(AppTheme::fontFamily);
+    }
+    static QString monoFontFamily()
+    {
+        return QString::fromUtf16(AppTheme::monoFontFamily);
+    }
+    static QString condensedFontFamily()
+    {
+        return QString::fromUtf16(AppTheme::condensedFontFamily);
+    }
 
     // A named colour at an opacity; transparent for an unknown name.
     Q_INVOKABLE QColor tint(const QString &name, double opacity = 1) const;

@@ -27,9 +27,18 @@ constexpr mode_t allowedBits = 0755;
 class Fd
 {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
+    ~Fd()
+    {
+        reset();
+    }
+    Fd(Fd &&other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
     Fd &operator=(Fd &&other) noexcept
     {
         if (this != &other) {
@@ -38,8 +47,14 @@ public:
         }
         return *this;
     }
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
+    int get() const
+    {
+        return m_fd;
+    }
+    bool isValid() const
+    {
+        return m_fd >= 0;
+    }
     void reset()
     {
         if (m_fd >= 0)
@@ -53,7 +68,10 @@ private:
 
 struct ArchiveFree
 {
-    void operator()(archive *a) const { archive_read_free(a); }
+    void operator()(archive *a) const
+    {
+        archive_read_free(a);
+    }
 };
 
 // The parts of an entry name, or nothing when the name could lead anywhere
@@ -135,7 +153,10 @@ class Unpacker
 public:
     Unpacker(const QString &archivePath, const QString &destination, const Limits &limits,
              const std::atomic<bool> *stop)
-        : m_archivePath(archivePath), m_destination(destination), m_limits(limits), m_stop(stop)
+        : m_archivePath(archivePath)
+        , m_destination(destination)
+        , m_limits(limits)
+        , m_stop(stop)
     {
     }
 
@@ -145,7 +166,8 @@ public:
         if (!outcome.ok && m_root.isValid()) {
             // Nothing of a refused archive stays: the folder was empty.
             m_root.reset();
-            FileTree::removeEntries(m_destination, [](const QString &) { return false; }, 1);
+            FileTree::removeEntries(
+                m_destination, [](const QString &) { return false; }, 1);
         }
         return outcome;
     }
@@ -155,8 +177,8 @@ private:
     {
         if (!FileTree::isRealDirectory(m_destination))
             return failed(u"the destination is not a folder"_s);
-        m_root = Fd(::open(QFile::encodeName(m_destination).constData(),
-                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        m_root =
+            Fd(::open(QFile::encodeName(m_destination).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!m_root.isValid())
             return failed(u"the destination cannot be opened"_s);
 
@@ -193,7 +215,10 @@ private:
         return settleFolderModes();
     }
 
-    Outcome failed(const QString &problem) const { return Outcome{false, problem}; }
+    Outcome failed(const QString &problem) const
+    {
+        return Outcome{false, problem};
+    }
 
     Outcome unpackEntry(archive *reader, archive_entry *entry)
     {
@@ -234,14 +259,10 @@ private:
             if (!file.isValid())
                 return failed(name + u": the file cannot be made"_s);
             switch (writeData(reader, file.get(), m_room, m_stop)) {
-            case Written::ok:
-                break;
-            case Written::failed:
-                return failed(name + u": the file cannot be unpacked"_s);
-            case Written::pastLimit:
-                return failed(name + u": past the limit of what an archive may unpack to"_s);
-            case Written::stopped:
-                return failed(u"stopped"_s);
+            case Written::ok: break;
+            case Written::failed: return failed(name + u": the file cannot be unpacked"_s);
+            case Written::pastLimit: return failed(name + u": past the limit of what an archive may unpack to"_s);
+            case Written::stopped: return failed(u"stopped"_s);
             }
             struct stat written;
             if (::fstat(file.get(), &written) != 0)
@@ -261,8 +282,7 @@ private:
             m_links.append(parts->join(u'/'));
             return Outcome{true, {}};
         }
-        default:
-            return failed(name + u": not a file, folder or link"_s);
+        default: return failed(name + u": not a file, folder or link"_s);
         }
     }
 
@@ -297,8 +317,7 @@ private:
 
 } // namespace
 
-Outcome unpack(const QString &archive, const QString &destination, const Limits &limits,
-               const std::atomic<bool> *stop)
+Outcome unpack(const QString &archive, const QString &destination, const Limits &limits, const std::atomic<bool> *stop)
 {
     return Unpacker(archive, destination, limits, stop).run();
 }

@@ -44,7 +44,10 @@ std::optional<QByteArray> readLink(const QByteArray &path)
 class FileDescriptor
 {
 public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     ~FileDescriptor()
     {
         if (m_fd >= 0)
@@ -52,8 +55,14 @@ public:
     }
     FileDescriptor(const FileDescriptor &) = delete;
     FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
+    int get() const
+    {
+        return m_fd;
+    }
+    bool isValid() const
+    {
+        return m_fd >= 0;
+    }
 
 private:
     int m_fd;
@@ -61,7 +70,10 @@ private:
 
 struct DirCloser
 {
-    void operator()(DIR *dir) const { ::closedir(dir); }
+    void operator()(DIR *dir) const
+    {
+        ::closedir(dir);
+    }
 };
 
 // The names an open folder lists, "." and ".." left out; nothing when it

@@ -74,8 +74,7 @@ enum class Opened { ok, missing, refused };
 // Removes the entry `name` of the folder.
 Opened removeIn(const QString &folder, const QString &name, int guardedParts);
 // Removes every entry of the folder that `keep` does not keep.
-Opened removeEntries(const QString &folder, const std::function<bool(const QString &name)> &keep,
-                     int guardedParts);
+Opened removeEntries(const QString &folder, const std::function<bool(const QString &name)> &keep, int guardedParts);
 // Removes the folder itself with everything in it.
 Opened removeFolder(const QString &folder, int guardedParts);
 

@@ -30,7 +30,10 @@ public:
 
 private:
     friend class SigningKey;
-    explicit PublicKey(std::shared_ptr<EVP_PKEY> key) : m_key(std::move(key)) {}
+    explicit PublicKey(std::shared_ptr<EVP_PKEY> key)
+        : m_key(std::move(key))
+    {
+    }
     std::shared_ptr<EVP_PKEY> m_key;
 };
 
@@ -46,7 +49,10 @@ public:
     QByteArray signature(QByteArrayView data) const;
 
 private:
-    explicit SigningKey(std::shared_ptr<EVP_PKEY> key) : m_key(std::move(key)) {}
+    explicit SigningKey(std::shared_ptr<EVP_PKEY> key)
+        : m_key(std::move(key))
+    {
+    }
     std::shared_ptr<EVP_PKEY> m_key;
 };
 

@@ -22,10 +22,9 @@ struct StagedUpdate
     static constexpr const char *typeName = "StagedUpdate";
     static constexpr auto fields()
     {
-        return std::make_tuple(Record::field("build", &StagedUpdate::build),
-                               Record::field("version", &StagedUpdate::version),
-                               Record::field("notes", &StagedUpdate::notes),
-                               Record::field("appPath", &StagedUpdate::appPath));
+        return std::make_tuple(
+            Record::field("build", &StagedUpdate::build), Record::field("version", &StagedUpdate::version),
+            Record::field("notes", &StagedUpdate::notes), Record::field("appPath", &StagedUpdate::appPath));
     }
 
     // "staged.json" in the support folder.

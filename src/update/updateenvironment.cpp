@@ -77,9 +77,9 @@ const UpdateEnvironment &UpdateEnvironment::process()
 {
     static const UpdateEnvironment environment = [] {
         const BundleInfo &bundle = BundleInfo::main();
-        UpdateEnvironment made = withSystemCalls(
-            bundle, UpdateConfig::supportDirectory(bundle),
-            QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation), UserDefaults::standard());
+        UpdateEnvironment made = withSystemCalls(bundle, UpdateConfig::supportDirectory(bundle),
+                                                 QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation),
+                                                 UserDefaults::standard());
 
         if (bundle.isUpdateTestCopy()) {
             if (const auto step = stepNamed(qgetenv("ORVANE_TEST_KILL_AT"))) {

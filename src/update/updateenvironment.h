@@ -14,10 +14,10 @@ class UserDefaults;
 // The steps of an installation at which a test may stop the process (see
 // UpdateEnvironment::reached).
 enum class InstallStep {
-    copied,      // the new build stands beside the app as the incoming copy
-    swapped,     // the exchange put the new build in place
-    setAside,    // two-move fallback: the old build moved away, the new one not yet in place
-    placed,      // the new build is in place; the staged files are not removed yet
+    copied,   // the new build stands beside the app as the incoming copy
+    swapped,  // the exchange put the new build in place
+    setAside, // two-move fallback: the old build moved away, the new one not yet in place
+    placed,   // the new build is in place; the staged files are not removed yet
 };
 
 // Everything the update service and the installer touch outside themselves:
@@ -68,6 +68,6 @@ struct UpdateEnvironment
 
     // The system calls of the running program, over the given bundle and
     // folders; process() and the tests start from it.
-    static UpdateEnvironment withSystemCalls(BundleInfo bundle, QString supportDirectory,
-                                             QString applicationsDirectory, std::shared_ptr<UserDefaults> defaults);
+    static UpdateEnvironment withSystemCalls(BundleInfo bundle, QString supportDirectory, QString applicationsDirectory,
+                                             std::shared_ptr<UserDefaults> defaults);
 };

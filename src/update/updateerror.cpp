@@ -42,18 +42,12 @@ UpdateError UpdateError::badSignature()
 QString UpdateError::errorDescription() const
 {
     switch (m_kind) {
-    case Kind::badManifest:
-        return u"The update list could not be read ("_s + m_detail + u")."_s;
-    case Kind::download:
-        return u"The update could not be downloaded ("_s + m_detail + u")."_s;
-    case Kind::verify:
-        return u"The downloaded update failed a check ("_s + m_detail + u")."_s;
-    case Kind::install:
-        return u"The update could not be installed ("_s + m_detail + u")."_s;
-    case Kind::notConfigured:
-        return u"Updates are not set up in this build."_s;
-    case Kind::badSignature:
-        return u"The update list failed its signature check."_s;
+    case Kind::badManifest: return u"The update list could not be read ("_s + m_detail + u")."_s;
+    case Kind::download: return u"The update could not be downloaded ("_s + m_detail + u")."_s;
+    case Kind::verify: return u"The downloaded update failed a check ("_s + m_detail + u")."_s;
+    case Kind::install: return u"The update could not be installed ("_s + m_detail + u")."_s;
+    case Kind::notConfigured: return u"Updates are not set up in this build."_s;
+    case Kind::badSignature: return u"The update list failed its signature check."_s;
     }
     return QString();
 }

@@ -21,8 +21,14 @@ public:
     // The update list does not carry a good signature of the publisher.
     static UpdateError badSignature();
 
-    Kind kind() const { return m_kind; }
-    const QString &detail() const { return m_detail; }
+    Kind kind() const
+    {
+        return m_kind;
+    }
+    const QString &detail() const
+    {
+        return m_detail;
+    }
 
     // The user text: shown by the update banner, printed by the verifier.
     QString errorDescription() const;

@@ -88,7 +88,8 @@ void install(const StagedUpdate &staged, const UpdateEnvironment &environment)
     FileTree::remove(incoming);
     if (!environment.copy(staged.appPath, incoming)) {
         FileTree::remove(incoming);
-        throw UpdateError::install(u"Linux did not allow writing beside the app; move Orvane to the Applications folder"_s);
+        throw UpdateError::install(
+            u"Linux did not allow writing beside the app; move Orvane to the Applications folder"_s);
     }
     reach(environment, InstallStep::copied);
     FileTree::remove(previous);
@@ -204,8 +205,7 @@ void markHealthy(bool removePrevious, const UpdateEnvironment &environment)
     defaults.sync();
     // The build number of the start, not of the bundle now at the path: after
     // a swap from the banner the previous build is the new one's fallback.
-    if (removePrevious
-        && defaults.integer(UpdateKeys::launchBuild()) == UpdateConfig::currentBuild(environment.bundle))
+    if (removePrevious && defaults.integer(UpdateKeys::launchBuild()) == UpdateConfig::currentBuild(environment.bundle))
         FileTree::remove(previousPath(environment));
 }
 

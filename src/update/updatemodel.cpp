@@ -39,7 +39,8 @@ QString describe(const std::exception_ptr &error)
 } // namespace
 
 UpdateModel::UpdateModel(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(std::move(dependencies))
+    : QObject(parent)
+    , m_deps(std::move(dependencies))
 {
     Q_ASSERT(m_deps.environment);
     const auto environment = m_deps.environment;
@@ -166,8 +167,8 @@ void UpdateModel::installAndRestart()
     setPhase(Phase::installing());
 
     // The copy and its checks read the whole build: off the main thread.
-    m_installation = QtConcurrent::run(
-        [install = m_deps.install, relaunch = m_deps.relaunch, staged]() -> std::optional<QString> {
+    m_installation =
+        QtConcurrent::run([install = m_deps.install, relaunch = m_deps.relaunch, staged]() -> std::optional<QString> {
             try {
                 install(staged);
             } catch (...) {

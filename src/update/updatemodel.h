@@ -46,12 +46,30 @@ public:
         std::optional<StagedUpdate> staged; // ready
         QString text;                       // failed
 
-        static Phase idle() { return {}; }
-        static Phase checking() { return {Kind::checking, std::nullopt, {}}; }
-        static Phase ready(StagedUpdate update) { return {Kind::ready, std::move(update), {}}; }
-        static Phase installing() { return {Kind::installing, std::nullopt, {}}; }
-        static Phase failed(QString text) { return {Kind::failed, std::nullopt, std::move(text)}; }
-        static Phase upToDate() { return {Kind::upToDate, std::nullopt, {}}; }
+        static Phase idle()
+        {
+            return {};
+        }
+        static Phase checking()
+        {
+            return {Kind::checking, std::nullopt, {}};
+        }
+        static Phase ready(StagedUpdate update)
+        {
+            return {Kind::ready, std::move(update), {}};
+        }
+        static Phase installing()
+        {
+            return {Kind::installing, std::nullopt, {}};
+        }
+        static Phase failed(QString text)
+        {
+            return {Kind::failed, std::nullopt, std::move(text)};
+        }
+        static Phase upToDate()
+        {
+            return {Kind::upToDate, std::nullopt, {}};
+        }
 
         friend bool operator==(const Phase &, const Phase &) = default;
     };
@@ -95,8 +113,14 @@ public:
     explicit UpdateModel(Dependencies dependencies, QObject *parent = nullptr);
     ~UpdateModel() override;
 
-    const Phase &phase() const { return m_phase; }
-    Kind phaseKind() const { return m_phase.kind; }
+    const Phase &phase() const
+    {
+        return m_phase;
+    }
+    Kind phaseKind() const
+    {
+        return m_phase.kind;
+    }
 
     // The window's first step when it is first shown; only the first call
     // does anything.

@@ -152,7 +152,8 @@ HttpClient::Options UpdateService::sessionOptions()
 }
 
 UpdateService::UpdateService(UpdateEnvironment environment, HttpClient::Options options)
-    : m_environment(std::move(environment)), m_http(std::make_unique<HttpClient>(std::move(options)))
+    : m_environment(std::move(environment))
+    , m_http(std::make_unique<HttpClient>(std::move(options)))
 {
 }
 
@@ -402,7 +403,8 @@ void UpdateService::validate(const QString &app, qint64 expectedBuild, const Bun
         throw UpdateError::verify(u"build number"_s);
 
     const QString program = programPath(app);
-    if (program.isEmpty() || !(QFileInfo(program).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)))
+    if (program.isEmpty()
+        || !(QFileInfo(program).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)))
         throw UpdateError::verify(u"no program inside"_s);
 
     const BundleSeal::Outcome seal = BundleSeal::verify(app);
@@ -436,7 +438,8 @@ std::optional<UpdateManifest::Entry> UpdateService::verifiedEntry(QByteArrayView
     // A newer list format is left alone, and a list without a build for this
     // platform offers nothing: neither is an error.
     if (list->schema != 1 || !list->mac) {
-        qCDebug(lcUpdate) << "update list left alone: schema" << list->schema << "with an entry here:" << bool(list->mac);
+        qCDebug(lcUpdate) << "update list left alone: schema" << list->schema
+                          << "with an entry here:" << bool(list->mac);
         return std::nullopt;
     }
     const UpdateManifest::Entry &entry = *list->mac;

@@ -53,7 +53,10 @@ public:
     void abandonStaging();
 
     // The service's HTTP session (tests shorten its time-outs).
-    HttpClient &http() { return *m_http; }
+    HttpClient &http()
+    {
+        return *m_http;
+    }
 
     // The staged update to offer, or nothing when there is none. Throws
     // UpdateError (see updateerror.h for the user texts); a folder that
@@ -88,7 +91,7 @@ public:
     // badManifest("entry") for an entry whose build is below 1 or whose
     // checksum is not 64 characters long.
     static std::optional<UpdateManifest::Entry> verifiedEntry(QByteArrayView manifest, QByteArrayView signature,
-                                                             const P256::PublicKey &key);
+                                                              const P256::PublicKey &key);
 
     // Whether the running system's version is at least the dotted version in
     // the text. On Linux the system version is VERSION_ID of os-release

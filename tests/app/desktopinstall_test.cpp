@@ -49,8 +49,8 @@ protected:
         ASSERT_TRUE(s_dir->isValid());
         // A prefix an Exec value must quote and escape.
         s_prefix = s_dir->filePath(u"my 100% home/.local"_s);
-        s_install = run(u"" ORVANE_CMAKE_COMMAND ""_s,
-                        {u"--install"_s, u"" ORVANE_BUILD_DIR ""_s, u"--prefix"_s, s_prefix});
+        s_install =
+            run(u"" ORVANE_CMAKE_COMMAND ""_s, {u"--install"_s, u"" ORVANE_BUILD_DIR ""_s, u"--prefix"_s, s_prefix});
     }
     static void TearDownTestSuite()
     {
@@ -62,11 +62,26 @@ protected:
         ASSERT_EQ(s_install.exitCode, 0) << s_install.output.constData();
     }
 
-    static QString under(const QString &relative) { return s_prefix + u'/' + relative; }
-    static QString identifier() { return BundleInfo::fromBundle(u"" ORVANE_BUNDLE_DIR ""_s)->identifier(); }
-    static QString bundle() { return under(u"" ORVANE_INSTALL_LIBDIR ""_s) + u"/Orvane.app"_s; }
-    static QString entryPath() { return under(u"share/applications/"_s) + DesktopEntry::fileName(identifier()); }
-    static QString metainfoPath() { return under(u"share/metainfo/"_s) + identifier() + u".metainfo.xml"_s; }
+    static QString under(const QString &relative)
+    {
+        return s_prefix + u'/' + relative;
+    }
+    static QString identifier()
+    {
+        return BundleInfo::fromBundle(u"" ORVANE_BUNDLE_DIR ""_s)->identifier();
+    }
+    static QString bundle()
+    {
+        return under(u"" ORVANE_INSTALL_LIBDIR ""_s) + u"/Orvane.app"_s;
+    }
+    static QString entryPath()
+    {
+        return under(u"share/applications/"_s) + DesktopEntry::fileName(identifier());
+    }
+    static QString metainfoPath()
+    {
+        return under(u"share/metainfo/"_s) + identifier() + u".metainfo.xml"_s;
+    }
 
     static inline QTemporaryDir *s_dir = nullptr;
     static inline QString s_prefix;

@@ -3,8 +3,8 @@
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
 #include "support/appprocess.h"
-#include "support/loopbackserver.h"
 #include "support/appworld.h"
+#include "support/loopbackserver.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -89,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"SelfTestWithFolder", args({"--selftest", "fixtures"}), selfTest(u"fixtures"_s)},
         DispatchCase{"SelfTestExtrasInOrder", args({"--selftest", "fixtures", "a.json", "b.json"}),
                      selfTest(u"fixtures"_s, {u"a.json"_s, u"b.json"_s})},
-        DispatchCase{"SelfTestTakesTheNextArgumentEvenASwitch",
-                     args({"--selftest", "--verify-update", "l", "s", "k"}),
+        DispatchCase{"SelfTestTakesTheNextArgumentEvenASwitch", args({"--selftest", "--verify-update", "l", "s", "k"}),
                      selfTest(u"--verify-update"_s, {u"l"_s, u"s"_s, u"k"_s})},
         DispatchCase{"SelfTestWinsOverAnEarlierVerifier", args({"--verify-update", "l", "s", "k", "--selftest"}),
                      selfTest(u"."_s)},
@@ -157,9 +156,7 @@ TEST(LauncherProcess, CommandLineModesWriteNothing)
     EXPECT_EQ(selftest.exitCode, 1); // the folder holds no fixtures
     EXPECT_TRUE(selftest.err.isEmpty()) << selftest.err.constData();
 
-    const AppRun verify = runApp({u"--verify-update"_s, u"nolist"_s,
-                                  u"nosig"_s, u"nokey"_s},
-                                 work.path(), env);
+    const AppRun verify = runApp({u"--verify-update"_s, u"nolist"_s, u"nosig"_s, u"nokey"_s}, work.path(), env);
     ASSERT_TRUE(verify.started);
     EXPECT_EQ(verify.exitCode, 1);
 
@@ -173,7 +170,10 @@ struct DesktopCase
     QStringList arguments;
     const char *shownTab;
     int quitSignal = SIGTERM;
-    friend void PrintTo(const DesktopCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const DesktopCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class DesktopStart : public ::testing::TestWithParam<DesktopCase>

@@ -188,9 +188,15 @@ TEST(SelfTestReport, FixedTodayIsElevenInTheMorningInIndia)
 namespace {
 
 const QStringList fixtureNames{
-    u"board_meeting_cases.json"_s,   u"detail_3136_mainboard.json"_s, u"detail_2978_sme.json"_s,
-    u"gmp_report_331.json"_s,        u"list_82_mainboard.json"_s,     u"list_82_sme.json"_s,
-    u"list_82_mainboard_year2027_empty.json"_s, u"sub_21_mainboard.json"_s, u"gmp_detail_1810.json"_s,
+    u"board_meeting_cases.json"_s,
+    u"detail_3136_mainboard.json"_s,
+    u"detail_2978_sme.json"_s,
+    u"gmp_report_331.json"_s,
+    u"list_82_mainboard.json"_s,
+    u"list_82_sme.json"_s,
+    u"list_82_mainboard_year2027_empty.json"_s,
+    u"sub_21_mainboard.json"_s,
+    u"gmp_detail_1810.json"_s,
     u"gmp_detail_1818_listed.json"_s,
 };
 
@@ -241,8 +247,7 @@ TEST(SelfTestRun, MissingFileEndsItsChainOnly)
         QStringList want;
     };
     const QList<Case> cases{
-        {{u"list_82_sme.json"_s},
-         {u"FAIL  missing fixture list_82_sme.json"_s, u"104 checks passed, 1 failed"_s}},
+        {{u"list_82_sme.json"_s}, {u"FAIL  missing fixture list_82_sme.json"_s, u"104 checks passed, 1 failed"_s}},
         {{u"sub_21_mainboard.json"_s},
          {u"FAIL  missing fixture sub_21_mainboard.json"_s, u"104 checks passed, 1 failed"_s}},
         {{u"gmp_detail_1810.json"_s},
@@ -275,8 +280,8 @@ TEST(SelfTestRun, AFolderOrAPipeInPlaceOfAFixtureIsMissing)
         ASSERT_TRUE(plant(dir->filePath(name))) << what;
         Lines out;
         EXPECT_FALSE(SelfTest::run(dir->path(), {}, out.sink()));
-        EXPECT_TRUE(sameLines(out.lines, {u"FAIL  missing fixture board_meeting_cases.json"_s,
-                                          u"122 checks passed, 1 failed"_s}))
+        EXPECT_TRUE(sameLines(out.lines,
+                              {u"FAIL  missing fixture board_meeting_cases.json"_s, u"122 checks passed, 1 failed"_s}))
             << what;
     }
 }
@@ -310,26 +315,27 @@ TEST(SelfTestRun, ExtraFilesAreExploredInOrder)
     ASSERT_EQ(::rename(QFile::encodeName(other.filePath(u"sample"_s)).constData(), rawName.constData()), 0);
 
     Lines out;
-    EXPECT_FALSE(SelfTest::run(empty.path(),
-                               {testData("events_sample.json"), testData("events_number_date.json"),
-                                testData("events_not_array.json"), testData("no_such_file.json"),
-                                testData("events_empty.json"), other.filePath(u"adir/"_s), pipe, u"/dev/zero"_s,
-                                LocalFile::decodeName(rawName)},
-                               out.sink()));
+    EXPECT_FALSE(
+        SelfTest::run(empty.path(),
+                      {testData("events_sample.json"), testData("events_number_date.json"),
+                       testData("events_not_array.json"), testData("no_such_file.json"), testData("events_empty.json"),
+                       other.filePath(u"adir/"_s), pipe, u"/dev/zero"_s, LocalFile::decodeName(rawName)},
+                      out.sink()));
     ASSERT_EQ(out.lines.size(), 15);
     const QString sample = u": 9 rows, 5 results, 1 moved away, companies by period [\"202609: 2\", \"202606: 1\"]"_s;
-    EXPECT_TRUE(sameLines(out.lines.mid(5), {
-        u"events_sample.json"_s + sample,
-        u"could not read events_number_date.json"_s,
-        u"could not read events_not_array.json"_s,
-        u"could not read no_such_file.json"_s,
-        u"events_empty.json: 0 rows, 0 results, 0 moved away, companies by period []"_s,
-        u"could not read adir"_s,
-        u"could not read pipe.json"_s,
-        u"could not read zero"_s,
-        LocalFile::decodeName("events-\xff.json") + sample,
-        u"31 checks passed, 5 failed"_s,
-    }));
+    EXPECT_TRUE(
+        sameLines(out.lines.mid(5), {
+                                        u"events_sample.json"_s + sample,
+                                        u"could not read events_number_date.json"_s,
+                                        u"could not read events_not_array.json"_s,
+                                        u"could not read no_such_file.json"_s,
+                                        u"events_empty.json: 0 rows, 0 results, 0 moved away, companies by period []"_s,
+                                        u"could not read adir"_s,
+                                        u"could not read pipe.json"_s,
+                                        u"could not read zero"_s,
+                                        LocalFile::decodeName("events-\xff.json") + sample,
+                                        u"31 checks passed, 5 failed"_s,
+                                    }));
 }
 
 TEST(SelfTestRun, ExploreShowsTheFourLargestPeriods)
@@ -372,7 +378,8 @@ TEST(SelfTestRun, ExploreShowsTheFourLargestPeriods)
 
 TEST(SelfTestBoardMeetings, CasesFileAgainstTheRules)
 {
-    const QString label = u"FAIL  board meeting notices: %1 real rows read the same as the reference  \u2192  %2 differ"_s;
+    const QString label =
+        u"FAIL  board meeting notices: %1 real rows read the same as the reference  \u2192  %2 differ"_s;
     const QByteArray agrees = R"({"symbol":"ABC","date":"2026-10-12","purpose":"Financial Results","desc":"",
         "expect_is_result":true,"expect_fallback_key":202609})";
     const QByteArray noFallback = R"({"symbol":"ABC","date":"2026-10-12","purpose":"Financial Results","desc":"",
@@ -381,7 +388,8 @@ TEST(SelfTestBoardMeetings, CasesFileAgainstTheRules)
                              u"together with the limited review report of the auditors, and other business"_s;
     const QByteArray numericSymbol = R"({"symbol":500325,"date":"2026-08-10","purpose":"Board Meeting","desc":")"
                                      + longDesc.toUtf8() + R"(","expect_fallback_key":202606})";
-    const QByteArray moved = R"({"symbol":"M","date":"2026-05-05","desc":"Cancellation of the board meeting scheduled on 5th May 2026",
+    const QByteArray moved =
+        R"({"symbol":"M","date":"2026-05-05","desc":"Cancellation of the board meeting scheduled on 5th May 2026",
         "expect_fallback_key":202603})";
     struct Case
     {
@@ -396,29 +404,40 @@ TEST(SelfTestBoardMeetings, CasesFileAgainstTheRules)
         {"an element that is no object", "[" + agrees + ",1]", {u"FAIL  board meeting cases readable"_s}, 0},
         {"empty list", "[]", {}, 7},
         {"a case that agrees", "[" + agrees + "]", {}, 7},
-        {"no fallback key expects -1", "[" + noFallback + "]",
-         {u"      ABC 2026-10-12: key nil moved nil | "_s, label.arg(1).arg(1)}, 6},
+        {"no fallback key expects -1",
+         "[" + noFallback + "]",
+         {u"      ABC 2026-10-12: key nil moved nil | "_s, label.arg(1).arg(1)},
+         6},
         {"symbol as a number, key and a long description",
          "[" + numericSymbol + "]",
          {u"      500325 2026-08-10: key Optional(202606) moved nil | "_s + longDesc.left(110), label.arg(1).arg(1)},
          6},
-        {"moved-from day in the line", "[" + moved + "]",
+        {"moved-from day in the line",
+         "[" + moved + "]",
          {u"      M 2026-05-05: key nil moved 2026-05-05 | Cancellation of the board meeting scheduled on 5th May 2026"_s,
           label.arg(1).arg(1)},
          6},
         {"dates that are not three numbers are skipped but counted",
-         R"([{"date":"2026-10"},{"date":"2026-10-12-1"},{"desc":"x"},{"date":20261012}])", {}, 7},
+         R"([{"date":"2026-10"},{"date":"2026-10-12-1"},{"desc":"x"},{"date":20261012}])",
+         {},
+         7},
         {"pieces that are no numbers are dropped", R"([{"date":"2026-x-10--12","expect_fallback_key":202609}])", {}, 7},
-        {"pieces beyond 32 bits are numbers", R"([{"date":"5000000000-10-12","expect_fallback_key":500000000009}])",
-         {}, 7},
-        {"a case with a piece beyond 32 bits is compared, not skipped", R"([{"date":"2026-10-4294967308"}])",
-         {u"       2026-10-4294967308: key nil moved nil | "_s, label.arg(1).arg(1)}, 6},
+        {"pieces beyond 32 bits are numbers",
+         R"([{"date":"5000000000-10-12","expect_fallback_key":500000000009}])",
+         {},
+         7},
+        {"a case with a piece beyond 32 bits is compared, not skipped",
+         R"([{"date":"2026-10-4294967308"}])",
+         {u"       2026-10-4294967308: key nil moved nil | "_s, label.arg(1).arg(1)},
+         6},
         {"a day-first date is read as written",
          R"([{"date":"12-10-2026","purpose":"Financial Results","expect_is_result":true,"expect_fallback_key":1209}])",
-         {}, 7},
+         {},
+         7},
         {"a value of the wrong kind takes the default",
          R"([{"symbol":"W","date":"2026-10-12","purpose":"Financial Results","expect_is_result":"true","expect_fallback_key":202609}])",
-         {u"      W 2026-10-12: key nil moved nil | "_s, label.arg(1).arg(1)}, 6},
+         {u"      W 2026-10-12: key nil moved nil | "_s, label.arg(1).arg(1)},
+         6},
     };
     for (const Case &c : cases) {
         Lines out;

@@ -104,7 +104,8 @@ TEST(SelfUpdateEndToEnd, StagedBuildIsInstalledAtLaunchAndTheOldCopyKeptUntilHea
     // A run that stages N+1, then dies before its quit hook could install it.
     const qint64 pid = world.startDetached(quitAfter(600));
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return StagedUpdate::read(world.supportDirectory()).has_value(); }, 120s));
+    ASSERT_TRUE(
+        LoopbackServer::waitUntil([&] { return StagedUpdate::read(world.supportDirectory()).has_value(); }, 120s));
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(world.waitUntilSettled());
     EXPECT_EQ(world.buildAtPath(), world.oldBuild);
@@ -254,100 +255,150 @@ QByteArray variant(UpdateWorld &w, qint64 build, const QList<std::pair<QString, 
 TEST(SelfUpdateEndToEnd, AttacksOnTheListAreRefusedAndTheOldBuildStillStarts)
 {
     expectRefused({
-        {"list signed by another key", [](UpdateWorld &w) {
+        {"list signed by another key",
+         [](UpdateWorld &w) {
              const auto other = OpenSslKey::generate();
-             const QByteArray list = "{\"schema\":1,\"mac\":{\"build\":101,\"version\":\"x\",\"url\":\"Orvane-101.zip\",\"sha256\":\""
-                                     + QByteArray(64, 'a') + "\",\"size\":1}}";
+             const QByteArray list =
+                 "{\"schema\":1,\"mac\":{\"build\":101,\"version\":\"x\",\"url\":\"Orvane-101.zip\",\"sha256\":\""
+                 + QByteArray(64, 'a') + "\",\"size\":1}}";
              w.publish(w.newBuildArchive(), {}, other->sign(list).toBase64(), list);
-         }, "The update list failed its signature check."},
-        {"unsigned list", [](UpdateWorld &w) {
+         },
+         "The update list failed its signature check."},
+        {"unsigned list",
+         [](UpdateWorld &w) {
              w.server().on("GET", w.listURL().path()).reply(LoopbackServer::Reply::json("{\"schema\":1}"));
              w.server().on("GET", w.listURL().path() + u".sig"_s).reply(LoopbackServer::Reply::text(404, "no"));
-         }, "The update could not be downloaded (signature: HTTP 404)."},
-        {"truncated signature", [](UpdateWorld &w) {
+         },
+         "The update could not be downloaded (signature: HTTP 404)."},
+        {"truncated signature",
+         [](UpdateWorld &w) {
              const QByteArray list = "{\"schema\":1}";
              const QByteArray der = w.key().sign(list);
              w.publish(w.newBuildArchive(), {}, der.left(der.size() - 4).toBase64(), list);
-         }, "The update list failed its signature check."},
-        {"older build", [](UpdateWorld &w) { w.publish(w.newBuildArchive(), {{u"build"_s, 99}}); }, ""},
-        {"build below the highest listed before", [](UpdateWorld &w) {
+         },
+         "The update list failed its signature check."},
+        {"older build",
+         [](UpdateWorld &w) {
+             w.publish(w.newBuildArchive(), {{u"build"_s, 99}});
+         },
+         ""},
+        {"build below the highest listed before",
+         [](UpdateWorld &w) {
              auto settings = w.settings();
              settings->setInteger(UpdateKeys::highestListedBuild(), 102);
              settings->sync();
              w.publish(w.newBuildArchive());
-         }, ""},
-        {"a rejected build", [](UpdateWorld &w) {
+         },
+         ""},
+        {"a rejected build",
+         [](UpdateWorld &w) {
              auto settings = w.settings();
              settings->setIntegerList(UpdateKeys::rejectedBuilds(), {101});
              settings->sync();
              w.publish(w.newBuildArchive());
-         }, ""},
-        {"minOS above this system", [](UpdateWorld &w) { w.publish(w.newBuildArchive(), {{u"minOS"_s, u"999.0"_s}}); }, ""},
-        {"oversize list", [](UpdateWorld &w) {
+         },
+         ""},
+        {"minOS above this system",
+         [](UpdateWorld &w) {
+             w.publish(w.newBuildArchive(), {{u"minOS"_s, u"999.0"_s}});
+         },
+         ""},
+        {"oversize list",
+         [](UpdateWorld &w) {
              QByteArray list = "{\"schema\":1}";
              list.insert(1, QByteArray(262145 - list.size(), ' '));
              w.publish(w.newBuildArchive(), {}, std::nullopt, list);
-         }, "The update list could not be read (update list too large)."},
-        {"an http address to another host", [](UpdateWorld &w) {
+         },
+         "The update list could not be read (update list too large)."},
+        {"an http address to another host",
+         [](UpdateWorld &w) {
              w.publish(w.newBuildArchive(), {{u"url"_s, u"http://downloads.example.com/Orvane-101.zip"_s}});
-         }, "The update list could not be read (download address)."},
+         },
+         "The update list could not be read (download address)."},
     });
 }
 
 TEST(SelfUpdateEndToEnd, AttacksInTheArchiveAreRefusedAndTheOldBuildStillStarts)
 {
     expectRefused({
-        {"tampered zip", [](UpdateWorld &w) {
+        {"tampered zip",
+         [](UpdateWorld &w) {
              QByteArray zip = w.newBuildArchive();
-             QJsonObject entry{{u"sha256"_s, QString::fromLatin1(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex())}};
+             QJsonObject entry{
+                 {u"sha256"_s, QString::fromLatin1(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex())}};
              zip[zip.size() / 2] = char(zip[zip.size() / 2] ^ 0x20);
              w.publish(zip, entry);
-         }, "The downloaded update failed a check (checksum)."},
-        {"archive past its size", [](UpdateWorld &w) {
+         },
+         "The downloaded update failed a check (checksum)."},
+        {"archive past its size",
+         [](UpdateWorld &w) {
              const QByteArray zip = w.newBuildArchive();
              w.publish(zip, {{u"size"_s, zip.size() - 1000}});
-         }, "The downloaded update failed a check (size)."},
-        {"an archive with ..", [](UpdateWorld &w) {
+         },
+         "The downloaded update failed a check (size)."},
+        {"an archive with ..",
+         [](UpdateWorld &w) {
              w.publish(variant(w, 101, {}, {}, [](ZipArchive &z) { z.addFile(u"Orvane.app/../../escaped"_s, "x"); }));
-         }, "The downloaded update failed a check (unpack)."},
-        {"an absolute path", [](UpdateWorld &w) {
+         },
+         "The downloaded update failed a check (unpack)."},
+        {"an absolute path",
+         [](UpdateWorld &w) {
              w.publish(variant(w, 101, {}, {}, [](ZipArchive &z) { z.addFile(u"/tmp/orvane-e2e-escaped"_s, "x"); }));
-         }, "The downloaded update failed a check (unpack)."},
-        {"an escaping symlink", [](UpdateWorld &w) {
-             w.publish(variant(w, 101, {}, {}, [](ZipArchive &z) { z.addSymlink(u"Orvane.app/Contents/up"_s, u"../../../.."_s); }));
-         }, "The downloaded update failed a check (unpack)."},
-        {"two apps", [](UpdateWorld &w) {
-             w.publish(variant(w, 101, {}, {}, [](ZipArchive &z) { z.addFile(u"Second.app/Contents/Info.plist"_s, "<plist/>"); }));
-         }, "The downloaded update failed a check (contents)."},
-        {"no app", [](UpdateWorld &w) {
+         },
+         "The downloaded update failed a check (unpack)."},
+        {"an escaping symlink",
+         [](UpdateWorld &w) {
+             w.publish(variant(w, 101, {}, {},
+                               [](ZipArchive &z) { z.addSymlink(u"Orvane.app/Contents/up"_s, u"../../../.."_s); }));
+         },
+         "The downloaded update failed a check (unpack)."},
+        {"two apps",
+         [](UpdateWorld &w) {
+             w.publish(variant(w, 101, {}, {},
+                               [](ZipArchive &z) { z.addFile(u"Second.app/Contents/Info.plist"_s, "<plist/>"); }));
+         },
+         "The downloaded update failed a check (contents)."},
+        {"no app",
+         [](UpdateWorld &w) {
              ZipArchive zip;
              zip.addFile(u"README.txt"_s, "nothing to install");
              w.publish(zip.bytes());
-         }, "The downloaded update failed a check (contents)."},
-        {"another bundle identifier", [](UpdateWorld &w) {
+         },
+         "The downloaded update failed a check (contents)."},
+        {"another bundle identifier",
+         [](UpdateWorld &w) {
              w.publish(variant(w, 101, {{u"CFBundleIdentifier"_s, u"com.example.other.updatetest"_s}}));
-         }, "The downloaded update failed a check (a different app)."},
+         },
+         "The downloaded update failed a check (a different app)."},
         {"a wrong build number", [](UpdateWorld &w) { w.publish(variant(w, 102, {})); },
          "The downloaded update failed a check (build number)."},
-        {"an executable named ../x", [](UpdateWorld &w) {
+        {"an executable named ../x",
+         [](UpdateWorld &w) {
              w.publish(variant(w, 101, {{u"CFBundleExecutable"_s, u"../x"_s}}));
-         }, "The downloaded update failed a check (no program inside)."},
-        {"a broken seal", [](UpdateWorld &w) {
+         },
+         "The downloaded update failed a check (no program inside)."},
+        {"a broken seal",
+         [](UpdateWorld &w) {
              w.publish(variant(w, 101, {}, [](const QString &bundle) {
                  QFile plist(bundle + u"/Contents/Info.plist"_s);
                  plist.open(QIODevice::Append);
                  plist.write("\n");
              }));
-         }, "The downloaded update failed a check (code seal)."},
-        {"a zip bomb: 64 MiB of zeros in 64 KiB", [](UpdateWorld &w) {
+         },
+         "The downloaded update failed a check (code seal)."},
+        {"a zip bomb: 64 MiB of zeros in 64 KiB",
+         [](UpdateWorld &w) {
              ZipArchive zip;
              zip.addFile(u"Orvane.app/Contents/Info.plist"_s, "<plist/>");
              zip.addFile(u"Orvane.app/Contents/zeros"_s, QByteArray(64 << 20, '\0'));
              w.publish(zip.bytes());
-         }, "The downloaded update failed a check (unpack).", [](UpdateWorld &w) {
+         },
+         "The downloaded update failed a check (unpack).",
+         [](UpdateWorld &w) {
              EXPECT_FALSE(FileTree::exists(w.supportDirectory() + u"/101"_s)) << "nothing of the bomb stays";
          }},
-        {"the update folder a link to the user's files", [](UpdateWorld &w) {
+        {"the update folder a link to the user's files",
+         [](UpdateWorld &w) {
              const QString elsewhere = w.root() + u"/elsewhere"_s;
              QDir().mkpath(elsewhere + u"/100"_s);
              QFile unrelated(elsewhere + u"/unrelated.txt"_s);
@@ -356,18 +407,23 @@ TEST(SelfUpdateEndToEnd, AttacksInTheArchiveAreRefusedAndTheOldBuildStillStarts)
              QDir().mkpath(QFileInfo(w.supportDirectory()).path());
              QFile::link(elsewhere, w.supportDirectory());
              w.publish(w.newBuildArchive());
-         }, "The update could not be downloaded (no place to save it).", [](UpdateWorld &w) {
+         },
+         "The update could not be downloaded (no place to save it).",
+         [](UpdateWorld &w) {
              EXPECT_TRUE(QFile::exists(w.root() + u"/elsewhere/unrelated.txt"_s));
              EXPECT_TRUE(FileTree::isRealDirectory(w.root() + u"/elsewhere/100"_s));
              EXPECT_FALSE(FileTree::exists(w.root() + u"/elsewhere/101"_s));
              EXPECT_TRUE(w.server().requests("GET", w.archiveURL().path()).isEmpty());
          }},
-        {"a redirect to a refused address", [](UpdateWorld &w) {
+        {"a redirect to a refused address",
+         [](UpdateWorld &w) {
              const QByteArray zip = w.newBuildArchive();
              w.publish(zip, {{u"url"_s, u"moved.zip"_s}});
-             w.server().on("GET", u"/orvane/moved.zip"_s)
+             w.server()
+                 .on("GET", u"/orvane/moved.zip"_s)
                  .reply(LoopbackServer::Reply::redirect(302, "http://downloads.example.com/Orvane-101.zip"));
-         }, "The update could not be downloaded (The server redirected to an address that is not allowed.)."},
+         },
+         "The update could not be downloaded (The server redirected to an address that is not allowed.)."},
     });
 }
 
@@ -386,16 +442,13 @@ TEST(SelfUpdateEndToEnd, KillDuringAnInstallLeavesAnAppThatStarts)
     {
         const char *step;
         bool twoMoves;
-        qint64 buildAfterKill; // -1: nothing at the path
-        qint64 recordAfterKill; // "update.launchBuild"
+        qint64 buildAfterKill;    // -1: nothing at the path
+        qint64 recordAfterKill;   // "update.launchBuild"
         qint64 previousAfterKill; // -1: no previous copy
     };
     const QList<Case> cases{
-        {"copied", false, 100, 0, -1},
-        {"swapped", false, 101, 101, -1},
-        {"placed", false, 101, 101, 100},
-        {"setAside", true, -1, 101, 100},
-        {"placed", true, 101, 101, 100},
+        {"copied", false, 100, 0, -1},    {"swapped", false, 101, 101, -1}, {"placed", false, 101, 101, 100},
+        {"setAside", true, -1, 101, 100}, {"placed", true, 101, 101, 100},
     };
     // The rows run side by side: each in its own world.
     std::vector<std::unique_ptr<UpdateWorld>> worlds;
@@ -470,23 +523,24 @@ TEST(SelfUpdateEndToEnd, StagedBuildThatFailsItsChecksIsRemovedAndDownloadedAfre
         QFile::link(elsewhere + u"/"_s + QFileInfo(path).fileName(), path);
     };
     const QList<Case> cases{
-        {"a file swapped, at start", false, [](UpdateWorld &, const QString &app) {
+        {"a file swapped, at start", false,
+         [](UpdateWorld &, const QString &app) {
              const QString program = app + u"/Contents/MacOS/Orvane"_s;
              QFile::remove(program);
              QFile::copy(u"/bin/true"_s, program);
          }},
-        {"the plist changed, at start", false, [](UpdateWorld &, const QString &app) {
+        {"the plist changed, at start", false,
+         [](UpdateWorld &, const QString &app) {
              QFile plist(app + u"/Contents/Info.plist"_s);
              plist.open(QIODevice::Append);
              plist.write("\n");
          }},
-        {"a link at the app, at start", false, [linkInPlaceOf](UpdateWorld &w, const QString &app) {
-             linkInPlaceOf(w, app);
-         }, "Orvane.app"},
-        {"a link at Contents, at start", false, [linkInPlaceOf](UpdateWorld &w, const QString &app) {
-             linkInPlaceOf(w, app + u"/Contents"_s);
-         }, "Contents"},
-        {"the plist changed, at quit", true, [](UpdateWorld &, const QString &app) {
+        {"a link at the app, at start", false,
+         [linkInPlaceOf](UpdateWorld &w, const QString &app) { linkInPlaceOf(w, app); }, "Orvane.app"},
+        {"a link at Contents, at start", false,
+         [linkInPlaceOf](UpdateWorld &w, const QString &app) { linkInPlaceOf(w, app + u"/Contents"_s); }, "Contents"},
+        {"the plist changed, at quit", true,
+         [](UpdateWorld &, const QString &app) {
              QFile plist(app + u"/Contents/Info.plist"_s);
              plist.open(QIODevice::Append);
              plist.write("\n");

@@ -97,39 +97,69 @@ TEST(VerifyUpdateCommand, PrintsOneLineAndItsExitStatus)
     };
     const QList<Case> cases{
         {.name = "good list", .list = listWith(goodEntry()), .wantLine = goodLine, .wantExit = 0},
-        {.name = "key and signature with trailing line breaks", .list = listWith(goodEntry()),
-         .rawSignature = std::nullopt, .key = [](const QString &k) -> QString { return k + u"\n"_s; }, .wantLine = goodLine,
+        {.name = "key and signature with trailing line breaks",
+         .list = listWith(goodEntry()),
+         .rawSignature = std::nullopt,
+         .key = [](const QString &k) -> QString { return k + u"\n"_s; },
+         .wantLine = goodLine,
          .wantExit = 0},
-        {.name = "one byte flipped after signing", .list = listWith(goodEntry()), .tamper = flipMiddle,
+        {.name = "one byte flipped after signing",
+         .list = listWith(goodEntry()),
+         .tamper = flipMiddle,
          .wantLine = signatureFailed},
-        {.name = "signed by another key", .list = listWith(goodEntry()), .signer = Case::Signer::other,
+        {.name = "signed by another key",
+         .list = listWith(goodEntry()),
+         .signer = Case::Signer::other,
          .wantLine = signatureFailed},
-        {.name = "signature not base64", .list = listWith(goodEntry()), .rawSignature = "not a signature",
+        {.name = "signature not base64",
+         .list = listWith(goodEntry()),
+         .rawSignature = "not a signature",
          .wantLine = signatureFailed},
-        {.name = "empty signature file", .list = listWith(goodEntry()), .rawSignature = "", .wantLine = signatureFailed},
+        {.name = "empty signature file",
+         .list = listWith(goodEntry()),
+         .rawSignature = "",
+         .wantLine = signatureFailed},
         {.name = "schema 2", .list = listWith(goodEntry(), "2"), .wantLine = noMacBuild},
         {.name = "no mac entry", .list = listWith(""), .wantLine = noMacBuild},
-        {.name = "short sha256", .list = listWith(QByteArray(goodEntry()).replace(checksum, "abc")),
+        {.name = "short sha256",
+         .list = listWith(QByteArray(goodEntry()).replace(checksum, "abc")),
          .wantLine = u"update check: The update list could not be read (entry)."_s},
-        {.name = "size as text", .list = listWith(QByteArray(goodEntry()).replace("123", "\"123\"")),
+        {.name = "size as text",
+         .list = listWith(QByteArray(goodEntry()).replace("123", "\"123\"")),
          .wantLine = u"update check: The update list could not be read (format)."_s},
         {.name = "list file missing", .list = listWith(goodEntry()), .listMissing = true, .wantLine = couldNotRead},
-        {.name = "signature file missing", .list = listWith(goodEntry()), .signatureMissing = true,
+        {.name = "signature file missing",
+         .list = listWith(goodEntry()),
+         .signatureMissing = true,
          .wantLine = couldNotRead},
-        {.name = "key not base64", .list = listWith(goodEntry()), .key = [](const QString &) { return u"not a key!"_s; },
+        {.name = "key not base64",
+         .list = listWith(goodEntry()),
+         .key = [](const QString &) { return u"not a key!"_s; },
          .wantLine = couldNotRead},
-        {.name = "key base64 of no key", .list = listWith(goodEntry()),
+        {.name = "key base64 of no key",
+         .list = listWith(goodEntry()),
          .key = [](const QString &) { return QString::fromLatin1(QByteArray("no key here").toBase64()); },
          .wantLine = couldNotRead},
-        {.name = "key on another curve", .list = listWith(goodEntry()),
-         .key = [&](const QString &) { return p384Key; }, .wantLine = couldNotRead},
-        {.name = "list is a pipe no one writes to", .list = listWith(goodEntry()), .wantLine = couldNotRead,
+        {.name = "key on another curve",
+         .list = listWith(goodEntry()),
+         .key = [&](const QString &) { return p384Key; },
+         .wantLine = couldNotRead},
+        {.name = "list is a pipe no one writes to",
+         .list = listWith(goodEntry()),
+         .wantLine = couldNotRead,
          .listInstead = fifoIn},
-        {.name = "list is an endless device", .list = listWith(goodEntry()), .wantLine = couldNotRead,
+        {.name = "list is an endless device",
+         .list = listWith(goodEntry()),
+         .wantLine = couldNotRead,
          .listInstead = [](const QString &) { return u"/dev/zero"_s; }},
-        {.name = "list larger than any list", .list = listWith(goodEntry()), .wantLine = couldNotRead,
+        {.name = "list larger than any list",
+         .list = listWith(goodEntry()),
+         .wantLine = couldNotRead,
          .listInstead = hugeFileIn},
-        {.name = "file names that are not UTF-8", .list = listWith(goodEntry()), .wantLine = goodLine, .wantExit = 0,
+        {.name = "file names that are not UTF-8",
+         .list = listWith(goodEntry()),
+         .wantLine = goodLine,
+         .wantExit = 0,
          .rawNames = true},
     };
 
@@ -165,8 +195,8 @@ TEST(VerifyUpdateCommand, PrintsOneLineAndItsExitStatus)
             writeRaw(rawSignature, signature);
             run = runAppWithRawArguments({"--verify-update", rawList, rawSignature, key.toLatin1()});
         } else {
-            run = runApp({u"--verify-update"_s, c.listInstead ? c.listInstead(dir.path()) : listPath, signaturePath,
-                          key});
+            run = runApp(
+                {u"--verify-update"_s, c.listInstead ? c.listInstead(dir.path()) : listPath, signaturePath, key});
         }
         ASSERT_TRUE(run.started) << appExecutable().toStdString();
         EXPECT_EQ(run.lines(), QStringList{c.wantLine}) << c.name;
@@ -180,8 +210,8 @@ TEST(VerifyUpdateCommand, AFolderIsNoListFile)
     const auto good = OpenSslKey::generate();
     ASSERT_TRUE(good);
     QTemporaryDir dir;
-    const AppRun run = runApp({u"--verify-update"_s, dir.path(), dir.path(),
-                               QString::fromLatin1(good->publicKeyDER().toBase64())});
+    const AppRun run =
+        runApp({u"--verify-update"_s, dir.path(), dir.path(), QString::fromLatin1(good->publicKeyDER().toBase64())});
     EXPECT_EQ(run.lines(), QStringList{u"update check: could not read the list, the signature or the key"_s});
     EXPECT_EQ(run.exitCode, 1);
 }

@@ -60,14 +60,14 @@ TEST_P(Weekday, CountsFromSunday)
     EXPECT_EQ(india.weekday(GetParam().instant), GetParam().weekday);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, Weekday,
-    testing::Values(WeekdayRow{"Sunday", *india.date(2026, 1, 4), 1}, WeekdayRow{"Monday", *india.date(2026, 1, 5), 2},
-                    WeekdayRow{"Saturday", *india.date(2026, 1, 3), 7},
-                    WeekdayRow{"SundayBefore2001", *india.date(2000, 12, 31), 1},
-                    // Saturday 23:00 UTC is already Sunday in India.
-                    WeekdayRow{"LateSaturdayUtcIsSundayInIndia", utc(2026, 1, 3, 23), 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, Weekday,
+                         testing::Values(WeekdayRow{"Sunday", *india.date(2026, 1, 4), 1},
+                                         WeekdayRow{"Monday", *india.date(2026, 1, 5), 2},
+                                         WeekdayRow{"Saturday", *india.date(2026, 1, 3), 7},
+                                         WeekdayRow{"SundayBefore2001", *india.date(2000, 12, 31), 1},
+                                         // Saturday 23:00 UTC is already Sunday in India.
+                                         WeekdayRow{"LateSaturdayUtcIsSundayInIndia", utc(2026, 1, 3, 23), 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct DateRow
 {

@@ -50,18 +50,17 @@ TEST_P(StrictParse, ReadsWholeTextInIndiaTime)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, StrictParse,
-    testing::Values(
-        ParseRow{"DayMonthYear", u"dd-MMM-yyyy"_s, u"15-Oct-2026"_s, indiaMidnight(2026, 10, 15)},
-        ParseRow{"TrailingJunk", u"dd-MMM-yyyy"_s, u"15-Oct-2026x"_s, std::nullopt},
-        ParseRow{"TrailingBlank", u"dd-MMM-yyyy"_s, u"15-Oct-2026 "_s, std::nullopt},
-        ParseRow{"DayThatDoesNotExist", u"dd-MMM-yyyy"_s, u"31-Feb-2026"_s, std::nullopt},
-        ParseRow{"WrongSeparator", u"dd-MMM-yyyy"_s, u"15/Oct/2026"_s, std::nullopt},
-        ParseRow{"Empty", u"dd-MMM-yyyy"_s, QString(), std::nullopt},
-        ParseRow{"MonthWordAndYear", u"MMMM yyyy"_s, u"September 2026"_s, indiaMidnight(2026, 9, 1)},
-        ParseRow{"IsoDay", u"yyyy-MM-dd"_s, u"2026-05-14"_s, indiaMidnight(2026, 5, 14)},
-        ParseRow{"TimeOfDay", u"yyyy-MM-dd HH:mm"_s, u"2026-04-01 00:00"_s, utc(2026, 3, 31, 18, 30)},
-        ParseRow{"MissingYearReadsAs2000", u"dd MMM"_s, u"05 Dec"_s, indiaMidnight(2000, 12, 5)},
-        ParseRow{"LoneSurrogate", u"dd-MMM-yyyy"_s, u"15-Oct-2026\xd800"_s, std::nullopt}),
+    testing::Values(ParseRow{"DayMonthYear", u"dd-MMM-yyyy"_s, u"15-Oct-2026"_s, indiaMidnight(2026, 10, 15)},
+                    ParseRow{"TrailingJunk", u"dd-MMM-yyyy"_s, u"15-Oct-2026x"_s, std::nullopt},
+                    ParseRow{"TrailingBlank", u"dd-MMM-yyyy"_s, u"15-Oct-2026 "_s, std::nullopt},
+                    ParseRow{"DayThatDoesNotExist", u"dd-MMM-yyyy"_s, u"31-Feb-2026"_s, std::nullopt},
+                    ParseRow{"WrongSeparator", u"dd-MMM-yyyy"_s, u"15/Oct/2026"_s, std::nullopt},
+                    ParseRow{"Empty", u"dd-MMM-yyyy"_s, QString(), std::nullopt},
+                    ParseRow{"MonthWordAndYear", u"MMMM yyyy"_s, u"September 2026"_s, indiaMidnight(2026, 9, 1)},
+                    ParseRow{"IsoDay", u"yyyy-MM-dd"_s, u"2026-05-14"_s, indiaMidnight(2026, 5, 14)},
+                    ParseRow{"TimeOfDay", u"yyyy-MM-dd HH:mm"_s, u"2026-04-01 00:00"_s, utc(2026, 3, 31, 18, 30)},
+                    ParseRow{"MissingYearReadsAs2000", u"dd MMM"_s, u"05 Dec"_s, indiaMidnight(2000, 12, 5)},
+                    ParseRow{"LoneSurrogate", u"dd-MMM-yyyy"_s, u"15-Oct-2026\xd800"_s, std::nullopt}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct FormatRow
@@ -88,23 +87,23 @@ TEST_P(Format, WritesInstantAsItReadsInIndia)
     EXPECT_EQ(DateFormat(row.pattern, row.locale).format(row.instant), row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, Format,
-    testing::Values(
-        FormatRow{"PosixKey", u"yyyy-MM-dd"_s, DateFormat::Locale::posix, utc(2026, 3, 31, 18, 30), u"2026-04-01"_s},
-        FormatRow{"PosixBeforeIndianMidnight", u"yyyy-MM-dd"_s, DateFormat::Locale::posix, utc(2026, 3, 31, 18, 29),
-                  u"2026-03-31"_s},
-        FormatRow{"PosixShortMonth", u"dd-MMM-yyyy"_s, DateFormat::Locale::posix, indiaMidnight(2026, 9, 5),
-                  u"05-Sep-2026"_s},
-        FormatRow{"IndiaSeptIsFourLetters", u"d MMM yyyy"_s, DateFormat::Locale::india, indiaMidnight(2026, 9, 5),
-                  u"5 Sept 2026"_s},
-        FormatRow{"IndiaMonthAndYear", u"MMMM yyyy"_s, DateFormat::Locale::india, indiaMidnight(2026, 9, 5),
-                  u"September 2026"_s},
-        FormatRow{"IndiaWeekday", u"EEE, d MMM"_s, DateFormat::Locale::india, indiaMidnight(2026, 1, 4),
-                  u"Sun, 4 Jan"_s},
-        FormatRow{"IndiaLowerCaseAfternoon", u"h:mm a"_s, DateFormat::Locale::india, utc(2026, 1, 4, 12),
-                  u"5:30 pm"_s}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, Format,
+                         testing::Values(FormatRow{"PosixKey", u"yyyy-MM-dd"_s, DateFormat::Locale::posix,
+                                                   utc(2026, 3, 31, 18, 30), u"2026-04-01"_s},
+                                         FormatRow{"PosixBeforeIndianMidnight", u"yyyy-MM-dd"_s,
+                                                   DateFormat::Locale::posix, utc(2026, 3, 31, 18, 29),
+                                                   u"2026-03-31"_s},
+                                         FormatRow{"PosixShortMonth", u"dd-MMM-yyyy"_s, DateFormat::Locale::posix,
+                                                   indiaMidnight(2026, 9, 5), u"05-Sep-2026"_s},
+                                         FormatRow{"IndiaSeptIsFourLetters", u"d MMM yyyy"_s, DateFormat::Locale::india,
+                                                   indiaMidnight(2026, 9, 5), u"5 Sept 2026"_s},
+                                         FormatRow{"IndiaMonthAndYear", u"MMMM yyyy"_s, DateFormat::Locale::india,
+                                                   indiaMidnight(2026, 9, 5), u"September 2026"_s},
+                                         FormatRow{"IndiaWeekday", u"EEE, d MMM"_s, DateFormat::Locale::india,
+                                                   indiaMidnight(2026, 1, 4), u"Sun, 4 Jan"_s},
+                                         FormatRow{"IndiaLowerCaseAfternoon", u"h:mm a"_s, DateFormat::Locale::india,
+                                                   utc(2026, 1, 4, 12), u"5:30 pm"_s}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DateFormatZone, IgnoresTheProcessTimeZone)
 {

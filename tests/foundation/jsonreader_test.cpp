@@ -36,25 +36,115 @@ TEST(JsonReader, TextsAtTheEdgesOfTheGrammar)
 {
     const std::string texts[] = {
         // Numbers.
-        "[1]", "[-0]", "[-0.0]", "[0.5]", "[.5]", "[-.5]", "[1.]", "[0.]", "[1.e5]", "[1E+2]", "[1.5e3]", "[1e]",
-        "[1e+]", "[-]", "[-a]", "[.]", "[-.]", "[.e5]", "[01]", "[00]", "[+1]", "[0x10]", "[Infinity]", "[NaN]",
-        "[1e999]", "[-1e999]", "[1e-999]", "[0e99999]", "[0.0e-999]", "[1e-310]", "[4.9e-324]", "[2e-324]",
-        "[1.7976931348623157e308]", "[1.8e308]", "[9223372036854775807]", "[9223372036854775808]",
-        "[-9223372036854775808]", "[-9223372036854775809]", "[99999999999999999999]",
-        "[123456789012345678901234567890]", "[1 2]", "[1,]", "[,1]", "[1", "[]", "[ ]",
+        "[1]",
+        "[-0]",
+        "[-0.0]",
+        "[0.5]",
+        "[.5]",
+        "[-.5]",
+        "[1.]",
+        "[0.]",
+        "[1.e5]",
+        "[1E+2]",
+        "[1.5e3]",
+        "[1e]",
+        "[1e+]",
+        "[-]",
+        "[-a]",
+        "[.]",
+        "[-.]",
+        "[.e5]",
+        "[01]",
+        "[00]",
+        "[+1]",
+        "[0x10]",
+        "[Infinity]",
+        "[NaN]",
+        "[1e999]",
+        "[-1e999]",
+        "[1e-999]",
+        "[0e99999]",
+        "[0.0e-999]",
+        "[1e-310]",
+        "[4.9e-324]",
+        "[2e-324]",
+        "[1.7976931348623157e308]",
+        "[1.8e308]",
+        "[9223372036854775807]",
+        "[9223372036854775808]",
+        "[-9223372036854775808]",
+        "[-9223372036854775809]",
+        "[99999999999999999999]",
+        "[123456789012345678901234567890]",
+        "[1 2]",
+        "[1,]",
+        "[,1]",
+        "[1",
+        "[]",
+        "[ ]",
         // Literals.
-        "[true]", "[false]", "[null]", "[tru]", "[True]", "[nul]", "[nulll]", "[true false]", "[t]",
+        "[true]",
+        "[false]",
+        "[null]",
+        "[tru]",
+        "[True]",
+        "[nul]",
+        "[nulll]",
+        "[true false]",
+        "[t]",
         // Strings.
-        "[\"a\tb\"]", "[\"a\x01\"]", std::string("[\"a\0b\"]", 7), "[\"\x7f\"]", "[\"\xff\"]", "[\"\xc0\x80\"]",
-        "[\"\xed\xa0\x80\"]", "[\"\xef\xbf\xbf\"]", "[\"\xf4\x90\x80\x80\"]", "[\"\xf0\x9f\x98\x80\"]",
-        "[\"\x80\"]", "[\"\xe2\x82\"]", "[\"\xdf\"]", "[\"\xc2\xa0\"]", R"(["\ud800"])", R"(["\ud800x"])",
-        R"(["\udc00\ud800"])", R"(["\uD83D\uDE00"])", R"(["\x"])", R"(["\u00e9"])", R"(["\U00e9"])",
-        R"(["\u00zz"])", R"(["\u00e"])", R"(["\u"])", R"(["\/"])", R"(["\b\f\n\r\t\"\\"])", "[\"\\\x80\"]",
-        "[\"\\\xc3\xa9\"]", "[\"\\", "[\"abc", "[\"\xe2\x82\xac and \\n\"]",
+        "[\"a\tb\"]",
+        "[\"a\x01\"]",
+        std::string("[\"a\0b\"]", 7),
+        "[\"\x7f\"]",
+        "[\"\xff\"]",
+        "[\"\xc0\x80\"]",
+        "[\"\xed\xa0\x80\"]",
+        "[\"\xef\xbf\xbf\"]",
+        "[\"\xf4\x90\x80\x80\"]",
+        "[\"\xf0\x9f\x98\x80\"]",
+        "[\"\x80\"]",
+        "[\"\xe2\x82\"]",
+        "[\"\xdf\"]",
+        "[\"\xc2\xa0\"]",
+        R"(["\ud800"])",
+        R"(["\ud800x"])",
+        R"(["\udc00\ud800"])",
+        R"(["\uD83D\uDE00"])",
+        R"(["\x"])",
+        R"(["\u00e9"])",
+        R"(["\U00e9"])",
+        R"(["\u00zz"])",
+        R"(["\u00e"])",
+        R"(["\u"])",
+        R"(["\/"])",
+        R"(["\b\f\n\r\t\"\\"])",
+        "[\"\\\x80\"]",
+        "[\"\\\xc3\xa9\"]",
+        "[\"\\",
+        "[\"abc",
+        "[\"\xe2\x82\xac and \\n\"]",
         // Whole documents.
-        "", " ", "5", "\"s\"", "null", "\xef\xbb\xbf[1]", " \xef\xbb\xbf[1]", "\xef\xbb\xbf\xef\xbb\xbf[1]",
-        "[1] ", "[1]\n\r\t ", "[1]x", std::string("[1]\0", 4), "\f[1]", " [1]", "[1]]", "[[1]", "{}", "[{}]",
-        "[{\"a\":1}]", "[1,{\"a\":[}]}]",
+        "",
+        " ",
+        "5",
+        "\"s\"",
+        "null",
+        "\xef\xbb\xbf[1]",
+        " \xef\xbb\xbf[1]",
+        "\xef\xbb\xbf\xef\xbb\xbf[1]",
+        "[1] ",
+        "[1]\n\r\t ",
+        "[1]x",
+        std::string("[1]\0", 4),
+        "\f[1]",
+        " [1]",
+        "[1]]",
+        "[[1]",
+        "{}",
+        "[{}]",
+        "[{\"a\":1}]",
+        "[1,{\"a\":[}]}]",
     };
     for (const std::string &text : texts) {
         const QByteArray bytes = bytesOf(text);
@@ -75,8 +165,8 @@ TEST(JsonReader, TextsAtTheEdgesOfTheGrammar)
 TEST(JsonReader, StringScanAtEveryOffset)
 {
     const std::string specials[] = {
-        "\\\"", "\\\\", "\\n", "\\u00e9", "\\uD83D\\uDE00", "\xc3\xa9", "\xe2\x82\xac",
-        "\xf0\x9f\x98\x80", "\x80", "\xc3", "\xe2\x82", "\xff", "\x01", "\x7f", "\\",
+        "\\\"", "\\\\", "\\n",      "\\u00e9", "\\uD83D\\uDE00", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
+        "\x80", "\xc3", "\xe2\x82", "\xff",    "\x01",           "\x7f",     "\\",
     };
     const auto decodeExactly = [](const std::string &text, auto *type) {
         using T = std::remove_pointer_t<decltype(type)>;
@@ -89,10 +179,9 @@ TEST(JsonReader, StringScanAtEveryOffset)
             for (const size_t after : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9)}) {
                 const std::string body = std::string(before, 'a') + special + std::string(after, 'b');
                 const std::string texts[] = {
-                    "[\"" + body + "\"]",
-                    "{\"" + body + "\":1}",
-                    "[\"" + body,          // cut off inside the string
-                    "[\"" + body + "\"",  // cut off after it
+                    "[\"" + body + "\"]", "{\"" + body + "\":1}",
+                    "[\"" + body,        // cut off inside the string
+                    "[\"" + body + "\"", // cut off after it
                 };
                 for (const std::string &text : texts) {
                     SCOPED_TRACE(bytesOf(text).toPercentEncoding(" {}[]\":,").toStdString());
@@ -161,8 +250,8 @@ TEST(JsonReader, NestingLimit)
     for (int depth : {1023, 1024, 1025, 5000}) {
         const QByteArray arrays = QByteArray(depth, '[') + QByteArray(depth, ']');
         EXPECT_TRUE(decodesAlike<QList<QList<double>>>(arrays)) << depth;
-        const QByteArray inObject = "{\"label\":\"a\",\"percent\":1,\"x\":" + QByteArray(depth - 1, '[') +
-                                    QByteArray(depth - 1, ']') + "}";
+        const QByteArray inObject =
+            "{\"label\":\"a\",\"percent\":1,\"x\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + "}";
         EXPECT_TRUE(decodesAlike<Growth>(inObject)) << depth;
     }
 }

@@ -43,18 +43,15 @@ TEST_P(Fixed, WritesLikePrintf)
     EXPECT_EQ(NumberText::fixed(GetParam().value, GetParam().decimals), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, Fixed,
-                         testing::Values(FixedRow{"OneDecimal", 1234.56, 1, u"1234.6"_s},
-                                         FixedRow{"ExactHalfRoundsToEven", 1.25, 1, u"1.2"_s},
-                                         FixedRow{"NearestBinaryValue", 2.675, 2, u"2.67"_s},
-                                         FixedRow{"NoDecimals", 2.5, 0, u"2"_s},
-                                         FixedRow{"NegativeZero", -0.0, 1, u"-0.0"_s},
-                                         FixedRow{"Negative", -0.125, 2, u"-0.12"_s},
-                                         FixedRow{"Large", 1e21, 2, u"1000000000000000000000.00"_s},
-                                         FixedRow{"Infinity", inf, 1, u"inf"_s},
-                                         FixedRow{"MinusInfinity", -inf, 1, u"-inf"_s},
-                                         FixedRow{"NotANumber", nan, 1, u"nan"_s}),
-                         rowName<FixedRow>);
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Fixed,
+    testing::Values(FixedRow{"OneDecimal", 1234.56, 1, u"1234.6"_s},
+                    FixedRow{"ExactHalfRoundsToEven", 1.25, 1, u"1.2"_s},
+                    FixedRow{"NearestBinaryValue", 2.675, 2, u"2.67"_s}, FixedRow{"NoDecimals", 2.5, 0, u"2"_s},
+                    FixedRow{"NegativeZero", -0.0, 1, u"-0.0"_s}, FixedRow{"Negative", -0.125, 2, u"-0.12"_s},
+                    FixedRow{"Large", 1e21, 2, u"1000000000000000000000.00"_s}, FixedRow{"Infinity", inf, 1, u"inf"_s},
+                    FixedRow{"MinusInfinity", -inf, 1, u"-inf"_s}, FixedRow{"NotANumber", nan, 1, u"nan"_s}),
+    rowName<FixedRow>);
 
 struct ShortestRow
 {
@@ -121,32 +118,28 @@ TEST_P(ParseDouble, ReadsCGrammarOverWholeText)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ParseDouble,
-    testing::Values(ParseDoubleRow{"Decimal", u"1.5"_s, 1.5}, ParseDoubleRow{"Negative", u"-2"_s, -2.0},
-                    ParseDoubleRow{"PlusSign", u"+3"_s, 3.0}, ParseDoubleRow{"LeadingPoint", u".5"_s, 0.5},
-                    ParseDoubleRow{"TrailingPoint", u"5."_s, 5.0}, ParseDoubleRow{"Exponent", u"2.5E3"_s, 2500.0},
-                    ParseDoubleRow{"NegativeZero", u"-0"_s, -0.0}, ParseDoubleRow{"Infinity", u"inf"_s, inf},
-                    ParseDoubleRow{"InfinityWord", u"-Infinity"_s, -inf}, ParseDoubleRow{"NotANumber", u"nan"_s, nan},
-                    ParseDoubleRow{"Hexadecimal", u"0x1p3"_s, 8.0}, ParseDoubleRow{"NegativeHex", u"-0X1.8p1"_s, -3.0},
-                    ParseDoubleRow{"OverflowIsInfinity", u"1e400"_s, inf},
-                    ParseDoubleRow{"NegativeOverflow", u"-1e400"_s, -inf},
-                    ParseDoubleRow{"UnderflowIsZero", u"1e-400"_s, 0.0},
-                    ParseDoubleRow{"LongFractionUnderflowIsZero", u"0."_s + QString(400, u'0') + u"1"_s, 0.0},
-                    ParseDoubleRow{"ManyDigitsOverflow", u"1"_s + QString(400, u'0'), inf},
-                    ParseDoubleRow{"HexOverflowIsInfinity", u"0x1p99999"_s, inf},
-                    ParseDoubleRow{"LeadingBlank", u" 1"_s, std::nullopt},
-                    ParseDoubleRow{"TrailingBlank", u"1 "_s, std::nullopt},
-                    ParseDoubleRow{"Empty", QString(), std::nullopt},
-                    ParseDoubleRow{"SignOnly", u"-"_s, std::nullopt},
-                    ParseDoubleRow{"TwoSigns", u"+-1"_s, std::nullopt},
-                    ParseDoubleRow{"CommaDecimal", u"1,5"_s, std::nullopt},
-                    ParseDoubleRow{"ExponentWithoutDigits", u"1e"_s, std::nullopt},
-                    ParseDoubleRow{"HexWithoutDigits", u"0x"_s, std::nullopt},
-                    ParseDoubleRow{"Word", u"abc"_s, std::nullopt},
-                    ParseDoubleRow{"DigitsOfAnotherScript", u"\u0663"_s, std::nullopt},
-                    ParseDoubleRow{"FullWidthDigit", u"\uff11"_s, std::nullopt},
-                    ParseDoubleRow{"LoneSurrogate", u"1\xd800"_s, std::nullopt},
-                    ParseDoubleRow{"InvalidUtf8", QString::fromUtf8("1\xff"), std::nullopt},
-                    ParseDoubleRow{"MegabyteOfDigits", QString(1 << 20, u'7'), std::nullopt}),
+    testing::Values(
+        ParseDoubleRow{"Decimal", u"1.5"_s, 1.5}, ParseDoubleRow{"Negative", u"-2"_s, -2.0},
+        ParseDoubleRow{"PlusSign", u"+3"_s, 3.0}, ParseDoubleRow{"LeadingPoint", u".5"_s, 0.5},
+        ParseDoubleRow{"TrailingPoint", u"5."_s, 5.0}, ParseDoubleRow{"Exponent", u"2.5E3"_s, 2500.0},
+        ParseDoubleRow{"NegativeZero", u"-0"_s, -0.0}, ParseDoubleRow{"Infinity", u"inf"_s, inf},
+        ParseDoubleRow{"InfinityWord", u"-Infinity"_s, -inf}, ParseDoubleRow{"NotANumber", u"nan"_s, nan},
+        ParseDoubleRow{"Hexadecimal", u"0x1p3"_s, 8.0}, ParseDoubleRow{"NegativeHex", u"-0X1.8p1"_s, -3.0},
+        ParseDoubleRow{"OverflowIsInfinity", u"1e400"_s, inf}, ParseDoubleRow{"NegativeOverflow", u"-1e400"_s, -inf},
+        ParseDoubleRow{"UnderflowIsZero", u"1e-400"_s, 0.0},
+        ParseDoubleRow{"LongFractionUnderflowIsZero", u"0."_s + QString(400, u'0') + u"1"_s, 0.0},
+        ParseDoubleRow{"ManyDigitsOverflow", u"1"_s + QString(400, u'0'), inf},
+        ParseDoubleRow{"HexOverflowIsInfinity", u"0x1p99999"_s, inf},
+        ParseDoubleRow{"LeadingBlank", u" 1"_s, std::nullopt}, ParseDoubleRow{"TrailingBlank", u"1 "_s, std::nullopt},
+        ParseDoubleRow{"Empty", QString(), std::nullopt}, ParseDoubleRow{"SignOnly", u"-"_s, std::nullopt},
+        ParseDoubleRow{"TwoSigns", u"+-1"_s, std::nullopt}, ParseDoubleRow{"CommaDecimal", u"1,5"_s, std::nullopt},
+        ParseDoubleRow{"ExponentWithoutDigits", u"1e"_s, std::nullopt},
+        ParseDoubleRow{"HexWithoutDigits", u"0x"_s, std::nullopt}, ParseDoubleRow{"Word", u"abc"_s, std::nullopt},
+        ParseDoubleRow{"DigitsOfAnotherScript", u"\u0663"_s, std::nullopt},
+        ParseDoubleRow{"FullWidthDigit", u"\uff11"_s, std::nullopt},
+        ParseDoubleRow{"LoneSurrogate", u"1\xd800"_s, std::nullopt},
+        ParseDoubleRow{"InvalidUtf8", QString::fromUtf8("1\xff"), std::nullopt},
+        ParseDoubleRow{"MegabyteOfDigits", QString(1 << 20, u'7'), std::nullopt}),
     rowName<ParseDoubleRow>);
 
 struct ParseIntegerRow
@@ -170,27 +163,30 @@ TEST_P(ParseInteger, ReadsWholeDecimalText)
     EXPECT_EQ(NumberText::parseInteger(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ParseInteger,
-    testing::Values(ParseIntegerRow{"Zero", u"0"_s, 0}, ParseIntegerRow{"LeadingZeros", u"00012"_s, 12},
-                    ParseIntegerRow{"Plus", u"+5"_s, 5}, ParseIntegerRow{"MinusZero", u"-0"_s, 0},
-                    ParseIntegerRow{"Largest", u"9223372036854775807"_s, int64Max},
-                    ParseIntegerRow{"Smallest", u"-9223372036854775808"_s, int64Min},
-                    ParseIntegerRow{"OneAboveLargest", u"9223372036854775808"_s, std::nullopt},
-                    ParseIntegerRow{"OneBelowSmallest", u"-9223372036854775809"_s, std::nullopt},
-                    ParseIntegerRow{"Fraction", u"1.0"_s, std::nullopt},
-                    ParseIntegerRow{"Exponent", u"1e3"_s, std::nullopt},
-                    ParseIntegerRow{"LeadingBlank", u" 1"_s, std::nullopt},
-                    ParseIntegerRow{"TrailingBlank", u"1 "_s, std::nullopt},
-                    ParseIntegerRow{"Empty", QString(), std::nullopt},
-                    ParseIntegerRow{"SignOnly", u"+"_s, std::nullopt},
-                    ParseIntegerRow{"TwoSigns", u"--1"_s, std::nullopt},
-                    ParseIntegerRow{"Hexadecimal", u"0x10"_s, std::nullopt},
-                    ParseIntegerRow{"DigitsOfAnotherScript", u"\u0661\u0662"_s, std::nullopt},
-                    ParseIntegerRow{"VeryLong", QString(100000, u'9'), std::nullopt},
-                    ParseIntegerRow{"LoneSurrogate", u"1\xdc00"_s, std::nullopt},
-                    ParseIntegerRow{"InvalidUtf8", QString::fromUtf8("\xc3\x28" "1"), std::nullopt}),
-    rowName<ParseIntegerRow>);
+INSTANTIATE_TEST_SUITE_P(Rows, ParseInteger,
+                         testing::Values(ParseIntegerRow{"Zero", u"0"_s, 0},
+                                         ParseIntegerRow{"LeadingZeros", u"00012"_s, 12},
+                                         ParseIntegerRow{"Plus", u"+5"_s, 5}, ParseIntegerRow{"MinusZero", u"-0"_s, 0},
+                                         ParseIntegerRow{"Largest", u"9223372036854775807"_s, int64Max},
+                                         ParseIntegerRow{"Smallest", u"-9223372036854775808"_s, int64Min},
+                                         ParseIntegerRow{"OneAboveLargest", u"9223372036854775808"_s, std::nullopt},
+                                         ParseIntegerRow{"OneBelowSmallest", u"-9223372036854775809"_s, std::nullopt},
+                                         ParseIntegerRow{"Fraction", u"1.0"_s, std::nullopt},
+                                         ParseIntegerRow{"Exponent", u"1e3"_s, std::nullopt},
+                                         ParseIntegerRow{"LeadingBlank", u" 1"_s, std::nullopt},
+                                         ParseIntegerRow{"TrailingBlank", u"1 "_s, std::nullopt},
+                                         ParseIntegerRow{"Empty", QString(), std::nullopt},
+                                         ParseIntegerRow{"SignOnly", u"+"_s, std::nullopt},
+                                         ParseIntegerRow{"TwoSigns", u"--1"_s, std::nullopt},
+                                         ParseIntegerRow{"Hexadecimal", u"0x10"_s, std::nullopt},
+                                         ParseIntegerRow{"DigitsOfAnotherScript", u"\u0661\u0662"_s, std::nullopt},
+                                         ParseIntegerRow{"VeryLong", QString(100000, u'9'), std::nullopt},
+                                         ParseIntegerRow{"LoneSurrogate", u"1\xdc00"_s, std::nullopt},
+                                         ParseIntegerRow{"InvalidUtf8",
+                                                         QString::fromUtf8("\xc3\x28"
+                                                                           "1"),
+                                                         std::nullopt}),
+                         rowName<ParseIntegerRow>);
 
 // The fixed-width digit fields of dates take bare ASCII digits only.
 TEST(Digits, ReadsBareAsciiDigitRuns)
@@ -259,7 +255,10 @@ protected:
         if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
             GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
     }
-    void TearDown() override { std::setlocale(LC_ALL, m_saved.c_str()); }
+    void TearDown() override
+    {
+        std::setlocale(LC_ALL, m_saved.c_str());
+    }
 
 private:
     std::string m_saved;

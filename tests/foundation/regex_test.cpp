@@ -146,8 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxRow{"CaseSensitiveByDefault", u"held on"_s, Regex::NoOptions, u"HELD ON"_s, QString()},
         SyntaxRow{"CaseInsensitive", u"held on"_s, Regex::CaseInsensitive, u"To be HELD On"_s, u"HELD On"_s},
         SyntaxRow{"DotStopsAtLineBreak", u"<p>(.*)</p>"_s, Regex::CaseInsensitive, u"<P>a\nb</P>"_s, QString()},
-        SyntaxRow{"DotAllCrossesLineBreak", u"<p>(.*)</p>"_s,
-                  Regex::CaseInsensitive | Regex::DotMatchesLineSeparators, u"<P>a\nb</P>"_s, u"<P>a\nb</P>"_s},
+        SyntaxRow{"DotAllCrossesLineBreak", u"<p>(.*)</p>"_s, Regex::CaseInsensitive | Regex::DotMatchesLineSeparators,
+                  u"<P>a\nb</P>"_s, u"<P>a\nb</P>"_s},
         SyntaxRow{"LazyRepetition", u"a.*?b"_s, Regex::NoOptions, u"aXbYb"_s, u"aXb"_s},
         SyntaxRow{"GreedyRepetition", u"a.*b"_s, Regex::NoOptions, u"aXbYb"_s, u"aXbYb"_s},
         SyntaxRow{"CountedRepetition", u"\\d{2,3}"_s, Regex::NoOptions, u"1 12345"_s, u"123"_s},
@@ -201,8 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceRow{"DigitAfterLastGroupIsLiteral", u"(a)"_s, u"a"_s, u"$10"_s, u"a0"_s},
         ReplaceRow{"EscapedDollar", u"a"_s, u"a"_s, u"\\$1"_s, u"$1"_s},
         ReplaceRow{"MissingGroupLeavesTextAlone", u"a"_s, u"abc"_s, u"$2"_s, u"abc"_s},
-        ReplaceRow{"AstralTextAroundMatches", u"b"_s, u"\U0001F600b\U0001F600"_s, u"-"_s,
-                   u"\U0001F600-\U0001F600"_s}),
+        ReplaceRow{"AstralTextAroundMatches", u"b"_s, u"\U0001F600b\U0001F600"_s, u"-"_s, u"\U0001F600-\U0001F600"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Hostile input
@@ -249,7 +248,8 @@ TEST(RegexThreads, OnePatternServesManyThreadsAtOnce)
     for (size_t t = 0; t < failures.size(); ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 500; ++i) {
-                const QString text = u"on "_s + QString::number(int(t) + 1) + u"-oct-20"_s + QString::number(10 + i % 90);
+                const QString text =
+                    u"on "_s + QString::number(int(t) + 1) + u"-oct-20"_s + QString::number(10 + i % 90);
                 const auto m = rx.firstMatch(text);
                 if (!m || m->captured(text, 1) != QString::number(int(t) + 1)
                     || rx.replaced(text, u"$3") != u"on 20"_s + QString::number(10 + i % 90))

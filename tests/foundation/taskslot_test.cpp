@@ -25,7 +25,10 @@ signals:
 class Owner : public QObject
 {
 public:
-    explicit Owner(Gate &gate) : gate(gate) {}
+    explicit Owner(Gate &gate)
+        : gate(gate)
+    {
+    }
 
     TaskSlot slot;
     Gate &gate;

@@ -17,7 +17,8 @@ struct ExactText
     std::unique_ptr<char16_t[]> units;
     QStringView view;
 
-    explicit ExactText(const QString &text) : units(new char16_t[size_t(std::max<qsizetype>(text.size(), 1))])
+    explicit ExactText(const QString &text)
+        : units(new char16_t[size_t(std::max<qsizetype>(text.size(), 1))])
     {
         std::copy_n(reinterpret_cast<const char16_t *>(text.utf16()), text.size(), units.get());
         view = QStringView(units.get(), text.size());
@@ -31,8 +32,9 @@ struct ExactText
 // are found where QStringView::indexOf finds them.
 TEST(TextSearch, AgreesWithTheLibraryAtEveryPlace)
 {
-    const QString needles[] = {u"e"_s, u"en"_s, u"end"_s, u"ended"_s, u"financial results"_s, u"aab"_s,
-                               u"\u00e9t\u00e9"_s, u"\U0001F600"_s, u"xx"_s};
+    const QString needles[] = {
+        u"e"_s,          u"en"_s, u"end"_s, u"ended"_s, u"financial results"_s, u"aab"_s, u"\u00e9t\u00e9"_s,
+        u"\U0001F600"_s, u"xx"_s};
     for (const QString &needle : needles) {
         for (int length = 0; length <= 40; ++length) {
             for (int at = 0; at <= length; ++at) {
@@ -82,9 +84,21 @@ TEST(TextSearch, EdgeCases)
 TEST(TextIndex, FindsEachTextAndNoOther)
 {
     const QString texts[] = {
-        u""_s,         u"A"_s,         u"AB"_s,        u"AB\u0000"_s, u"ABCDEFGH"_s,   u"ABCDEFGHI"_s,
-        u"ABCDEFGHJ"_s, u"ABCDEFGHIJ"_s, u"abcdefgh"_s, u"\U0001F600"_s, u"TCS|2026-10-15"_s, u"TCS|2026-10-16"_s,
-        u"ABCDEFGHIJKL"_s, u"ABCDEFGHIJKLM"_s, u"ABCDEFGHIJKLN"_s,
+        u""_s,
+        u"A"_s,
+        u"AB"_s,
+        u"AB\u0000"_s,
+        u"ABCDEFGH"_s,
+        u"ABCDEFGHI"_s,
+        u"ABCDEFGHJ"_s,
+        u"ABCDEFGHIJ"_s,
+        u"abcdefgh"_s,
+        u"\U0001F600"_s,
+        u"TCS|2026-10-15"_s,
+        u"TCS|2026-10-16"_s,
+        u"ABCDEFGHIJKL"_s,
+        u"ABCDEFGHIJKLM"_s,
+        u"ABCDEFGHIJKLN"_s,
     };
     for (const qsizetype room : {0, 4, 100}) {
         SCOPED_TRACE("room for " + std::to_string(room));
@@ -149,10 +163,12 @@ TEST(TextIndex, BatchesAgreeWithSingleCalls)
         TextIndex batched;
         batched.reset(0);
         QList<qsizetype> inserted;
-        batched.insertEach(count, [&](qsizetype i) { return QStringView(texts[i]); }, [&](qsizetype i) {
-            inserted.append(i);
-            return i;
-        });
+        batched.insertEach(
+            count, [&](qsizetype i) { return QStringView(texts[i]); },
+            [&](qsizetype i) {
+                inserted.append(i);
+                return i;
+            });
         EXPECT_EQ(inserted.size(), count);
         EXPECT_EQ(batched.size(), single.size());
 
@@ -160,11 +176,12 @@ TEST(TextIndex, BatchesAgreeWithSingleCalls)
         asked.append(u"LONGSYMBOLNAME1000"_s);
         asked.append(u"S1000"_s);
         QList<qsizetype> found;
-        batched.findEach(asked.size(), [&](qsizetype i) { return QStringView(asked[i]); },
-                         [&](qsizetype i, qsizetype value) {
-            EXPECT_EQ(i, found.size());
-            found.append(value);
-        });
+        batched.findEach(
+            asked.size(), [&](qsizetype i) { return QStringView(asked[i]); },
+            [&](qsizetype i, qsizetype value) {
+                EXPECT_EQ(i, found.size());
+                found.append(value);
+            });
         ASSERT_EQ(found.size(), asked.size());
         for (int i = 0; i < count; ++i)
             EXPECT_EQ(found[i], expected[i]) << i;

@@ -36,18 +36,18 @@ TEST_P(Lowercased, UsesDefaultUnicodeMapping)
     EXPECT_EQ(UnicodeText::lowercased(GetParam().text), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, Lowercased,
-    testing::Values(TextRow{"Ascii", u"ABC Ltd. 123"_s, u"abc ltd. 123"_s},
-                    TextRow{"Latin1", u"\u00c9TAT \u00c0"_s, u"\u00e9tat \u00e0"_s},
-                    // Capital I with dot above keeps its dot as a combining mark.
-                    TextRow{"DottedCapitalI", u"\u0130STANBUL"_s, u"i\u0307stanbul"_s},
-                    TextRow{"PlainCapitalIIsNotDotless", u"INFRA"_s, u"infra"_s},
-                    TextRow{"FinalSigma", u"\u039f\u0394\u039f\u03a3"_s, u"\u03bf\u03b4\u03bf\u03c2"_s},
-                    TextRow{"AstralCapital", u"\U00010400"_s, u"\U00010428"_s},
-                    TextRow{"LoneSurrogateKept", u"A\xd800"_s + u"B"_s, u"a\xd800"_s + u"b"_s},
-                    TextRow{"Empty", QString(), QString()}),
-    rowName);
+INSTANTIATE_TEST_SUITE_P(Rows, Lowercased,
+                         testing::Values(TextRow{"Ascii", u"ABC Ltd. 123"_s, u"abc ltd. 123"_s},
+                                         TextRow{"Latin1", u"\u00c9TAT \u00c0"_s, u"\u00e9tat \u00e0"_s},
+                                         // Capital I with dot above keeps its dot as a combining mark.
+                                         TextRow{"DottedCapitalI", u"\u0130STANBUL"_s, u"i\u0307stanbul"_s},
+                                         TextRow{"PlainCapitalIIsNotDotless", u"INFRA"_s, u"infra"_s},
+                                         TextRow{"FinalSigma", u"\u039f\u0394\u039f\u03a3"_s,
+                                                 u"\u03bf\u03b4\u03bf\u03c2"_s},
+                                         TextRow{"AstralCapital", u"\U00010400"_s, u"\U00010428"_s},
+                                         TextRow{"LoneSurrogateKept", u"A\xd800"_s + u"B"_s, u"a\xd800"_s + u"b"_s},
+                                         TextRow{"Empty", QString(), QString()}),
+                         rowName);
 
 TEST(LowercasedLocale, TurkishSettingsChangeNothing)
 {
@@ -108,9 +108,11 @@ TEST(LowercasedBlocks, CapitalsAndOtherScriptsAtEveryPlace)
         QString unit;
     };
     const Insert inserts[] = {
-        {"capital", u"Q"_s},     {"first capital", u"A"_s},  {"last capital", u"Z"_s},
-        {"after Z", u"["_s},     {"before A", u"@"_s},       {"latin capital", u"\u00C9"_s},
-        {"dotted I", u"\u0130"_s}, {"pair above U+FFFF", u"\U00010400"_s}, {"kelvin sign", u"\u212A"_s},
+        {"capital", u"Q"_s},          {"first capital", u"A"_s},
+        {"last capital", u"Z"_s},     {"after Z", u"["_s},
+        {"before A", u"@"_s},         {"latin capital", u"\u00C9"_s},
+        {"dotted I", u"\u0130"_s},    {"pair above U+FFFF", u"\U00010400"_s},
+        {"kelvin sign", u"\u212A"_s},
     };
     for (const Insert &insert : inserts) {
         for (int length = 0; length <= 20; ++length) {
@@ -140,12 +142,9 @@ TEST(TextsThatNeedNothing, ComeBackThemselves)
         bool lowercasedShares;
     };
     const Row rows[] = {
-        {"plain lower case", u"tata motors"_s, true, true},
-        {"capitals", u"Tata Motors"_s, true, false},
-        {"blank at the end", u"tata "_s, false, true},
-        {"line break at the start", u"\ntata"_s, false, true},
-        {"outside ASCII", u"caf\u00e9"_s, true, false},
-        {"empty", u""_s, true, true},
+        {"plain lower case", u"tata motors"_s, true, true}, {"capitals", u"Tata Motors"_s, true, false},
+        {"blank at the end", u"tata "_s, false, true},      {"line break at the start", u"\ntata"_s, false, true},
+        {"outside ASCII", u"caf\u00e9"_s, true, false},     {"empty", u""_s, true, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

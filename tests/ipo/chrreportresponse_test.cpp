@@ -27,8 +27,8 @@ TEST(CHRReportResponse, Envelope)
     ASSERT_TRUE(empty.reportTableData);
     EXPECT_TRUE(empty.reportTableData->isEmpty());
 
-    for (const char *bad : {R"({"reportTableData": {}})", R"({"reportTableData": "rows"})", "[1, 2]", "not json",
-                            "", R"({"reportTableData": [)"})
+    for (const char *bad : {R"({"reportTableData": {}})", R"({"reportTableData": "rows"})", "[1, 2]", "not json", "",
+                            R"({"reportTableData": [)"})
         EXPECT_THROW(CHRReportResponse::decode(bad), JsonDecodeError) << bad;
 }
 

@@ -109,8 +109,8 @@ TEST(MainboardDetailFixture, Financials)
     for (const auto &r : f.rows)
         rows << r.label;
     EXPECT_EQ(interim, (QList<bool>{true, false, false, false}));
-    EXPECT_EQ(rows, (QStringList{u"Revenue"_s, u"EBITDA"_s, u"Profit"_s, u"Net worth"_s, u"Reserves"_s,
-                                 u"Borrowings"_s, u"Total assets"_s}));
+    EXPECT_EQ(rows, (QStringList{u"Revenue"_s, u"EBITDA"_s, u"Profit"_s, u"Net worth"_s, u"Reserves"_s, u"Borrowings"_s,
+                                 u"Total assets"_s}));
     EXPECT_EQ(rowValues(d, u"Revenue"_s), (Values{47.93, 132.22, 106.3, 91.26}));
     EXPECT_EQ(rowValues(d, u"Profit"_s), (Values{6.42, 22.33, 20.03, 4.81}));
     EXPECT_EQ(growth(d), (QStringList{u"Revenue 24"_s, u"Profit 11"_s}));

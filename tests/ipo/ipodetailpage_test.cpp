@@ -2,10 +2,10 @@
 // the cells, texts and colours of each card, built from small records and
 // from the saved detail replies.
 
-#include "ipo/page/ipodetailpage.h"
 #include "ipo/feed/ipodetailparser.h"
 #include "ipo/feed/ipoparser.h"
 #include "ipo/ipotexts.h"
+#include "ipo/page/ipodetailpage.h"
 #include "ui/theme.h"
 
 #include "support/ipoviewmodelharness.h"
@@ -102,10 +102,14 @@ TEST(IPODetailPage, CardsShownAndTheirAnchors)
     const Case cases[] = {
         {"a bare detail: the cards that always show", [](IPODetail &) {}, false, false, false, false, false, always},
         {"a premium history brings the day-wise card, without an anchor",
-         [](IPODetail &d) { d.gmpHistory << gmpDay(u"12 Jun"_s, u"₹5"_s); }, true, false, false, false, false,
-         always},
+         [](IPODetail &d) { d.gmpHistory << gmpDay(u"12 Jun"_s, u"₹5"_s); }, true, false, false, false, false, always},
         {"financials without periods or rows still show",
-         [](IPODetail &d) { d.financials = IPOFinancials{}; }, false, true, false, false, false,
+         [](IPODetail &d) { d.financials = IPOFinancials{}; },
+         false,
+         true,
+         false,
+         false,
+         false,
          {u"financials"_s, u"lots"_s, u"subscription"_s, u"allotment"_s}},
         {"an empty list of ratios shows no card",
          [](IPODetail &d) {
@@ -114,13 +118,25 @@ TEST(IPODetailPage, CardsShownAndTheirAnchors)
          },
          false, false, false, false, false, always},
         {"one ratio shows the card",
-         [](IPODetail &d) { d.ratios = QList<IPOMetric>{{u"RoNW"_s, u"12%"_s, std::nullopt}}; }, false, false, true,
-         false, false, {u"ratios"_s, u"lots"_s, u"subscription"_s, u"allotment"_s}},
+         [](IPODetail &d) {
+             d.ratios = QList<IPOMetric>{{u"RoNW"_s, u"12%"_s, std::nullopt}};
+         },
+         false,
+         false,
+         true,
+         false,
+         false,
+         {u"ratios"_s, u"lots"_s, u"subscription"_s, u"allotment"_s}},
         {"a peer table with no headers or rows still shows",
-         [](IPODetail &d) { d.peers = IPOTable{}; }, false, false, false, true, false,
+         [](IPODetail &d) { d.peers = IPOTable{}; },
+         false,
+         false,
+         false,
+         true,
+         false,
          {u"lots"_s, u"subscription"_s, u"peers"_s, u"allotment"_s}},
-        {"an empty list of proceeds shows no card",
-         [](IPODetail &d) { d.proceeds = QList<IPOProceed>{}; }, false, false, false, false, false, always},
+        {"an empty list of proceeds shows no card", [](IPODetail &d) { d.proceeds = QList<IPOProceed>{}; }, false,
+         false, false, false, false, always},
         {"every card, in page order",
          [](IPODetail &d) {
              d.gmpHistory << gmpDay(u"12 Jun"_s, u"₹5"_s);
@@ -129,7 +145,11 @@ TEST(IPODetailPage, CardsShownAndTheirAnchors)
              d.peers = IPOTable{};
              d.proceeds = QList<IPOProceed>{{u"Debt"_s, u"10"_s}};
          },
-         true, true, true, true, true,
+         true,
+         true,
+         true,
+         true,
+         true,
          {u"financials"_s, u"ratios"_s, u"lots"_s, u"subscription"_s, u"peers"_s, u"proceeds"_s, u"allotment"_s}},
     };
     for (const Case &c : cases) {
@@ -194,14 +214,34 @@ TEST(IPODetailPage, HeaderCard)
     };
     const std::nullopt_t none = std::nullopt;
     const Case cases[] = {
-        {"no list row: no strip, no status chip", u"ACME"_s, false, none, IPOLifecycle::open, false,
+        {"no list row: no strip, no status chip",
+         u"ACME"_s,
+         false,
+         none,
+         IPOLifecycle::open,
+         false,
          {u"SME/textSecondary"_s, u"ACME/textSecondary"_s}},
         {"no list row and no symbol", none, false, none, IPOLifecycle::open, false, {u"SME/textSecondary"_s}},
-        {"the row's symbol when the detail has none", none, true, u"ROWSYM"_s, IPOLifecycle::upcoming, true,
+        {"the row's symbol when the detail has none",
+         none,
+         true,
+         u"ROWSYM"_s,
+         IPOLifecycle::upcoming,
+         true,
          {u"SME/textSecondary"_s, u"ROWSYM/textSecondary"_s, u"Upcoming/accent"_s}},
-        {"the detail's symbol first", u"ACME"_s, true, u"ROWSYM"_s, IPOLifecycle::open, true,
+        {"the detail's symbol first",
+         u"ACME"_s,
+         true,
+         u"ROWSYM"_s,
+         IPOLifecycle::open,
+         true,
          {u"SME/textSecondary"_s, u"ACME/textSecondary"_s, u"Open/progressFill"_s}},
-        {"an empty symbol is an empty chip", u""_s, true, none, IPOLifecycle::closed, true,
+        {"an empty symbol is an empty chip",
+         u""_s,
+         true,
+         none,
+         IPOLifecycle::closed,
+         true,
          {u"SME/textSecondary"_s, u"/textSecondary"_s, u"Closed/todayRing"_s}},
         {"listed", none, true, none, IPOLifecycle::listed, true, {u"SME/textSecondary"_s, u"Listed/textSecondary"_s}},
         {"unknown", none, true, none, IPOLifecycle::unknown, true, {u"SME/textSecondary"_s, u"—/textSecondary"_s}},
@@ -247,10 +287,10 @@ TEST(IPODetailPage, TimelineSteps)
     for (const IPOTimelineStep &step : timeline.steps)
         steps << step.title + u'=' + step.dateText + u'/' + step.dateColor + (step.done ? u" done"_s : QString())
                      + (step.current ? u" current"_s : QString());
-    EXPECT_EQ(steps, (QStringList{u"Open=Wed, 10 Jun 2026/textPrimary done"_s,
-                                  u"Close=Fri, 12 Jun 2026/textPrimary done"_s,
-                                  u"Allotment=Mon, 15 Jun 2026/textPrimary done current"_s,
-                                  u"Listing=Wed, 17 Jun 2026/textSecondary"_s}));
+    EXPECT_EQ(steps,
+              (QStringList{u"Open=Wed, 10 Jun 2026/textPrimary done"_s, u"Close=Fri, 12 Jun 2026/textPrimary done"_s,
+                           u"Allotment=Mon, 15 Jun 2026/textPrimary done current"_s,
+                           u"Listing=Wed, 17 Jun 2026/textSecondary"_s}));
     EXPECT_EQ(tileTexts(timeline.tiles), (QStringList{u"Refunds=Tue, 16 Jun 2026"_s, u"Lists on=BSE, NSE"_s}));
 
     // No dates and no row: nothing reached, no stage current.
@@ -275,23 +315,58 @@ TEST(IPODetailPage, IssueTiles)
         QStringList tiles;
     };
     const Case cases[] = {
-        {"a band with an en dash: the market cap is at its top", u"₹163 – ₹172"_s, none, none, none, none,
+        {"a band with an en dash: the market cap is at its top",
+         u"₹163 – ₹172"_s,
+         none,
+         none,
+         none,
+         none,
          {u"Price band=₹163 – ₹172"_s, u"Market cap=₹500 Cr (at the upper band)"_s, u"Issue size=₹120 Cr"_s,
           u"Face value=₹10"_s}},
-        {"a band written with a hyphen: no hint", u"₹163 - ₹172"_s, none, none, none, none,
+        {"a band written with a hyphen: no hint",
+         u"₹163 - ₹172"_s,
+         none,
+         none,
+         none,
+         none,
          {u"Price band=₹163 - ₹172"_s, u"Market cap=₹500 Cr"_s, u"Issue size=₹120 Cr"_s, u"Face value=₹10"_s}},
-        {"fresh issue and offer for sale", u"₹180"_s, u"₹80 Cr"_s, u"₹40 Cr"_s, none, none,
+        {"fresh issue and offer for sale",
+         u"₹180"_s,
+         u"₹80 Cr"_s,
+         u"₹40 Cr"_s,
+         none,
+         none,
          {u"Price band=₹180"_s, u"Market cap=₹500 Cr"_s, u"Issue size=₹120 Cr"_s, u"Fresh issue=₹80 Cr"_s,
           u"Offer for sale=₹40 Cr"_s, u"Face value=₹10"_s}},
-        {"offer for sale alone", u"₹180"_s, none, u"₹120 Cr"_s, none, none,
-         {u"Price band=₹180"_s, u"Market cap=₹500 Cr"_s, u"Issue size=₹120 Cr"_s,
-          u"Offer for sale (all)=₹120 Cr"_s, u"Face value=₹10"_s}},
-        {"fresh issue alone: neither tile", u"₹180"_s, u"₹120 Cr"_s, none, none, none,
+        {"offer for sale alone",
+         u"₹180"_s,
+         none,
+         u"₹120 Cr"_s,
+         none,
+         none,
+         {u"Price band=₹180"_s, u"Market cap=₹500 Cr"_s, u"Issue size=₹120 Cr"_s, u"Offer for sale (all)=₹120 Cr"_s,
+          u"Face value=₹10"_s}},
+        {"fresh issue alone: neither tile",
+         u"₹180"_s,
+         u"₹120 Cr"_s,
+         none,
+         none,
+         none,
          {u"Price band=₹180"_s, u"Market cap=₹500 Cr"_s, u"Issue size=₹120 Cr"_s, u"Face value=₹10"_s}},
-        {"lot and minimum application, grouped", u"₹180"_s, none, none, 1500, 150000,
+        {"lot and minimum application, grouped",
+         u"₹180"_s,
+         none,
+         none,
+         1500,
+         150000,
          {u"Price band=₹180"_s, u"Market cap=₹500 Cr"_s, u"Issue size=₹120 Cr"_s, u"Face value=₹10"_s,
           u"Lot size=1,500 shares"_s, u"Min. application=1,50,000 shares"_s}},
-        {"empty texts stay tiles", QString(), none, u""_s, none, none,
+        {"empty texts stay tiles",
+         QString(),
+         none,
+         u""_s,
+         none,
+         none,
          {u"Price band="_s, u"Market cap=₹500 Cr"_s, u"Issue size=₹120 Cr"_s, u"Offer for sale (all)="_s,
           u"Face value=₹10"_s}},
     };
@@ -328,20 +403,49 @@ TEST(IPODetailPage, PresentPremium)
     const Premium rowPremium{u"₹9"_s, u"5"_s, u"₹189 (5%)"_s, u"14-Jun 20:00"_s, 9.0};
     const Case cases[] = {
         {"nothing anywhere: a dash, no pill, no estimate", {}, none, u"—"_s, {}, {}, {}, u"textSecondary"_s},
-        {"the detail's premium", {u"₹12"_s, u"6.5%"_s, u"₹192 (6.5%)"_s, u"15-Jun 09:00"_s, 12.0}, rowPremium,
-         u"₹12"_s, u"6.5%"_s, u"Est. listing ₹192 (6.5%)"_s, u"Updated 15-Jun 09:00"_s, u"progressFill"_s},
+        {"the detail's premium",
+         {u"₹12"_s, u"6.5%"_s, u"₹192 (6.5%)"_s, u"15-Jun 09:00"_s, 12.0},
+         rowPremium,
+         u"₹12"_s,
+         u"6.5%"_s,
+         u"Est. listing ₹192 (6.5%)"_s,
+         u"Updated 15-Jun 09:00"_s,
+         u"progressFill"_s},
         {"no detail text: all of the row's figures, the detail's update time",
-         {none, u"1%"_s, u"₹1"_s, u"15-Jun 09:00"_s, -3.0}, rowPremium, u"₹9"_s, u"5%"_s,
-         u"Est. listing ₹189 (5%)"_s, u"Updated 15-Jun 09:00"_s, u"progressFill"_s},
-        {"no update time in the detail: the row's", {}, rowPremium, u"₹9"_s, u"5%"_s, u"Est. listing ₹189 (5%)"_s,
-         u"Updated 14-Jun 20:00"_s, u"progressFill"_s},
-        {"detail text without a value: no sign, whatever the row says", {u"₹12"_s, none, none, none, none},
-         rowPremium, u"₹12"_s, {}, {}, u"Updated 14-Jun 20:00"_s, u"textSecondary"_s},
+         {none, u"1%"_s, u"₹1"_s, u"15-Jun 09:00"_s, -3.0},
+         rowPremium,
+         u"₹9"_s,
+         u"5%"_s,
+         u"Est. listing ₹189 (5%)"_s,
+         u"Updated 15-Jun 09:00"_s,
+         u"progressFill"_s},
+        {"no update time in the detail: the row's",
+         {},
+         rowPremium,
+         u"₹9"_s,
+         u"5%"_s,
+         u"Est. listing ₹189 (5%)"_s,
+         u"Updated 14-Jun 20:00"_s,
+         u"progressFill"_s},
+        {"detail text without a value: no sign, whatever the row says",
+         {u"₹12"_s, none, none, none, none},
+         rowPremium,
+         u"₹12"_s,
+         {},
+         {},
+         u"Updated 14-Jun 20:00"_s,
+         u"textSecondary"_s},
         {"a loss", {u"-₹4"_s, u"(-2%)"_s, none, none, -4.0}, none, u"-₹4"_s, u"(-2%)"_s, {}, {}, u"danger"_s},
         {"zero", {u"₹0"_s, u"0"_s, none, none, 0.0}, none, u"₹0"_s, u"0%"_s, {}, {}, u"textSecondary"_s},
         {"not a number", {u"₹?"_s, none, none, none, std::nan("")}, none, u"₹?"_s, {}, {}, {}, u"textSecondary"_s},
-        {"a row without a premium text is still the source", {},
-         Premium{none, u"2.5"_s, none, none, 3.0}, u"—"_s, u"2.5%"_s, {}, {}, u"progressFill"_s},
+        {"a row without a premium text is still the source",
+         {},
+         Premium{none, u"2.5"_s, none, none, 3.0},
+         u"—"_s,
+         u"2.5%"_s,
+         {},
+         {},
+         u"progressFill"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -440,8 +544,8 @@ TEST(IPODetailPage, LotTable)
     const IPOLotCard lots = page(detail).lots;
     EXPECT_TRUE(lots.hasTiers);
     EXPECT_EQ(texts(lots.table.header), u"Segment|Lots|Shares|Amount"_s);
-    EXPECT_EQ(bodyTexts(lots.table), (QStringList{u"Retail (Min)|1|87|₹14,964"_s, u"S-HNI (Min)|14|1,00,000|₹2,09,496"_s,
-                                                  u"B-HNI (Min)|—|—|"_s}));
+    EXPECT_EQ(bodyTexts(lots.table), (QStringList{u"Retail (Min)|1|87|₹14,964"_s,
+                                                  u"S-HNI (Min)|14|1,00,000|₹2,09,496"_s, u"B-HNI (Min)|—|—|"_s}));
     EXPECT_EQ(colors(lots.table.rows[0]), u"textPrimary|textSecondary|textSecondary|textPrimary"_s);
     EXPECT_EQ(lots.table.rows[0].cells[3].weight, IPOTableCell::semibold);
 }
@@ -480,7 +584,7 @@ TEST(IPODetailPage, Subscription)
         QString applications;
     };
     const QStringList dashes{u"QIB — 0"_s, u"sNII — 0"_s, u"bNII — 0"_s, u"NII — 0"_s, u"Retail — 0"_s, u"Total — 0"_s};
-    const QStringList spreadTiles{u"QIB 150× 1"_s,   u"sNII 20.0× 0.133"_s,  u"bNII 40.0× 0.267"_s,
+    const QStringList spreadTiles{u"QIB 150× 1"_s,    u"sNII 20.0× 0.133"_s,    u"bNII 40.0× 0.267"_s,
                                   u"NII 30.0× 0.2"_s, u"Retail 10.0× 0.0667"_s, u"Total 60.0× 0.4"_s};
     const Case cases[] = {
         {"no figures anywhere", none, true, none, {}, false, {}, {}},
@@ -546,14 +650,14 @@ TEST(IPODetailPage, Financials)
 
     const IPOFinancialsCard card = page(detail).financials;
     EXPECT_EQ(card.unitText, u"₹ Crore · Restated consolidated"_s);
-    EXPECT_EQ(chipTexts(card.growth), (QStringList{u"Revenue +12%/progressFill"_s, u"PAT -4%/danger"_s,
-                                                   u"EBITDA +0%/progressFill"_s}));
+    EXPECT_EQ(chipTexts(card.growth),
+              (QStringList{u"Revenue +12%/progressFill"_s, u"PAT -4%/danger"_s, u"EBITDA +0%/progressFill"_s}));
     EXPECT_EQ(card.growthBasis, u"FY25 over FY24"_s);
     EXPECT_EQ(card.note, u"Figures restated."_s);
     EXPECT_EQ(texts(card.table.header), u"|FY24|FY25|Sep 25"_s);
-    EXPECT_EQ(bodyTexts(card.table),
-              (QStringList{u"Revenue|100.50|12,34,567.89|80.00"_s, u"Profit|-12.30|0.00|—"_s, u"revenue|1.00|2.00|3.00"_s,
-                           u"Revenue from operations|4.00"_s, u"Net Worth|—|-0.50|1.00|2.00"_s}))
+    EXPECT_EQ(bodyTexts(card.table), (QStringList{u"Revenue|100.50|12,34,567.89|80.00"_s, u"Profit|-12.30|0.00|—"_s,
+                                                  u"revenue|1.00|2.00|3.00"_s, u"Revenue from operations|4.00"_s,
+                                                  u"Net Worth|—|-0.50|1.00|2.00"_s}))
         << "a short row is not padded; a long one shows all its values";
 
     struct Line
@@ -565,8 +669,8 @@ TEST(IPODetailPage, Financials)
         int valueWeight;
     };
     const Line lines[] = {
-        {"a key row, a loss in danger", 0, u"textPrimary|textPrimary|textPrimary|textPrimary"_s,
-         IPOTableCell::semibold, IPOTableCell::semibold},
+        {"a key row, a loss in danger", 0, u"textPrimary|textPrimary|textPrimary|textPrimary"_s, IPOTableCell::semibold,
+         IPOTableCell::semibold},
         {"zero is no loss; absent keeps the row's colour", 1, u"textPrimary|danger|textPrimary|textPrimary"_s,
          IPOTableCell::semibold, IPOTableCell::semibold},
         {"lower case is no key row", 2, u"textSecondary|textSecondary|textSecondary|textSecondary"_s,
@@ -644,8 +748,8 @@ TEST(IPODetailPage, Peers)
 TEST(IPODetailPage, Proceeds)
 {
     IPODetail detail = ipoDetail(7, u"Acme"_s);
-    detail.proceeds = QList<IPOProceed>{{u"Repayment of borrowings"_s, u"45.00"_s},
-                                        {u"General corporate purposes"_s, std::nullopt}};
+    detail.proceeds =
+        QList<IPOProceed>{{u"Repayment of borrowings"_s, u"45.00"_s}, {u"General corporate purposes"_s, std::nullopt}};
     const IPOCardTable table = page(detail).proceeds;
     EXPECT_FALSE(table.hasHeader);
     EXPECT_TRUE(table.baseline);
@@ -766,8 +870,8 @@ TEST(IPODetailPage, EveryColourNameIsAThemeColour)
         }
     }
     names.remove(QString());
-    EXPECT_EQ(names, (QSet<QString>{u"accent"_s, u"danger"_s, u"progressFill"_s, u"textPrimary"_s,
-                                    u"textSecondary"_s, u"textTertiary"_s, u"todayRing"_s}));
+    EXPECT_EQ(names, (QSet<QString>{u"accent"_s, u"danger"_s, u"progressFill"_s, u"textPrimary"_s, u"textSecondary"_s,
+                                    u"textTertiary"_s, u"todayRing"_s}));
     for (const QString &name : std::as_const(names))
         EXPECT_TRUE(AppTheme::named(name).has_value()) << name.toStdString();
 }

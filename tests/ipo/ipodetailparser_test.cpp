@@ -126,9 +126,9 @@ TEST(DetailReply, EmptyRecordFallsBackEverywhere)
     EXPECT_EQ(d.name, u"IPO"_s);
     EXPECT_EQ(d.slug, u""_s);
     EXPECT_EQ(d.board, IPOBoard::mainboard);
-    for (const QString &text : {d.openDateText, d.closeDateText, d.listingDateText, d.allotmentDateText,
-                                d.refundDateText, d.priceBandText, d.faceValueText, d.issueSizeText,
-                                d.marketCapText, d.listingAt})
+    for (const QString &text :
+         {d.openDateText, d.closeDateText, d.listingDateText, d.allotmentDateText, d.refundDateText, d.priceBandText,
+          d.faceValueText, d.issueSizeText, d.marketCapText, d.listingAt})
         EXPECT_EQ(text, u"—"_s);
     EXPECT_EQ(d.companyBrief, u"No company brief available."_s);
     EXPECT_EQ(d.gmpNote, u"Live grey-market premium (InvestorGain) — unofficial, not from NSE/SEBI."_s);
@@ -223,7 +223,8 @@ TEST(DetailFields, MarketCap)
     EXPECT_EQ(parse(object(R"({"issue_price_upper":"1e300","total_shareholding_post_issue":"1e300"})")).marketCapText,
               u"—"_s);
     EXPECT_EQ(parse(object(R"({"issue_price_upper":"1e300","total_shareholding_post_issue":"1e300",
-        "market_cap":"12"})")).marketCapText,
+        "market_cap":"12"})"))
+                  .marketCapText,
               u"₹12.00 Cr"_s);
 }
 
@@ -365,9 +366,9 @@ TEST(DetailLinks, AllotmentFallsBackToTheSitesOwnPage)
     EXPECT_EQ(url.path(), u"/ipo_allotment_status/kanak-ipo/2978/"_s);
 
     // Both of the site's own pages are on its configured web host.
-    const auto elsewhere = IPOParser::parseDetail(
-        reply(object(R"({"id":2978,"urlrewrite_folder_name":"kanak-ipo"})")), {}, std::nullopt, today,
-        *SourceAddress::from(u"https://ipos.mirror.example"_s));
+    const auto elsewhere =
+        IPOParser::parseDetail(reply(object(R"({"id":2978,"urlrewrite_folder_name":"kanak-ipo"})")), {}, std::nullopt,
+                               today, *SourceAddress::from(u"https://ipos.mirror.example"_s));
     ASSERT_TRUE(elsewhere.allotmentURL && elsewhere.links);
     EXPECT_EQ(elsewhere.allotmentURL->text, u"https://ipos.mirror.example/ipo_allotment_status/kanak-ipo/2978/"_s);
     EXPECT_EQ(elsewhere.links->last().url.text, u"https://ipos.mirror.example/ipo/kanak-ipo/2978/"_s);
@@ -393,7 +394,8 @@ TEST(LotTiers, FromTheTable)
          "<tr><td>Individual investors (IND)</td><td>1</td><td>75</td><td>&#8377;14,925</td></tr>"
          "<tr><td>Individual investors (IND)</td><td>2</td><td>150</td><td>&#8377;29,850</td></tr>",
          {u"Individual|1|75|₹14,925"_s}},
-        {"nonsense counts", "<tr><td>Retail (Min)</td><td>1e30</td><td>NaN</td><td>₹1</td></tr>",
+        {"nonsense counts",
+         "<tr><td>Retail (Min)</td><td>1e30</td><td>NaN</td><td>₹1</td></tr>",
          {u"Retail (Min)|-1|-1|₹1"_s}},
         {"short, empty and extra cells",
          "<tr><td>Short</td><td>1</td><td>2</td></tr><tr><td></td><td>1</td><td>2</td><td>₹3</td></tr>"
@@ -423,29 +425,54 @@ TEST(LotTiers, ThroughTheDetail)
          QJsonObject{{u"lotTableHtml"_s, QString(QString::fromUtf8(lotHeader) + u"</table>"_s)},
                      {u"market_lot_size"_s, 75},
                      {u"issue_price_upper"_s, 199}},
-         75, std::nullopt, {u"Minimum|1|75|₹14,925"_s}},
-        {"minimum of two lots", object(R"({"minimum_order_quantity":"1,600","market_lot_size":800,
+         75,
+         std::nullopt,
+         {u"Minimum|1|75|₹14,925"_s}},
+        {"minimum of two lots",
+         object(R"({"minimum_order_quantity":"1,600","market_lot_size":800,
             "issue_price_final":180})"),
-         800, 1600, {u"Minimum|2|1600|₹2,88,000"_s}},
-        {"lot size 1e30 gives none, with no second try", object(R"({"market_lot_size":"1e30",
+         800,
+         1600,
+         {u"Minimum|2|1600|₹2,88,000"_s}},
+        {"lot size 1e30 gives none, with no second try",
+         object(R"({"market_lot_size":"1e30",
             "minimum_order_quantity":1600})"),
-         std::nullopt, std::nullopt, {u"Minimum|-1|1600|—"_s}},
-        {"lot size from the minimum quantity", object(R"({"minimum_order_quantity":87})"), 87, std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         {u"Minimum|-1|1600|—"_s}},
+        {"lot size from the minimum quantity",
+         object(R"({"minimum_order_quantity":87})"),
+         87,
+         std::nullopt,
          {u"Minimum|1|87|—"_s}},
-        {"upper price 0 leaves a dash", object(R"({"market_lot_size":50,"issue_price_upper":0,
+        {"upper price 0 leaves a dash",
+         object(R"({"market_lot_size":50,"issue_price_upper":0,
             "issue_price_final":120})"),
-         50, std::nullopt, {u"Minimum|1|50|—"_s}},
-        {"price texts win and are stripped", object(R"({"market_lot_size":87,"issue_price_upper":172,
+         50,
+         std::nullopt,
+         {u"Minimum|1|50|—"_s}},
+        {"price texts win and are stripped",
+         object(R"({"market_lot_size":87,"issue_price_upper":172,
             "ilot_price_minimum":"<b>&#8377;14,964</b>","ilot_count_s_hni_min":14,"ilot_size_shares_s_hni_min":1218,
             "ilot_count_b_hni":"67","ilot_size_shares_b_hni":"5,829","ilot_price_b_hni":"&#8377;10,02,588"})"),
-         87, std::nullopt,
+         87,
+         std::nullopt,
          {u"Minimum|1|87|₹14,964"_s, u"S-HNI (Min)|14|1218|₹2,09,496"_s, u"B-HNI (Min)|67|5829|₹10,02,588"_s}},
-        {"amounts round half away from zero", object(R"({"market_lot_size":3,"issue_price_upper":10.5})"), 3,
-         std::nullopt, {u"Minimum|1|3|₹32"_s}},
-        {"a high-net-worth tier with only a price", object(R"({"ilot_price_b_hni":"₹2,00,100"})"), std::nullopt,
-         std::nullopt, {u"B-HNI (Min)|-1|-1|₹2,00,100"_s}},
-        {"an amount that overflows is no amount", object(R"({"market_lot_size":1000,"issue_price_upper":"1e306"})"),
-         1000, std::nullopt, {u"Minimum|1|1000|—"_s}},
+        {"amounts round half away from zero",
+         object(R"({"market_lot_size":3,"issue_price_upper":10.5})"),
+         3,
+         std::nullopt,
+         {u"Minimum|1|3|₹32"_s}},
+        {"a high-net-worth tier with only a price",
+         object(R"({"ilot_price_b_hni":"₹2,00,100"})"),
+         std::nullopt,
+         std::nullopt,
+         {u"B-HNI (Min)|-1|-1|₹2,00,100"_s}},
+        {"an amount that overflows is no amount",
+         object(R"({"market_lot_size":1000,"issue_price_upper":"1e306"})"),
+         1000,
+         std::nullopt,
+         {u"Minimum|1|1000|—"_s}},
         {"nothing at all", object(R"({"issue_price_upper":100})"), std::nullopt, std::nullopt, {}},
     };
     for (const auto &c : cases) {
@@ -513,7 +540,9 @@ TEST(Brief, CutsAfterTheLastSentenceEndBeforeTheLimit)
 TEST(Brief, SentenceEndPositions)
 {
     // A full stop at position p: p characters, then ".", then more text.
-    const auto textWithStopAt = [](qsizetype p) -> QString { return QString(p, u'a') + u". Next" + QString(400, u'b'); };
+    const auto textWithStopAt = [](qsizetype p) -> QString {
+        return QString(p, u'a') + u". Next" + QString(400, u'b');
+    };
     // The stop must lie at position 40 or later…
     EXPECT_EQ(brief(textWithStopAt(40), 320), QString(40, u'a') + u'.');
     EXPECT_TRUE(brief(textWithStopAt(39), 320).endsWith(u"…"));
@@ -619,8 +648,8 @@ TEST(Peers, TableAndNote)
     const auto table = IPOParser::peerTable(html);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->headers, (QStringList{u"Company"_s, u"EPS"_s, u"P/E"_s}));
-    EXPECT_EQ(table->rows, (QList<QStringList>{{u"Acme Ltd."_s, u"9.77"_s, u"17.6"_s},
-                                               {u"Beta Ltd."_s, u"4.1"_s, u"22"_s}}));
+    EXPECT_EQ(table->rows,
+              (QList<QStringList>{{u"Acme Ltd."_s, u"9.77"_s, u"17.6"_s}, {u"Beta Ltd."_s, u"4.1"_s, u"22"_s}}));
     EXPECT_EQ(IPOParser::peerNote(html), u"As on March 31, 2026"_s);
 
     const std::optional<QString> none[] = {
@@ -652,7 +681,8 @@ TEST(Proceeds, RowsTotalsAndAmounts)
                                         {u"General corporate purposes"_s, std::nullopt},
                                         {u"Working capital"_s, std::nullopt}}));
     EXPECT_FALSE(IPOParser::proceeds(u"<table><tr><th>S.No.</th><th>Object</th></tr></table>"_s));
-    EXPECT_FALSE(IPOParser::proceeds(u"<table><tr><th>a</th><th>b</th></tr><tr><td>1</td><td>Total</td></tr></table>"_s));
+    EXPECT_FALSE(
+        IPOParser::proceeds(u"<table><tr><th>a</th><th>b</th></tr><tr><td>1</td><td>Total</td></tr></table>"_s));
     EXPECT_FALSE(IPOParser::proceeds(std::nullopt));
 }
 
@@ -699,19 +729,30 @@ TEST(Financials, Periods)
         std::optional<QString> growthBasis;
     };
     const Case cases[] = {
-        {"year closes in March", {u"Period Ended"_s, u"31 Mar 2026"_s, u"31 Mar 2025"_s, u"31 Mar 2024"_s, u"30 Sep 2025"_s},
-         {u"FY26"_s, u"FY25"_s, u"FY24"_s, u"6M Sep 25*"_s}, u"FY26 vs FY25"_s},
-        {"interim first", {u"Period Ended"_s, u"30 Jun 2026"_s, u"31 Mar 2026"_s, u"31 Mar 2025"_s},
-         {u"3M Jun 26*"_s, u"FY26"_s, u"FY25"_s}, u"FY26 vs FY25"_s},
+        {"year closes in March",
+         {u"Period Ended"_s, u"31 Mar 2026"_s, u"31 Mar 2025"_s, u"31 Mar 2024"_s, u"30 Sep 2025"_s},
+         {u"FY26"_s, u"FY25"_s, u"FY24"_s, u"6M Sep 25*"_s},
+         u"FY26 vs FY25"_s},
+        {"interim first",
+         {u"Period Ended"_s, u"30 Jun 2026"_s, u"31 Mar 2026"_s, u"31 Mar 2025"_s},
+         {u"3M Jun 26*"_s, u"FY26"_s, u"FY25"_s},
+         u"FY26 vs FY25"_s},
         {"tie goes to the month seen furthest right",
          {u"Period Ended"_s, u"31 Mar 2026"_s, u"30 Sep 2025"_s, u"31 Mar 2025"_s, u"30 Sep 2024"_s},
-         {u"6M Mar 26*"_s, u"FY25"_s, u"6M Mar 25*"_s, u"FY24"_s}, u"FY25 vs FY24"_s},
-        {"texts that are not days", {u"Period"_s, u"FY 2025-26"_s, u"FY 2024-25"_s},
-         {u"FY 2025-26"_s, u"FY 2024-25"_s}, u"FY 2025-26 vs FY 2024-25"_s},
-        {"year 2000 keeps two digits", {u"Period"_s, u"31 Dec 2000"_s, u"31 Dec 1999"_s, u"30 Jun 2001"_s},
-         {u"FY00"_s, u"FY99"_s, u"6M Jun 01*"_s}, u"FY00 vs FY99"_s},
-        {"interim before two full years", {u"Period"_s, u"30 Sep 2025"_s, u"31 Mar 2025"_s, u"31 Mar 2024"_s},
-         {u"6M Sep 25*"_s, u"FY25"_s, u"FY24"_s}, u"FY25 vs FY24"_s},
+         {u"6M Mar 26*"_s, u"FY25"_s, u"6M Mar 25*"_s, u"FY24"_s},
+         u"FY25 vs FY24"_s},
+        {"texts that are not days",
+         {u"Period"_s, u"FY 2025-26"_s, u"FY 2024-25"_s},
+         {u"FY 2025-26"_s, u"FY 2024-25"_s},
+         u"FY 2025-26 vs FY 2024-25"_s},
+        {"year 2000 keeps two digits",
+         {u"Period"_s, u"31 Dec 2000"_s, u"31 Dec 1999"_s, u"30 Jun 2001"_s},
+         {u"FY00"_s, u"FY99"_s, u"6M Jun 01*"_s},
+         u"FY00 vs FY99"_s},
+        {"interim before two full years",
+         {u"Period"_s, u"30 Sep 2025"_s, u"31 Mar 2025"_s, u"31 Mar 2024"_s},
+         {u"6M Sep 25*"_s, u"FY25"_s, u"FY24"_s},
+         u"FY25 vs FY24"_s},
     };
     for (const auto &c : cases) {
         QStringList revenue{u"Total Income"_s}, profit{u"Profit After Tax"_s};
@@ -725,8 +766,8 @@ TEST(Financials, Periods)
         EXPECT_EQ(f->growthBasis, c.growthBasis) << c.name;
     }
 
-    const auto single = IPOParser::financials(financialTable({u"Period"_s, u"30 Sep 2025"_s, u"31 Mar 2025"_s},
-                                                             {{u"Total Income"_s, u"1"_s, u"2"_s}}));
+    const auto single = IPOParser::financials(
+        financialTable({u"Period"_s, u"30 Sep 2025"_s, u"31 Mar 2025"_s}, {{u"Total Income"_s, u"1"_s, u"2"_s}}));
     ASSERT_TRUE(single);
     EXPECT_EQ(periodLabels(*single), (QStringList{u"6M Sep 25*"_s, u"FY25"_s}));
     EXPECT_TRUE(single->growth.isEmpty());
@@ -736,18 +777,18 @@ TEST(Financials, Periods)
 TEST(Financials, Rows)
 {
     const QStringList header{u"Period Ended"_s, u"31 Mar 2026"_s, u"31 Mar 2025"_s, u"31 Mar 2024"_s};
-    const auto f = IPOParser::financials(financialTable(
-        header, {
-                    {u"Total Income (Net)"_s, u"1"_s, u"2"_s, u"3"_s},
-                    {u"Assets"_s, u"(12.50)"_s, u"-"_s, u"--"_s},
-                    {u"TOTAL INCOME"_s, u"₹ 1,234"_s, u"—"_s, u""_s},
-                    {u"EBITDA"_s, u"5"_s},
-                    {u""_s, u"9"_s, u"9"_s, u"9"_s},
-                    {u"Profit After Tax"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s},
-                    {u"Profit After Tax"_s, u"7"_s, u"8"_s, u"9"_s},
-                    {u"Amount in ₹ Lakh"_s},
-                    {u"Some other note"_s},
-                }));
+    const auto f =
+        IPOParser::financials(financialTable(header, {
+                                                         {u"Total Income (Net)"_s, u"1"_s, u"2"_s, u"3"_s},
+                                                         {u"Assets"_s, u"(12.50)"_s, u"-"_s, u"--"_s},
+                                                         {u"TOTAL INCOME"_s, u"₹ 1,234"_s, u"—"_s, u""_s},
+                                                         {u"EBITDA"_s, u"5"_s},
+                                                         {u""_s, u"9"_s, u"9"_s, u"9"_s},
+                                                         {u"Profit After Tax"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s},
+                                                         {u"Profit After Tax"_s, u"7"_s, u"8"_s, u"9"_s},
+                                                         {u"Amount in ₹ Lakh"_s},
+                                                         {u"Some other note"_s},
+                                                     }));
     ASSERT_TRUE(f);
     const QList<IPOFinancialRow> want{
         {u"Revenue"_s, Values{1234, std::nullopt, std::nullopt}},
@@ -793,20 +834,28 @@ TEST(Financials, Growth)
         {"from the figures", {}, figures, {u"Revenue 24"_s, u"Profit 11"_s}},
         {"from the sentence, halves away from zero",
          u"<p>Its revenue decreased by 3.5% and profit after tax (PAT) rose by 12.04% between FY26 and FY25.</p>"_s,
-         figures, {u"Revenue -4"_s, u"Profit 12"_s}},
+         figures,
+         {u"Revenue -4"_s, u"Profit 12"_s}},
         {"sentence with separators and other verbs",
-         u"<p>x</p><p>Revenue GREW by 1,024.5% and Profit After Tax (PAT) fell by 0.4%.</p>"_s, figures,
+         u"<p>x</p><p>Revenue GREW by 1,024.5% and Profit After Tax (PAT) fell by 0.4%.</p>"_s,
+         figures,
          {u"Revenue 1025"_s, u"Profit 0"_s}},
         {"an unreadable percent falls back to the figures",
-         u"<p>revenue rose by 1.2.3% and profit after tax (PAT) dropped by 2.5%</p>"_s, figures,
+         u"<p>revenue rose by 1.2.3% and profit after tax (PAT) dropped by 2.5%</p>"_s,
+         figures,
          {u"Revenue 24"_s, u"Profit -3"_s}},
-        {"a previous year of zero gives nothing", {},
+        {"a previous year of zero gives nothing",
+         {},
          {{u"Total Income"_s, u"1"_s, u"10"_s, u"0"_s}, {u"Profit After Tax"_s, u"1"_s, u"-5"_s, u"-10"_s}},
          {u"Profit 50"_s}},
-        {"missing and infinite figures give nothing", {},
-         {{u"Total Income"_s, u"1"_s, u"inf"_s, u"5"_s}, {u"Profit After Tax"_s, u"1"_s, u"-"_s, u"2"_s}}, {}},
-        {"a growth too large for a whole number is dropped", {},
-         {{u"Total Income"_s, u"1"_s, u"1e300"_s, u"1e-7"_s}}, {}},
+        {"missing and infinite figures give nothing",
+         {},
+         {{u"Total Income"_s, u"1"_s, u"inf"_s, u"5"_s}, {u"Profit After Tax"_s, u"1"_s, u"-"_s, u"2"_s}},
+         {}},
+        {"a growth too large for a whole number is dropped",
+         {},
+         {{u"Total Income"_s, u"1"_s, u"1e300"_s, u"1e-7"_s}},
+         {}},
     };
     for (const auto &c : cases) {
         const auto f = IPOParser::financials(financialTable(header, c.rows, c.paragraphs));
@@ -829,7 +878,8 @@ TEST(Financials, BasisAndNote)
     const Case cases[] = {
         {u"<h2>Company Financials (Restated)</h2><p>Note: Figures are restated.</p>"_s, u"Restated"_s,
          u"Figures are restated."_s},
-        {u"<h3>Financials</h3><h2>Other (Audited)</h2><p>NOTE - all in crore</p>"_s, std::nullopt, u"NOTE - all in crore"_s},
+        {u"<h3>Financials</h3><h2>Other (Audited)</h2><p>NOTE - all in crore</p>"_s, std::nullopt,
+         u"NOTE - all in crore"_s},
         {u"<p>Figures (Standalone)</p><p>note:</p><p>Note: second</p>"_s, std::nullopt, std::nullopt},
         {u"<p>Notes:  see below</p>"_s, std::nullopt, u"s: see below"_s},
         {{}, std::nullopt, std::nullopt},

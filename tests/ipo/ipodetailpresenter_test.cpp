@@ -3,8 +3,8 @@
 // and not otherwise), the stale-copy line, the links and the launch anchor.
 
 #include "ipo/ipodaytimer.h"
-#include "ipo/page/ipodetailpresenter.h"
 #include "ipo/ipoviewmodel.h"
+#include "ipo/page/ipodetailpresenter.h"
 
 #include "support/ipoviewmodelharness.h"
 #include "support/printers.h"
@@ -103,7 +103,8 @@ TEST(IPODetailPresenter, APageThatGoesIsToldFirst)
     const auto note = [&](const char *what) {
         const IPOHeaderCard header = presenter->header();
         events << QStringList{QString::fromLatin1(what), QString::number(presenter->pageID()), header.name,
-                              header.chips.isEmpty() ? QString() : header.chips.last().text, phaseName(presenter->phase())}
+                              header.chips.isEmpty() ? QString() : header.chips.last().text,
+                              phaseName(presenter->phase())}
                       .join(u' ');
     };
     QObject::connect(presenter.get(), &IPODetailPresenter::pageLeaving, [&] { note("leaving"); });
@@ -112,14 +113,13 @@ TEST(IPODetailPresenter, APageThatGoesIsToldFirst)
 
     vm.selectIPO(2);
     ASSERT_TRUE(h.finish(vm.detailTask()));
-    EXPECT_EQ(events, (QStringList{u"leaving 1 Acme Foods Open Detail"_s, u"page 0   Detail"_s,
-                                   u"phase 0   Empty"_s, u"page 2 Beta Steel Upcoming Empty"_s,
-                                   u"phase 2 Beta Steel Upcoming Detail"_s}));
+    EXPECT_EQ(events, (QStringList{u"leaving 1 Acme Foods Open Detail"_s, u"page 0   Detail"_s, u"phase 0   Empty"_s,
+                                   u"page 2 Beta Steel Upcoming Empty"_s, u"phase 2 Beta Steel Upcoming Detail"_s}));
 
     events.clear();
     vm.clearSelection();
-    EXPECT_EQ(events, (QStringList{u"leaving 2 Beta Steel Upcoming Detail"_s, u"page 0   Detail"_s,
-                                   u"phase 0   Empty"_s}));
+    EXPECT_EQ(events,
+              (QStringList{u"leaving 2 Beta Steel Upcoming Detail"_s, u"page 0   Detail"_s, u"phase 0   Empty"_s}));
 }
 
 TEST(IPODetailPresenter, BuildsAgainOnlyWhenItsInputsChange)
@@ -212,8 +212,8 @@ TEST(IPODetailPresenter, OpensOnlyCheckedWebAddresses)
     EXPECT_TRUE(presenter->openLink(0));
     EXPECT_FALSE(presenter->openLink(1));
     EXPECT_FALSE(presenter->openLink(-1));
-    EXPECT_EQ(r.opened, (QList<QUrl>{QUrl(u"https://registrar.example/status?ipo=1"_s),
-                                     QUrl(u"https://acme.example/"_s)}));
+    EXPECT_EQ(r.opened,
+              (QList<QUrl>{QUrl(u"https://registrar.example/status?ipo=1"_s), QUrl(u"https://acme.example/"_s)}));
 
     // A saved copy whose only address is not a web address: no link at all.
     IPODetail unsafe = ipoDetail(2, u"Beta Steel"_s);

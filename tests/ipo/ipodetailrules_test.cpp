@@ -156,7 +156,7 @@ TEST(IPODetailRules, FormatAmountHalfToEven)
         {0, u"0.00"_s},
         {-0.0, u"0.00"_s},
         {123456.5, u"1,23,456.50"_s},
-        {0.125, u"0.12"_s},   // a half goes to the even neighbour
+        {0.125, u"0.12"_s}, // a half goes to the even neighbour
         {0.375, u"0.38"_s},
         {2.5, u"2.50"_s},
         {1234567.891, u"12,34,567.89"_s},
@@ -172,8 +172,12 @@ TEST(IPODetailRules, FormatAmountHalfToEven)
 TEST(IPODetailRules, FormatInt)
 {
     const std::pair<qint64, QString> cases[] = {
-        {0, u"0"_s},          {999, u"999"_s},         {1500, u"1,500"_s},
-        {100000, u"1,00,000"_s}, {150000, u"1,50,000"_s}, {12345678, u"1,23,45,678"_s},
+        {0, u"0"_s},
+        {999, u"999"_s},
+        {1500, u"1,500"_s},
+        {100000, u"1,00,000"_s},
+        {150000, u"1,50,000"_s},
+        {12345678, u"1,23,45,678"_s},
         {-7200, u"-7,200"_s},
     };
     for (const auto &[value, text] : cases)
@@ -183,8 +187,8 @@ TEST(IPODetailRules, FormatInt)
 TEST(IPODetailRules, RatioColumns)
 {
     const std::pair<double, int> cases[] = {
-        {0, 1},   {149, 1}, {150, 1}, {309, 1}, {310, 2}, {469, 2},
-        {470, 3}, {629, 3}, {630, 4}, {std::numeric_limits<double>::quiet_NaN(), 1},
+        {0, 1},   {149, 1}, {150, 1}, {309, 1}, {310, 2},
+        {469, 2}, {470, 3}, {629, 3}, {630, 4}, {std::numeric_limits<double>::quiet_NaN(), 1},
     };
     for (const auto &[width, columns] : cases)
         EXPECT_EQ(IPODetailRules::ratioColumns(width), columns) << width;

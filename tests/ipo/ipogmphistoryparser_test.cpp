@@ -34,7 +34,13 @@ IPOParser::LiveGMP parse(const QByteArray &data, std::optional<qint64> id = 1)
 TEST(GMPHistory, UnreadableRepliesGiveNothing)
 {
     const QByteArray cases[] = {
-        "<html>", "", "[]", "5", R"({"ipoGmpData":[]})", R"({"ipoGmpData":{"gmp":1}})", R"({"ipoGmpData":[{"gmp":1},2]})",
+        "<html>",
+        "",
+        "[]",
+        "5",
+        R"({"ipoGmpData":[]})",
+        R"({"ipoGmpData":{"gmp":1}})",
+        R"({"ipoGmpData":[{"gmp":1},2]})",
         R"({"other":[{"gmp":1}]})",
     };
     for (const auto &data : cases) {
@@ -95,25 +101,44 @@ TEST(GMPHistory, PercentAndEstimatedListing)
         std::optional<QString> estimatedListing;
     };
     const Case cases[] = {
-        {"all given", {{u"gmp"_s, u"1.25"_s}, {u"max_ipo_price"_s, u"191"_s}, {u"estimated_listing_price"_s, 192.25},
-                       {u"gmp_percent_raw"_s, u"0.65"_s}},
-         u"0.65%"_s, u"₹192.25 (0.65%)"_s},
-        {"percent from the HTML cell", {{u"gmp"_s, 34}, {u"max_ipo_price"_s, 172}, {u"estimated_listing_price"_s, 206},
-                                        {u"gmp_percent_calc"_s, u"<b>₹206</b> ( 19.77 % )"_s}},
-         u"19.77%"_s, u"₹206 (19.77%)"_s},
-        {"no listing price: price plus premium, no percent", {{u"gmp"_s, 12}, {u"max_ipo_price"_s, 100}},
-         std::nullopt, u"₹112"_s},
-        {"price of 0: a premium quoted before the band", {{u"gmp"_s, 12}, {u"max_ipo_price"_s, u"0.00"_s},
-                                                            {u"estimated_listing_price"_s, 0},
-                                                            {u"gmp_percent_raw"_s, u"0.00"_s}},
-         std::nullopt, std::nullopt},
-        {"a listing price that overflows", {{u"gmp"_s, 1.7e308}, {u"max_ipo_price"_s, 1.7e308}}, std::nullopt,
+        {"all given",
+         {{u"gmp"_s, u"1.25"_s},
+          {u"max_ipo_price"_s, u"191"_s},
+          {u"estimated_listing_price"_s, 192.25},
+          {u"gmp_percent_raw"_s, u"0.65"_s}},
+         u"0.65%"_s,
+         u"₹192.25 (0.65%)"_s},
+        {"percent from the HTML cell",
+         {{u"gmp"_s, 34},
+          {u"max_ipo_price"_s, 172},
+          {u"estimated_listing_price"_s, 206},
+          {u"gmp_percent_calc"_s, u"<b>₹206</b> ( 19.77 % )"_s}},
+         u"19.77%"_s,
+         u"₹206 (19.77%)"_s},
+        {"no listing price: price plus premium, no percent",
+         {{u"gmp"_s, 12}, {u"max_ipo_price"_s, 100}},
+         std::nullopt,
+         u"₹112"_s},
+        {"price of 0: a premium quoted before the band",
+         {{u"gmp"_s, 12},
+          {u"max_ipo_price"_s, u"0.00"_s},
+          {u"estimated_listing_price"_s, 0},
+          {u"gmp_percent_raw"_s, u"0.00"_s}},
+         std::nullopt,
+         std::nullopt},
+        {"a listing price that overflows",
+         {{u"gmp"_s, 1.7e308}, {u"max_ipo_price"_s, 1.7e308}},
+         std::nullopt,
          std::nullopt},
         {"no price at all", {{u"gmp"_s, 12}, {u"gmp_percent_raw"_s, u"5"_s}}, std::nullopt, std::nullopt},
-        {"no premium", {{u"gmp"_s, u"-"_s}, {u"max_ipo_price"_s, 100}, {u"gmp_percent_raw"_s, u"5"_s}}, std::nullopt,
+        {"no premium",
+         {{u"gmp"_s, u"-"_s}, {u"max_ipo_price"_s, 100}, {u"gmp_percent_raw"_s, u"5"_s}},
+         std::nullopt,
          std::nullopt},
-        {"negative premium", {{u"gmp"_s, -5}, {u"max_ipo_price"_s, 100}, {u"gmp_percent_raw"_s, u"-5.00"_s}},
-         u"-5.00%"_s, u"₹95"_s},
+        {"negative premium",
+         {{u"gmp"_s, -5}, {u"max_ipo_price"_s, 100}, {u"gmp_percent_raw"_s, u"-5.00"_s}},
+         u"-5.00%"_s,
+         u"₹95"_s},
     };
     for (const auto &c : cases) {
         const auto live = parse(reply({c.row}));
@@ -136,11 +161,12 @@ TEST(GMPHistory, RowTexts)
                                    QJsonObject{{u"gmp"_s, QJsonValue::Null}, {u"last_updated"_s, u"today"_s}}}),
                             1818);
     ASSERT_EQ(live.history.size(), 3);
-    const IPOGMPDay first{u"27 Nov"_s, 1034.0,        u"₹1,034"_s, u"48.12×"_s, std::nullopt, u"₹2,958"_s,
-                          u"27-Nov-2026 09:58"_s, true, u"Latest"_s, u"2026-11-27"_s};
+    const IPOGMPDay first{
+        u"27 Nov"_s, 1034.0,      u"₹1,034"_s,    u"48.12×"_s, std::nullopt, u"₹2,958"_s, u"27-Nov-2026 09:58"_s,
+        true,        u"Latest"_s, u"2026-11-27"_s};
     EXPECT_EQ(live.history[0], first);
-    const IPOGMPDay second{u"27 Nov"_s, 0.7, u"₹0.7"_s, u"3×"_s, std::nullopt, std::nullopt,
-                           std::nullopt,     false,     std::nullopt, std::nullopt};
+    const IPOGMPDay second{u"27 Nov"_s,  0.7,          u"₹0.7"_s, u"3×"_s,      std::nullopt,
+                           std::nullopt, std::nullopt, false,     std::nullopt, std::nullopt};
     EXPECT_EQ(live.history[1], second);
     EXPECT_EQ(live.history[2].date, u"—"_s);
     EXPECT_EQ(live.history[2].gmpText, u"—"_s);
@@ -148,8 +174,7 @@ TEST(GMPHistory, RowTexts)
 
     const IPOParser::GMPHit latest{u"₹1,034"_s, 1034.0, std::nullopt, u"27-Nov-2026 09:58"_s, std::nullopt, 1818};
     EXPECT_EQ(live.latest, latest);
-    EXPECT_EQ(parse(reply(QJsonArray{QJsonObject{{u"gmp"_s, 1}}}), std::nullopt).latest->investorGainID,
-              std::nullopt);
+    EXPECT_EQ(parse(reply(QJsonArray{QJsonObject{{u"gmp"_s, 1}}}), std::nullopt).latest->investorGainID, std::nullopt);
 }
 
 TEST(GMPHistory, BadgeOfTheFirstRow)
@@ -175,8 +200,8 @@ TEST(GMPHistory, BadgeOfTheFirstRow)
     EXPECT_EQ(IPOParser::gmpBadge(undated, true, today), std::nullopt);
 
     // Parsed the day after, the same row is only the latest.
-    const auto later = IPOParser::parseGMPDetail(reply({QJsonObject{{u"gmp_date"_s, u"01-12-2026"_s}}}), 1,
-                                                 indiaDay(2026, 12, 2));
+    const auto later =
+        IPOParser::parseGMPDetail(reply({QJsonObject{{u"gmp_date"_s, u"01-12-2026"_s}}}), 1, indiaDay(2026, 12, 2));
     EXPECT_EQ(later.history[0].badge, u"Latest"_s);
 }
 

@@ -93,21 +93,29 @@ TEST(ParseGMPReport, QuoteFields)
          {{u"~urlrewrite_folder_name"_s, u"foodlink-fb-ipo"_s}, {u"GMP"_s, u"₹1.25 (1.25%)"_s}},
          {u"₹1.25"_s, 1.25, u"1.25%"_s, std::nullopt, std::nullopt, std::nullopt}},
         {"boldDashHasNoValueAndNoPercent",
-         {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s}, {u"GMP"_s, u"<b>-</b> (0%)"_s},
-          {u"~gmp_percent_calc"_s, u"0.00"_s}, {u"Price (₹)"_s, 100}},
+         {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s},
+          {u"GMP"_s, u"<b>-</b> (0%)"_s},
+          {u"~gmp_percent_calc"_s, u"0.00"_s},
+          {u"Price (₹)"_s, 100}},
          {u"—"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
-        {"decimalsKept", {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s}, {u"GMP"_s, u"<b>0.7</b>"_s}},
+        {"decimalsKept",
+         {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s}, {u"GMP"_s, u"<b>0.7</b>"_s}},
          {u"₹0.7"_s, 0.7, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
         {"zeroPriceNoEstimate",
-         {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s}, {u"GMP"_s, u"<b>12</b>"_s}, {u"Price (₹)"_s, 0},
+         {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s},
+          {u"GMP"_s, u"<b>12</b>"_s},
+          {u"Price (₹)"_s, 0},
           {u"~gmp_percent_calc"_s, u" 6.5 "_s}},
          {u"₹12"_s, 12, u"6.5%"_s, std::nullopt, std::nullopt, std::nullopt}},
         {"oddPercentCalcFallsBackToBracket",
-         {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s}, {u"GMP"_s, u"<b>-4</b> ( -2.5 % )"_s},
-          {u"~gmp_percent_calc"_s, u"nan"_s}, {u"Price (₹)"_s, u"160.00"_s}},
+         {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s},
+          {u"GMP"_s, u"<b>-4</b> ( -2.5 % )"_s},
+          {u"~gmp_percent_calc"_s, u"nan"_s},
+          {u"Price (₹)"_s, u"160.00"_s}},
          {u"-₹4"_s, -4, u"-2.5%"_s, std::nullopt, u"₹156 (-2.50%)"_s, std::nullopt}},
         {"hexadecimalPercentCalcFallsBackToBracket",
-         {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s}, {u"GMP"_s, u"<b>16</b> (10%)"_s},
+         {{u"~urlrewrite_folder_name"_s, u"a-ipo"_s},
+          {u"GMP"_s, u"<b>16</b> (10%)"_s},
           {u"~gmp_percent_calc"_s, u"0x10"_s}},
          {u"₹16"_s, 16, u"10%"_s, std::nullopt, std::nullopt, std::nullopt}},
         {"groupedEstimate",
@@ -121,10 +129,12 @@ TEST(ParseGMPReport, QuoteFields)
 TEST(ParseGMPReport, KeysNamesAndSharing)
 {
     const auto index = IPOParser::parseGMPReport(reply({
-        QJsonObject{{u"~urlrewrite_folder_name"_s, u"/gmp/first-ipo/1/"_s}, {u"~ipo_name"_s, u"Sanstar Ltd."_s},
+        QJsonObject{{u"~urlrewrite_folder_name"_s, u"/gmp/first-ipo/1/"_s},
+                    {u"~ipo_name"_s, u"Sanstar Ltd."_s},
                     {u"GMP"_s, u"<b>1</b>"_s}},
         // Same slug again: dropped whole, its name is not recorded.
-        QJsonObject{{u"~urlrewrite_folder_name"_s, u"/gmp/FIRST-ipo/9/"_s}, {u"~ipo_name"_s, u"Other Co Ltd."_s},
+        QJsonObject{{u"~urlrewrite_folder_name"_s, u"/gmp/FIRST-ipo/9/"_s},
+                    {u"~ipo_name"_s, u"Other Co Ltd."_s},
                     {u"GMP"_s, u"<b>2</b>"_s}},
         // Same name key under another slug: the name becomes shared.
         QJsonObject{{u"~urlrewrite_folder_name"_s, u"second-ipo"_s}, {u"~ipo_name"_s, u"Sanstar Limited"_s}},
@@ -137,7 +147,8 @@ TEST(ParseGMPReport, KeysNamesAndSharing)
         // Neither slug nor name: dropped.
         QJsonObject{{u"~urlrewrite_folder_name"_s, QJsonValue()}, {u"~ipo_name"_s, u"IPO Ltd."_s}},
         // "~ipo_name" present but blank wins over "Name".
-        QJsonObject{{u"~urlrewrite_folder_name"_s, u"blank-name-ipo"_s}, {u"~ipo_name"_s, u" "_s},
+        QJsonObject{{u"~urlrewrite_folder_name"_s, u"blank-name-ipo"_s},
+                    {u"~ipo_name"_s, u" "_s},
                     {u"Name"_s, u"Ignored Ltd."_s}},
         QJsonValue(7),
     }));
@@ -162,7 +173,8 @@ TEST(GMPIndex, NameMatchOnlyForQuotesNoListOwns)
 {
     const auto index = IPOParser::parseGMPReport(reply({
         QJsonObject{{u"~urlrewrite_folder_name"_s, u"/gmp/matangi-rubber-ipo/2290/"_s},
-                    {u"~ipo_name"_s, u"Matangi Rubber Ltd."_s}, {u"GMP"_s, u"<b>34</b>"_s}},
+                    {u"~ipo_name"_s, u"Matangi Rubber Ltd."_s},
+                    {u"GMP"_s, u"<b>34</b>"_s}},
     }));
     const QSet<QString> listed{u"matangi-rubber-ipo"_s};
     EXPECT_EQ(index.hit(u"some-other-slug", u"Matangi Rubber Ltd.", listed), std::nullopt);

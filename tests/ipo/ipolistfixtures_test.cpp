@@ -133,8 +133,8 @@ TEST_F(ListFixtures, MergedList)
         const auto it = std::find_if(again.begin(), again.end(), [&](const auto &i) { return i.id == id; });
         statuses.append(it == again.end() ? std::nullopt : std::optional(it->status));
     }
-    EXPECT_EQ(statuses, (QList<std::optional<IPOLifecycle>>{IPOLifecycle::closed, IPOLifecycle::listed,
-                                                           IPOLifecycle::open}));
+    EXPECT_EQ(statuses,
+              (QList<std::optional<IPOLifecycle>>{IPOLifecycle::closed, IPOLifecycle::listed, IPOLifecycle::open}));
 
     const IPOSummary *matangi = mergedById(3136);
     ASSERT_TRUE(matangi);

@@ -89,12 +89,12 @@ TEST(ParseList, NameAndId)
     const Case cases[] = {
         {"linkKeepsNameDropsOutsideLetter",
          {{u"Company"_s, u"<a href=\"/ipo/x-ipo/3136/\" title=\"x\">Airpro Technology India Ltd.</a> O"_s}},
-         u"Airpro Technology India Ltd."_s, 3136},
+         u"Airpro Technology India Ltd."_s,
+         3136},
         {"linkTextKeepsItsOwnLetters", {{u"Company"_s, u"<A HREF=\"/IPO/x/12\">Tata C</A>"_s}}, u"Tata C"_s, 12},
         {"plainTextLosesTrailingO", {{u"Company"_s, u"Foo Ltd. O"_s}, {u"~id"_s, 7}}, u"Foo Ltd."_s, 7},
         {"plainTextLosesTrailingCT", {{u"Company"_s, u"Foo &amp; Co CT"_s}, {u"~id"_s, u"8"_s}}, u"Foo & Co"_s, 8},
-        {"emptyLinkFallsBackToText",
-         {{u"Company"_s, u"<a href=\"/ipo/x/5/\"> </a> Bar Ltd C"_s}}, u"Bar Ltd"_s, 5},
+        {"emptyLinkFallsBackToText", {{u"Company"_s, u"<a href=\"/ipo/x/5/\"> </a> Bar Ltd C"_s}}, u"Bar Ltd"_s, 5},
         {"idFromNumberCell", {{u"Company"_s, u"Plain Ltd."_s}, {u"~id"_s, 3136}}, u"Plain Ltd."_s, 3136},
         {"idFromTextCell", {{u"Company"_s, u"Plain Ltd."_s}, {u"~id"_s, u" 3136 "_s}}, u"Plain Ltd."_s, 3136},
         {"idWithFraction", {{u"Company"_s, u"Plain Ltd."_s}, {u"~id"_s, 3136.5}}, std::nullopt, std::nullopt},
@@ -141,8 +141,8 @@ TEST(ParseList, ColumnFallbacks)
     EXPECT_EQ(item->nseSymbol, std::nullopt);
     EXPECT_EQ(item->symbolLower, QString());
 
-    const auto first = parseOne({{u"Total Issue Amount (Incl.Firm reservations) (Rs.cr.)"_s, 21.6},
-                                 {u"Issue Amount (Rs.cr.)"_s, 20.5}});
+    const auto first = parseOne(
+        {{u"Total Issue Amount (Incl.Firm reservations) (Rs.cr.)"_s, 21.6}, {u"Issue Amount (Rs.cr.)"_s, 20.5}});
     EXPECT_EQ(first->issueSizeCr, 21.6);
     EXPECT_EQ(parseOne({{u"Issue Amount (Rs.cr.)"_s, u"nan"_s}})->issueSizeCr, std::nullopt);
 }
@@ -170,16 +170,19 @@ TEST(ParseList, Status)
         {"listedYesterdayWinsOverAll",
          {{u"~Issue_Open_Date"_s, todayText}, {u"~IssueCloseDate"_s, tomorrow}, {u"~ListingDate"_s, yesterday}},
          IPOLifecycle::listed},
-        {"openAndCloseToday", {{u"~Issue_Open_Date"_s, todayText}, {u"~IssueCloseDate"_s, todayText}},
+        {"openAndCloseToday",
+         {{u"~Issue_Open_Date"_s, todayText}, {u"~IssueCloseDate"_s, todayText}},
          IPOLifecycle::open},
         {"greenWithoutDates", {{u"~Highlight_Row"_s, u"LightGreen"_s}}, IPOLifecycle::open},
-        {"greenButOpensLater", {{u"~Issue_Open_Date"_s, tomorrow}, {u"~Highlight_Row"_s, u"green"_s}},
+        {"greenButOpensLater",
+         {{u"~Issue_Open_Date"_s, tomorrow}, {u"~Highlight_Row"_s, u"green"_s}},
          IPOLifecycle::open},
         {"noDates", {{u"~Highlight_Row"_s, u"yellow"_s}}, IPOLifecycle::unknown},
         {"opensTomorrow", {{u"~Issue_Open_Date"_s, tomorrow}}, IPOLifecycle::upcoming},
         {"onlyCloseInTwoDays", {{u"~IssueCloseDate"_s, inTwoDays}}, IPOLifecycle::upcoming},
         {"onlyOpenYesterday", {{u"~Issue_Open_Date"_s, yesterday}}, IPOLifecycle::unknown},
-        {"listingTodayClosedYesterday", {{u"~IssueCloseDate"_s, yesterday}, {u"~ListingDate"_s, todayText}},
+        {"listingTodayClosedYesterday",
+         {{u"~IssueCloseDate"_s, yesterday}, {u"~ListingDate"_s, todayText}},
          IPOLifecycle::closed},
     };
     for (const Case &c : cases)

@@ -18,8 +18,8 @@ using TestData::day;
 
 const Date today = day(2026, 12, 1);
 
-IPOSummary ipo(qint64 id, const QString &name, std::optional<Date> open, std::optional<Date> close,
-               IPOLifecycle status, std::optional<Date> listing = std::nullopt)
+IPOSummary ipo(qint64 id, const QString &name, std::optional<Date> open, std::optional<Date> close, IPOLifecycle status,
+               std::optional<Date> listing = std::nullopt)
 {
     IPOSummary item;
     item.id = id;
@@ -137,9 +137,9 @@ TEST(Merge, AttachesSubscriptionsAndPremiums)
     EXPECT_EQ(merged[2].subscription, std::nullopt);
 
     // When a list owns the quote's slug, the name no longer finds it.
-    const auto owned = IPOParser::merge({list, {ipo(9, u"Gamma Other"_s, std::nullopt, std::nullopt,
-                                                    IPOLifecycle::unknown)}},
-                                        subscriptions, gmp, today);
+    const auto owned =
+        IPOParser::merge({list, {ipo(9, u"Gamma Other"_s, std::nullopt, std::nullopt, IPOLifecycle::unknown)}},
+                         subscriptions, gmp, today);
     EXPECT_EQ(owned[2].gmpText, std::nullopt);
 }
 

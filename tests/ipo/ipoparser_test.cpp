@@ -19,9 +19,14 @@ Date indiaDay(int y, int m, int d)
 TEST(Money, Rupees)
 {
     const std::pair<double, QString> cases[] = {
-        {34, u"₹34"_s},       {1.25, u"₹1.25"_s},   {0.7, u"₹0.7"_s},
-        {1119, u"₹1,119"_s},  {-5, u"-₹5"_s},       {123456.789, u"₹1,23,456.79"_s},
-        {12345678.9, u"₹1,23,45,678.9"_s}, {2.125, u"₹2.12"_s}, // half to even
+        {34, u"₹34"_s},
+        {1.25, u"₹1.25"_s},
+        {0.7, u"₹0.7"_s},
+        {1119, u"₹1,119"_s},
+        {-5, u"-₹5"_s},
+        {123456.789, u"₹1,23,456.79"_s},
+        {12345678.9, u"₹1,23,45,678.9"_s},
+        {2.125, u"₹2.12"_s}, // half to even
     };
     for (const auto &[value, want] : cases)
         EXPECT_EQ(IPOParser::rupees(value), want) << value;
@@ -30,7 +35,7 @@ TEST(Money, Rupees)
 TEST(Money, Crore)
 {
     const std::pair<double, QString> cases[] = {
-        {1251.64, u"₹1,251.64 Cr"_s}, {54, u"₹54.00 Cr"_s},         {125.12, u"₹125.12 Cr"_s},
+        {1251.64, u"₹1,251.64 Cr"_s},     {54, u"₹54.00 Cr"_s},   {125.12, u"₹125.12 Cr"_s},
         {123456.7, u"₹1,23,456.70 Cr"_s}, {-3.5, u"₹-3.50 Cr"_s},
     };
     for (const auto &[value, want] : cases)
@@ -104,8 +109,8 @@ TEST(Readers, Whole)
 TEST(Readers, WholeNumber)
 {
     const std::pair<QString, std::optional<qint64>> cases[] = {
-        {u"1,000"_s, 1000},       {u"+5"_s, 5},           {u"12.9"_s, 12},      {u"1e30"_s, std::nullopt},
-        {u"NaN"_s, std::nullopt}, {u""_s, std::nullopt},  {u" -42 "_s, -42},    {u"9223372036854775807"_s, INT64_MAX},
+        {u"1,000"_s, 1000},       {u"+5"_s, 5},          {u"12.9"_s, 12},   {u"1e30"_s, std::nullopt},
+        {u"NaN"_s, std::nullopt}, {u""_s, std::nullopt}, {u" -42 "_s, -42}, {u"9223372036854775807"_s, INT64_MAX},
         {u"abc"_s, std::nullopt},
     };
     for (const auto &[text, want] : cases)
@@ -115,9 +120,9 @@ TEST(Readers, WholeNumber)
 TEST(Readers, Amount)
 {
     const std::pair<QString, std::optional<double>> cases[] = {
-        {u"(12.5)"_s, -12.5},        {u"₹ 1,234"_s, 1234},    {u"—"_s, std::nullopt}, {u"()"_s, std::nullopt},
-        {u"-"_s, std::nullopt},      {u"--"_s, std::nullopt}, {u""_s, std::nullopt}, {u"-3.25"_s, -3.25},
-        {u"inf"_s, std::nullopt},    {u"nan"_s, std::nullopt},
+        {u"(12.5)"_s, -12.5},     {u"₹ 1,234"_s, 1234},     {u"—"_s, std::nullopt}, {u"()"_s, std::nullopt},
+        {u"-"_s, std::nullopt},   {u"--"_s, std::nullopt},  {u""_s, std::nullopt},  {u"-3.25"_s, -3.25},
+        {u"inf"_s, std::nullopt}, {u"nan"_s, std::nullopt},
     };
     for (const auto &[text, want] : cases)
         EXPECT_EQ(IPOParser::amount(text), want) << text.toStdString();
@@ -212,10 +217,16 @@ TEST(Texts, MarketCap)
 TEST(Texts, PriceBand)
 {
     const std::pair<QString, QString> cases[] = {
-        {u"163 to 172"_s, u"₹163 – ₹172"_s}, {u"₹ 100"_s, u"₹ 100"_s},  {u"100"_s, u"₹100"_s},
-        {u"10.5"_s, u"₹10.50"_s},            {u""_s, u"—"_s},           {u"  "_s, u"—"_s},
-        {u"Rs. 100 to 120"_s, u"₹Rs. 100 to 120"_s}, {u"95 TO 100.5"_s, u"₹95 – ₹100.50"_s},
-        {u"1,000 to 1,050"_s, u"₹1000 – ₹1050"_s},   {u"100 to"_s, u"₹100 to"_s},
+        {u"163 to 172"_s, u"₹163 – ₹172"_s},
+        {u"₹ 100"_s, u"₹ 100"_s},
+        {u"100"_s, u"₹100"_s},
+        {u"10.5"_s, u"₹10.50"_s},
+        {u""_s, u"—"_s},
+        {u"  "_s, u"—"_s},
+        {u"Rs. 100 to 120"_s, u"₹Rs. 100 to 120"_s},
+        {u"95 TO 100.5"_s, u"₹95 – ₹100.50"_s},
+        {u"1,000 to 1,050"_s, u"₹1000 – ₹1050"_s},
+        {u"100 to"_s, u"₹100 to"_s},
     };
     for (const auto &[text, want] : cases)
         EXPECT_EQ(IPOParser::priceBand(text), want) << text.toStdString();

@@ -116,13 +116,13 @@ protected:
     // June 2026: one year, both boards answer, with figures and a premium.
     void serveJune()
     {
-        ipoReplies[listPath(6, 2026, u"2026-27"_s, u"mainboard"_s)]
-            = Reply::json(report({listRow(1, u"Alpha Tubes"_s)}));
+        ipoReplies[listPath(6, 2026, u"2026-27"_s, u"mainboard"_s)] =
+            Reply::json(report({listRow(1, u"Alpha Tubes"_s)}));
         ipoReplies[listPath(6, 2026, u"2026-27"_s, u"sme"_s)] = Reply::json(report({listRow(2, u"Beta Foods"_s)}));
         ipoReplies[subsPath(6, 2026, u"2026-27"_s, u"mainboard"_s)] = Reply::json(report({subscriptionRow(1, 3.5)}));
         ipoReplies[subsPath(6, 2026, u"2026-27"_s, u"sme"_s)] = Reply::json(noRows);
-        gmpReplies[path(331, 6, 2026, u"2026-27"_s, u"all"_s)]
-            = Reply::json(report({premiumRow(u"alpha-tubes-ipo"_s, 2290, 12)}));
+        gmpReplies[path(331, 6, 2026, u"2026-27"_s, u"all"_s)] =
+            Reply::json(report({premiumRow(u"alpha-tubes-ipo"_s, 2290, 12)}));
     }
 
     static QSet<QString> paths(const LoopbackServer &server)
@@ -145,10 +145,10 @@ TEST_F(IPOServiceTest, JuneAsksOneYearOfBothBoardsAndThePremiumReport)
     const auto outcome = load();
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
 
-    EXPECT_EQ(paths(ipo), (QSet<QString>{listPath(6, 2026, u"2026-27"_s, u"mainboard"_s),
-                                         listPath(6, 2026, u"2026-27"_s, u"sme"_s),
-                                         subsPath(6, 2026, u"2026-27"_s, u"mainboard"_s),
-                                         subsPath(6, 2026, u"2026-27"_s, u"sme"_s)}));
+    EXPECT_EQ(
+        paths(ipo),
+        (QSet<QString>{listPath(6, 2026, u"2026-27"_s, u"mainboard"_s), listPath(6, 2026, u"2026-27"_s, u"sme"_s),
+                       subsPath(6, 2026, u"2026-27"_s, u"mainboard"_s), subsPath(6, 2026, u"2026-27"_s, u"sme"_s)}));
     EXPECT_EQ(ipo.requests().size(), 4);
     ASSERT_EQ(gmp.requests().size(), 1);
     EXPECT_EQ(gmp.requests()[0].path, u"/cloud/v2/report/data-read/331/1/6/2026/2026-27/0/all");
@@ -219,8 +219,8 @@ TEST_F(IPOServiceTest, DecemberReadsTheSavedRepliesAndIgnoresNextYearsFailures)
     clock->set(at(2026, 12, 1, 11));
     ipoReplies[listPath(12, 2026, u"2026-27"_s, u"mainboard"_s)] = Reply::json(fixture("list_82_mainboard.json"));
     ipoReplies[listPath(12, 2026, u"2026-27"_s, u"sme"_s)] = Reply::json(fixture("list_82_sme.json")).gzip();
-    ipoReplies[listPath(12, 2027, u"2026-27"_s, u"mainboard"_s)]
-        = Reply::json(fixture("list_82_mainboard_year2027_empty.json"));
+    ipoReplies[listPath(12, 2027, u"2026-27"_s, u"mainboard"_s)] =
+        Reply::json(fixture("list_82_mainboard_year2027_empty.json"));
     ipoReplies[listPath(12, 2027, u"2026-27"_s, u"sme"_s)] = Reply::text(503, "busy");
     ipoReplies[subsPath(12, 2026, u"2026-27"_s, u"mainboard"_s)] = Reply::json(fixture("sub_21_mainboard.json"));
     ipoReplies[subsPath(12, 2026, u"2026-27"_s, u"sme"_s)] = Reply::json(noRows);
@@ -373,11 +373,11 @@ TEST_F(IPOServiceTest, CompletionOrderDecidesDuplicatesFiguresAndErrors)
 {
     // The same IPO on both boards' lists: the reply that came first wins.
     serveJune();
-    ipoReplies[listPath(6, 2026, u"2026-27"_s, u"mainboard"_s)]
-        = Reply::json(report({listRow(7, u"Slow Copy"_s)})).delayed(300ms);
+    ipoReplies[listPath(6, 2026, u"2026-27"_s, u"mainboard"_s)] =
+        Reply::json(report({listRow(7, u"Slow Copy"_s)})).delayed(300ms);
     ipoReplies[listPath(6, 2026, u"2026-27"_s, u"sme"_s)] = Reply::json(report({listRow(7, u"Fast Copy"_s)}));
-    ipoReplies[subsPath(6, 2026, u"2026-27"_s, u"mainboard"_s)]
-        = Reply::json(report({subscriptionRow(7, 9)})).delayed(300ms);
+    ipoReplies[subsPath(6, 2026, u"2026-27"_s, u"mainboard"_s)] =
+        Reply::json(report({subscriptionRow(7, 9)})).delayed(300ms);
     ipoReplies[subsPath(6, 2026, u"2026-27"_s, u"sme"_s)] = Reply::json(report({subscriptionRow(7, 2)}));
     auto outcome = load();
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
@@ -420,8 +420,8 @@ TEST_F(IPOServiceTest, AllRequestsAreInFlightTogether)
 {
     // Every answer waits a second; had the requests gone one after another,
     // they would have arrived at least that far apart.
-    ipoReplies[listPath(6, 2026, u"2026-27"_s, u"mainboard"_s)]
-        = Reply::json(report({listRow(1, u"Alpha Tubes"_s)})).delayed(1s);
+    ipoReplies[listPath(6, 2026, u"2026-27"_s, u"mainboard"_s)] =
+        Reply::json(report({listRow(1, u"Alpha Tubes"_s)})).delayed(1s);
     for (const QString &p : {listPath(6, 2026, u"2026-27"_s, u"sme"_s), subsPath(6, 2026, u"2026-27"_s, u"mainboard"_s),
                              subsPath(6, 2026, u"2026-27"_s, u"sme"_s)})
         ipoReplies[p] = Reply::json(noRows).delayed(1s);

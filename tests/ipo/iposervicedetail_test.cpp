@@ -154,8 +154,8 @@ TEST_F(IPOServiceDetailTest, AFailingDetailCancelsTheHistory)
     const auto outcome = fetch(listRow(1810));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s); // not the history's time-out
     EXPECT_EQ(outcome.errorAs<DataServiceError>(), DataServiceError::badStatus(500, u"IPO detail"_s));
-    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return !gmp.requests().isEmpty() && gmp.requests()[0].droppedByClient; },
-                                          5s));
+    ASSERT_TRUE(
+        LoopbackServer::waitUntil([&] { return !gmp.requests().isEmpty() && gmp.requests()[0].droppedByClient; }, 5s));
 }
 
 TEST_F(IPOServiceDetailTest, ErrorsKeepTheirKindsAndLabels)

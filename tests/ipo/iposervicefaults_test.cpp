@@ -56,15 +56,16 @@ public:
         };
         serve(reportPath(82, u"mainboard"_s), Faulty::mainboardList, TestData::fixture("list_82_mainboard.json"));
         m_server.on("GET", reportPath(82, u"sme"_s)).reply(Reply::json(TestData::fixture("list_82_sme.json")));
-        m_server.on("GET", reportPath(21, u"mainboard"_s)).reply(Reply::json(TestData::fixture("sub_21_mainboard.json")));
+        m_server.on("GET", reportPath(21, u"mainboard"_s))
+            .reply(Reply::json(TestData::fixture("sub_21_mainboard.json")));
         m_server.on("GET", reportPath(21, u"sme"_s)).reply(Reply::json(R"({"reportTableData":[]})"));
         m_server.on("GET", reportPath(331, u"all"_s)).reply(Reply::json(TestData::fixture("gmp_report_331.json")));
         serve(detailPath, Faulty::detail, TestData::fixture("detail_3136_mainboard.json"));
 
         const auto at = [](const QString &origin) { return *SourceAddress::from(origin); };
         const SourceAddress api = at(NetworkFaults::origin(m_server, fault));
-        m_hosts = IPOService::Hosts{api, at(u"https://www.ipocentral.example"_s), api,
-                                    at(u"https://www.gmpwatch.example"_s)};
+        m_hosts =
+            IPOService::Hosts{api, at(u"https://www.ipocentral.example"_s), api, at(u"https://www.gmpwatch.example"_s)};
     }
 
     ~Stage()
@@ -102,8 +103,14 @@ public:
         return runTask(task.waitForFinished(), NetworkFaults::patience).ok();
     }
 
-    Date now() const { return m_clock->now(); }
-    DataCache &cache() { return *m_cache; }
+    Date now() const
+    {
+        return m_clock->now();
+    }
+    DataCache &cache()
+    {
+        return *m_cache;
+    }
 
 private:
     NetworkFault m_fault;

@@ -4,9 +4,9 @@
 
 #include "foundation/calendar.h"
 #include "ipo/ipodaytimer.h"
-#include "ipo/page/ipodetailpage.h"
 #include "ipo/ipomodule.h"
 #include "ipo/ipoviewmodel.h"
+#include "ipo/page/ipodetailpage.h"
 #include "platform/datacache.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
@@ -41,9 +41,9 @@ struct SitesTab
 {
     explicit SitesTab(const std::function<void(IPOFixtureSites &)> &prepare = {},
                       std::optional<QString> detailAnchor = std::nullopt)
-        : clock(std::make_shared<FixedClock>(IPOFixtureSites::now())),
-          cache(std::make_shared<DataCache>(folder.path(), clock)),
-          view(std::make_unique<ViewHarness>(IpoModule::prepare))
+        : clock(std::make_shared<FixedClock>(IPOFixtureSites::now()))
+        , cache(std::make_shared<DataCache>(folder.path(), clock))
+        , view(std::make_unique<ViewHarness>(IpoModule::prepare))
     {
         if (prepare)
             prepare(sites);
@@ -65,21 +65,35 @@ struct SitesTab
         const QList<TaskHandle> tasks{vm->loadTask(), vm->detailTask(), vm->searchTask()};
         vm.reset();
         LoopbackServer::waitUntil(
-            [&] { return std::all_of(tasks.cbegin(), tasks.cend(), [](const TaskHandle &t) { return t.isFinished(); }); },
+            [&] {
+                return std::all_of(tasks.cbegin(), tasks.cend(), [](const TaskHandle &t) { return t.isFinished(); });
+            },
             std::chrono::seconds(2));
     }
 
-    bool listLoaded() { return LoopbackServer::waitUntil([&] { return vm->loadTask().isFinished(); }); }
+    bool listLoaded()
+    {
+        return LoopbackServer::waitUntil([&] { return vm->loadTask().isFinished(); });
+    }
     bool open(qint64 id)
     {
         vm->selectIPO(id);
         return LoopbackServer::waitUntil([&] { return vm->detailTask().isFinished(); });
     }
-    bool shows(const QString &name) const { return !view->visibleItems(name).isEmpty(); }
-    QQuickItem *item(const QString &name) const { return view->find<QQuickItem>(name); }
+    bool shows(const QString &name) const
+    {
+        return !view->visibleItems(name).isEmpty();
+    }
+    QQuickItem *item(const QString &name) const
+    {
+        return view->find<QQuickItem>(name);
+    }
     // The page of the detail pane once all its cards are made (they come
     // one per frame after its first).
-    QQuickItem *wholePage() const { return wholePageIn(*view); }
+    QQuickItem *wholePage() const
+    {
+        return wholePageIn(*view);
+    }
     // The page of the detail pane that is not on its way out.
     QQuickItem *page() const
     {
@@ -102,8 +116,14 @@ struct SitesTab
 class IPOTab : public ::testing::Test
 {
 protected:
-    void SetUp() override { Motion::shared().setReduceMotion(true); }
-    void TearDown() override { Motion::shared().setReduceMotion(false); }
+    void SetUp() override
+    {
+        Motion::shared().setReduceMotion(true);
+    }
+    void TearDown() override
+    {
+        Motion::shared().setReduceMotion(false);
+    }
 };
 
 // The detail page in `view` once all its cards are made and drawn.
@@ -125,9 +145,8 @@ QStringList shownInOrder(const ViewHarness &view, const QStringList &names)
     QList<QQuickItem *> items;
     for (const QString &name : names)
         items << view.visibleItems(name);
-    std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) {
-        return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y();
-    });
+    std::sort(items.begin(), items.end(),
+              [](QQuickItem *a, QQuickItem *b) { return a->mapToScene(QPointF()).y() < b->mapToScene(QPointF()).y(); });
     QStringList out;
     for (QQuickItem *item : items)
         out << item->objectName();
@@ -191,17 +210,19 @@ TEST_F(IPOTab, ListBodyStates)
     const Case cases[] = {
         {"the first load", [](IPOFixtureSites &s) { s.holdLists = true; },
          [](SitesTab &t) { LoopbackServer::waitUntil([&] { return t.vm->isLoading(); }); }, u"listLoading"_s},
-        {"the first load failed", [](IPOFixtureSites &s) { s.listStatus = 503; },
-         [](SitesTab &t) { t.listLoaded(); }, u"listError"_s},
+        {"the first load failed", [](IPOFixtureSites &s) { s.listStatus = 503; }, [](SitesTab &t) { t.listLoaded(); },
+         u"listError"_s},
         {"the list", {}, [](SitesTab &t) { t.listLoaded(); }, u"ipoList"_s},
-        {"nothing matches", {},
+        {"nothing matches",
+         {},
          [](SitesTab &t) {
              t.listLoaded();
              t.vm->setSearchQuery(u"zzz"_s);
              LoopbackServer::waitUntil([&] { return t.vm->searchTask().isFinished(); });
          },
          u"listNoMatch"_s},
-        {"nothing lists on the day", {},
+        {"nothing lists on the day",
+         {},
          [](SitesTab &t) {
              t.listLoaded();
              t.vm->setListingFilterID(u"2026-12-08"_s);
@@ -295,8 +316,7 @@ TEST_F(IPOTab, ClickAndKeysSelectThroughTheViewModel)
     EXPECT_TRUE(row->property("selected").toBool());
     ASSERT_TRUE(LoopbackServer::waitUntil([&] { return tab.vm->detailTask().isFinished(); }));
     ViewHarness::wait(20);
-    EXPECT_EQ(itemUnder(tab.page(), u"detailName"_s)->property("text").toString(),
-              u"Matangi Rubber Ltd."_s);
+    EXPECT_EQ(itemUnder(tab.page(), u"detailName"_s)->property("text").toString(), u"Matangi Rubber Ltd."_s);
 
     // Down and Up go through the rows shown; Escape lets go.
     const QList<IPOSummary> rows = tab.vm->filteredItems();
@@ -342,7 +362,8 @@ TEST_F(IPOTab, ReloadKeepsScrollAndRows)
     ASSERT_TRUE(tab.listLoaded());
     ViewHarness::wait(20);
     EXPECT_EQ(list->property("contentY").toDouble(), 200);
-    EXPECT_EQ(rowNamed(*tab.view, u"Foodlink F&B Holdings (India) Ltd."_s), row) << "the same row item, updated in place";
+    EXPECT_EQ(rowNamed(*tab.view, u"Foodlink F&B Holdings (India) Ltd."_s), row)
+        << "the same row item, updated in place";
 }
 
 TEST_F(IPOTab, ListingDayMenu)
@@ -416,9 +437,8 @@ TEST_F(IPOTab, LongListingDayMenu)
 
     view.click(view.find<QQuickItem>(u"listingMenuButton"_s));
     auto *menu = view.find<QQuickItem>(u"listingMenuFlickable"_s);
-    ASSERT_TRUE(LoopbackServer::waitUntil([&] {
-        return menu && ViewHarness::isShown(menu) && menu->property("contentHeight").toDouble() > 720;
-    }));
+    ASSERT_TRUE(LoopbackServer::waitUntil(
+        [&] { return menu && ViewHarness::isShown(menu) && menu->property("contentHeight").toDouble() > 720; }));
     const QRectF box = menu->mapRectToScene(QRectF(0, 0, menu->width(), menu->height()));
     EXPECT_GE(box.top(), 0);
     EXPECT_LE(box.bottom(), 720);
@@ -568,8 +588,8 @@ TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
 
 TEST_F(IPOTab, CardsOfTheRecordedPages)
 {
-    const QStringList cards{u"headerCard"_s,    u"datesCard"_s,  u"issueCard"_s, u"historyCard"_s,
-                            u"financialsCard"_s, u"ratiosCard"_s, u"lotCard"_s,   u"subscriptionCard"_s,
+    const QStringList cards{u"headerCard"_s,     u"datesCard"_s,    u"issueCard"_s,    u"historyCard"_s,
+                            u"financialsCard"_s, u"ratiosCard"_s,   u"lotCard"_s,      u"subscriptionCard"_s,
                             u"peersCard"_s,      u"proceedsCard"_s, u"allotmentCard"_s};
     struct Case
     {
@@ -656,8 +676,7 @@ TEST_F(IPOTab, CardsHoldAtTheSmallestWindow)
                 EXPECT_NEAR(tile->width(), tiles.first()->width(), 0.5);
             QQuickItem *allotment = itemUnder(page, u"allotmentCard"_s);
             for (QQuickItem *chip : itemsUnder(page, u"documentLink"_s))
-                EXPECT_LE(chip->mapRectToItem(allotment, QRectF(0, 0, chip->width(), 1)).right(),
-                          allotment->width());
+                EXPECT_LE(chip->mapRectToItem(allotment, QRectF(0, 0, chip->width(), 1)).right(), allotment->width());
         }
     }
 }
@@ -671,7 +690,10 @@ class RecordingOpener : public QObject
 public:
     QList<QUrl> opened;
 public slots:
-    void open(const QUrl &url) { opened << url; }
+    void open(const QUrl &url)
+    {
+        opened << url;
+    }
 };
 
 } // namespace
@@ -706,8 +728,8 @@ TEST_F(IPOTab, LinksOpenOnlyAsWebAddresses)
         view.click(chips[0]);
         view.click(view.find<QQuickItem>(u"allotmentLink"_s));
     }
-    EXPECT_EQ(opener.opened, (QList<QUrl>{QUrl(u"https://acme.example/rhp.pdf"_s),
-                                          QUrl(u"https://registrar.example/status"_s)}));
+    EXPECT_EQ(opener.opened,
+              (QList<QUrl>{QUrl(u"https://acme.example/rhp.pdf"_s), QUrl(u"https://registrar.example/status"_s)}));
     for (const QString &scheme : {u"https"_s, u"http"_s, u"file"_s, u"smb"_s})
         QDesktopServices::unsetUrlHandler(scheme);
 }

@@ -34,7 +34,7 @@ constexpr int rounds = 4;
 const QStringList stillTexts{u"detailName"_s, u"tableCellText"_s, u"metricLabel"_s, u"metricValue"_s,
                              u"timelineDate"_s};
 // Repeated parts whose number follows the page's data.
-const QStringList countedParts{u"tableRow"_s,  u"issueTile"_s,  u"ratioTile"_s, u"subTile"_s,
+const QStringList countedParts{u"tableRow"_s,   u"issueTile"_s,  u"ratioTile"_s,   u"subTile"_s,
                                u"growthPill"_s, u"headerChip"_s, u"documentLink"_s};
 
 void collect(QQuickItem *item, QStringList &texts, QHash<QString, int> &counts)
@@ -75,7 +75,8 @@ struct PagesTab
                                         {3, u"Delta Wires Ltd."_s, IPOBoard::mainboard},
                                         {4, u"Cobalt Tech Ltd."_s, IPOBoard::sme}};
 
-    PagesTab() : h(IPOFixtureSites::now())
+    PagesTab()
+        : h(IPOFixtureSites::now())
     {
         vm = &h.make();
         QList<IPOSummary> items;
@@ -132,7 +133,10 @@ struct PagesTab
         ASSERT_TRUE(item) << "no row for " << id;
         view->click(item);
     }
-    void board(int segment) { view->click(view->visibleItems(u"boardSegment"_s).value(segment)); }
+    void board(int segment)
+    {
+        view->click(view->visibleItems(u"boardSegment"_s).value(segment));
+    }
 
     // The layers of the detail pane, live and leaving.
     QList<QQuickItem *> layers() const
@@ -174,8 +178,8 @@ struct PagesTab
                 continue;
             const QStringList now = drawnOn(page);
             if (now != drawn.value(page).texts && changedWhileLeaving.isEmpty())
-                changedWhileLeaving = u"was:\n  "_s + drawn.value(page).texts.join(u"\n  "_s) + u"\nnow:\n  "_s
-                                    + now.join(u"\n  "_s);
+                changedWhileLeaving =
+                    u"was:\n  "_s + drawn.value(page).texts.join(u"\n  "_s) + u"\nnow:\n  "_s + now.join(u"\n  "_s);
         }
     }
 
@@ -195,9 +199,8 @@ struct PagesTab
             if (id == 0)
                 return !view->visibleItems(u"detailPlaceholder"_s).isEmpty();
             QQuickItem *page = pageIn(all[0]);
-            return page && page->property("complete").toBool() && page->opacity() == 1
-                && vm->detailTask().isFinished()
-                && view->find<QQuickItem>(u"detailName"_s)->property("text").toString() == nameOf(id);
+            return page && page->property("complete").toBool() && page->opacity() == 1 && vm->detailTask().isFinished()
+                   && view->find<QQuickItem>(u"detailName"_s)->property("text").toString() == nameOf(id);
         });
         checkOutgoing();
         notePages();
@@ -258,13 +261,19 @@ void PrintTo(const MotionCase &c, std::ostream *out)
 class IPOTabFlows : public ::testing::TestWithParam<MotionCase>
 {
 protected:
-    void SetUp() override { Motion::shared().setReduceMotion(GetParam().reduceMotion); }
-    void TearDown() override { Motion::shared().setReduceMotion(false); }
+    void SetUp() override
+    {
+        Motion::shared().setReduceMotion(GetParam().reduceMotion);
+    }
+    void TearDown() override
+    {
+        Motion::shared().setReduceMotion(false);
+    }
 };
 
 #define EXPECT_SETTLES(tab, id)                                                                                        \
     do {                                                                                                               \
-        ASSERT_TRUE((tab).settlesOn(id)) << "the pane never settled on " << (id) << "\n" << (tab).paneState();                                  \
+        ASSERT_TRUE((tab).settlesOn(id)) << "the pane never settled on " << (id) << "\n" << (tab).paneState();         \
         ASSERT_TRUE((tab).changedWhileLeaving.isEmpty()) << (tab).changedWhileLeaving.toStdString();                   \
     } while (false)
 
@@ -378,6 +387,5 @@ TEST_P(IPOTabFlows, ClearTheSelection)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motion, IPOTabFlows,
-                         ::testing::Values(MotionCase{"On", false}, MotionCase{"Reduced", true}),
+INSTANTIATE_TEST_SUITE_P(Motion, IPOTabFlows, ::testing::Values(MotionCase{"On", false}, MotionCase{"Reduced", true}),
                          [](const auto &info) { return std::string(info.param.name); });

@@ -69,11 +69,8 @@ TEST(IPOViewModelDetail, SavedCopyYoungerThanTwoMinutesIsNotFetched)
         bool fetches;
     };
     const Case cases[] = {
-        {"60 s old", 60, false},
-        {"119.9 s old", 119.9, false},
-        {"120 s old", 120, true},
-        {"10 minutes old", 600, true},
-        {"saved in the future", -30, true},
+        {"60 s old", 60, false},       {"119.9 s old", 119.9, false},      {"120 s old", 120, true},
+        {"10 minutes old", 600, true}, {"saved in the future", -30, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,9 +216,8 @@ TEST(IPOViewModelDetail, SelectingAnotherIPOEmptiesTheDetailFirst)
     h.saveDetail(renamed(2, u"Saved Beta"_s), h.now().adding(-10));
 
     QStringList shown;
-    QObject::connect(&vm, &IPOViewModel::selectedDetailChanged, &vm, [&] {
-        shown << (vm.selectedDetail() ? vm.selectedDetail()->name : u"nothing"_s);
-    });
+    QObject::connect(&vm, &IPOViewModel::selectedDetailChanged, &vm,
+                     [&] { shown << (vm.selectedDetail() ? vm.selectedDetail()->name : u"nothing"_s); });
     vm.selectIPO(2);
     ASSERT_TRUE(h.finish(vm.detailTask()));
     EXPECT_EQ(shown, (QStringList{u"nothing"_s, u"Saved Beta"_s})) << "emptied before the saved copy shows";
@@ -258,8 +254,7 @@ TEST(IPOViewModelDetail, ClearSelection)
         // Cleared the moment the page of 2 is taken down, as the read of
         // 1's saved copy is about to start.
         QObject::connect(
-            &vm, &IPOViewModel::selectedDetailChanged, &vm, [&vm] { vm.clearSelection(); },
-            Qt::SingleShotConnection);
+            &vm, &IPOViewModel::selectedDetailChanged, &vm, [&vm] { vm.clearSelection(); }, Qt::SingleShotConnection);
         QSignalSpy loadingSpy(&vm, &IPOViewModel::isLoadingDetailChanged);
         vm.selectIPO(1);
         const TaskHandle load = vm.detailTask();

@@ -2,8 +2,8 @@
 // list model the view shows.
 
 #include "ipo/ipodaytimer.h"
-#include "ipo/list/ipolistmodel.h"
 #include "ipo/ipotexts.h"
+#include "ipo/list/ipolistmodel.h"
 #include "records/dataserviceerror.h"
 #include "support/ipoviewmodelharness.h"
 
@@ -204,26 +204,60 @@ TEST(IPOViewModelFilters, ListingDayMenu)
         Ids filtered;
     };
     const Case cases[] = {
-        {"mainboard, all days", IPOBoardFilter::mainboard, u"all"_s,
-         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (2)"_s}, std::nullopt, {1, 3, 4, 7, 9}},
-        {"a day with two IPOs", IPOBoardFilter::mainboard, u"2026-06-18"_s,
-         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (2)"_s}, u"Thu, 18 Jun"_s, {1, 3}},
-        {"today", IPOBoardFilter::mainboard, u"2026-06-15"_s,
-         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (2)"_s}, u"Today · Mon, 15 Jun"_s, {4}},
-        {"SME: past days left out", IPOBoardFilter::sme, u"all"_s,
-         {u"Thu, 18 Jun (1)"_s, u"Mon, 22 Jun (1)"_s}, std::nullopt, {2, 5, 6, 8}},
-        {"all boards", IPOBoardFilter::all, u"all"_s,
-         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (3)"_s, u"Mon, 22 Jun (1)"_s}, std::nullopt,
+        {"mainboard, all days",
+         IPOBoardFilter::mainboard,
+         u"all"_s,
+         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (2)"_s},
+         std::nullopt,
+         {1, 3, 4, 7, 9}},
+        {"a day with two IPOs",
+         IPOBoardFilter::mainboard,
+         u"2026-06-18"_s,
+         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (2)"_s},
+         u"Thu, 18 Jun"_s,
+         {1, 3}},
+        {"today",
+         IPOBoardFilter::mainboard,
+         u"2026-06-15"_s,
+         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (2)"_s},
+         u"Today · Mon, 15 Jun"_s,
+         {4}},
+        {"SME: past days left out",
+         IPOBoardFilter::sme,
+         u"all"_s,
+         {u"Thu, 18 Jun (1)"_s, u"Mon, 22 Jun (1)"_s},
+         std::nullopt,
+         {2, 5, 6, 8}},
+        {"all boards",
+         IPOBoardFilter::all,
+         u"all"_s,
+         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (3)"_s, u"Mon, 22 Jun (1)"_s},
+         std::nullopt,
          {1, 2, 3, 4, 5, 6, 7, 8, 9}},
-        {"a chosen day of the other board only", IPOBoardFilter::mainboard, u"2026-06-22"_s,
-         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (2)"_s, u"Mon, 22 Jun (0)"_s}, u"Mon, 22 Jun"_s, {}},
-        {"a chosen day that has passed", IPOBoardFilter::sme, u"2026-06-10"_s,
-         {u"Wed, 10 Jun (0)"_s, u"Thu, 18 Jun (1)"_s, u"Mon, 22 Jun (1)"_s}, u"Wed, 10 Jun"_s, {5}},
-        {"a chosen day between others", IPOBoardFilter::all, u"2026-06-20"_s,
+        {"a chosen day of the other board only",
+         IPOBoardFilter::mainboard,
+         u"2026-06-22"_s,
+         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (2)"_s, u"Mon, 22 Jun (0)"_s},
+         u"Mon, 22 Jun"_s,
+         {}},
+        {"a chosen day that has passed",
+         IPOBoardFilter::sme,
+         u"2026-06-10"_s,
+         {u"Wed, 10 Jun (0)"_s, u"Thu, 18 Jun (1)"_s, u"Mon, 22 Jun (1)"_s},
+         u"Wed, 10 Jun"_s,
+         {5}},
+        {"a chosen day between others",
+         IPOBoardFilter::all,
+         u"2026-06-20"_s,
          {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (3)"_s, u"Sat, 20 Jun (0)"_s, u"Mon, 22 Jun (1)"_s},
-         u"Sat, 20 Jun"_s, {}},
-        {"not a day", IPOBoardFilter::mainboard, u"next week"_s,
-         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (2)"_s}, std::nullopt, {}},
+         u"Sat, 20 Jun"_s,
+         {}},
+        {"not a day",
+         IPOBoardFilter::mainboard,
+         u"next week"_s,
+         {u"Today · Mon, 15 Jun (1)"_s, u"Thu, 18 Jun (2)"_s},
+         std::nullopt,
+         {}},
     };
     IPOViewModelHarness h;
     IPOViewModel &vm = loadedSample(h);
@@ -245,8 +279,7 @@ TEST(IPOViewModelFilters, ListingDayEntries)
     ASSERT_EQ(options.size(), 2);
     EXPECT_EQ(options[0], (ListingDayOption{u"2026-06-15"_s, day(6, 15), u"Today · Mon, 15 Jun (1)"_s,
                                             u"Today · Mon, 15 Jun"_s, 1}));
-    EXPECT_EQ(options[1],
-              (ListingDayOption{u"2026-06-18"_s, day(6, 18), u"Thu, 18 Jun (2)"_s, u"Thu, 18 Jun"_s, 2}))
+    EXPECT_EQ(options[1], (ListingDayOption{u"2026-06-18"_s, day(6, 18), u"Thu, 18 Jun (2)"_s, u"Thu, 18 Jun"_s, 2}))
         << "the day of the first IPO listing on it, at its start";
 
     // The same entries reach QML, as values without their moment.
@@ -293,10 +326,9 @@ TEST(IPOViewModelTexts, TimesText)
         QString text;
     };
     const Case cases[] = {
-        {std::nullopt, u"—"_s}, {0.0, u"0×"_s},        {-0.0, u"0×"_s},       {0.5, u"0.50×"_s},
-        {9.99, u"9.99×"_s},     {9.999, u"10.00×"_s},  {10.0, u"10.0×"_s},    {99.94, u"99.9×"_s},
-        {99.96, u"100.0×"_s},   {100.0, u"100×"_s},    {250.2, u"250×"_s},    {1234.5, u"1234×"_s},
-        {-1.5, u"-1.50×"_s},    {-250.0, u"-250.00×"_s},
+        {std::nullopt, u"—"_s}, {0.0, u"0×"_s},       {-0.0, u"0×"_s},     {0.5, u"0.50×"_s},       {9.99, u"9.99×"_s},
+        {9.999, u"10.00×"_s},   {10.0, u"10.0×"_s},   {99.94, u"99.9×"_s}, {99.96, u"100.0×"_s},    {100.0, u"100×"_s},
+        {250.2, u"250×"_s},     {1234.5, u"1234×"_s}, {-1.5, u"-1.50×"_s}, {-250.0, u"-250.00×"_s},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(IPOTexts::timesText(c.value), c.text) << (c.value ? *c.value : -999);
@@ -437,8 +469,7 @@ TEST(IPOListModel, KeepsRowsAcrossReloads)
         for (int i = 0; i < kept.size(); ++i) {
             if (!kept[i].isValid())
                 continue;
-            EXPECT_EQ(kept[i].data(IPOListModel::IdRole).toLongLong(), c.before[i])
-                << "a row kept follows its IPO";
+            EXPECT_EQ(kept[i].data(IPOListModel::IdRole).toLongLong(), c.before[i]) << "a row kept follows its IPO";
         }
         for (int row = 0; row < model.rowCount(); ++row)
             EXPECT_EQ(model.index(row).data(IPOListModel::IdRole).toLongLong(), c.after[row]);
@@ -532,23 +563,51 @@ TEST(IPOViewModelTexts, HeaderSubtitleAndListingMenu)
         QString menu;
     };
     const Case cases[] = {
-        {"mainboard, every day", IPOBoardFilter::mainboard, u"all"_s, {}, u"Mainboard · open & upcoming"_s,
+        {"mainboard, every day",
+         IPOBoardFilter::mainboard,
+         u"all"_s,
+         {},
+         u"Mainboard · open & upcoming"_s,
          u"All dates"_s},
         {"SME, every day", IPOBoardFilter::sme, u"all"_s, {}, u"SME · open & upcoming"_s, u"All dates"_s},
-        {"both boards, every day", IPOBoardFilter::all, u"all"_s, {}, u"Mainboard & SME · open & upcoming"_s,
+        {"both boards, every day",
+         IPOBoardFilter::all,
+         u"all"_s,
+         {},
+         u"Mainboard & SME · open & upcoming"_s,
          u"All dates"_s},
-        {"a day with two", IPOBoardFilter::mainboard, u"2026-06-18"_s, {}, u"Listing Thu, 18 Jun · 2 IPOs"_s,
+        {"a day with two",
+         IPOBoardFilter::mainboard,
+         u"2026-06-18"_s,
+         {},
+         u"Listing Thu, 18 Jun · 2 IPOs"_s,
          u"Thu, 18 Jun (2)"_s},
-        {"a day with one", IPOBoardFilter::sme, u"2026-06-18"_s, {}, u"Listing Thu, 18 Jun · 1 IPO"_s,
+        {"a day with one",
+         IPOBoardFilter::sme,
+         u"2026-06-18"_s,
+         {},
+         u"Listing Thu, 18 Jun · 1 IPO"_s,
          u"Thu, 18 Jun (1)"_s},
         {"a search that leaves none", IPOBoardFilter::mainboard, u"2026-06-18"_s, u"zzz"_s,
          u"Listing Thu, 18 Jun · 0 IPOs"_s, u"Thu, 18 Jun (2)"_s},
-        {"today's listings", IPOBoardFilter::mainboard, u"2026-06-15"_s, {},
-         u"Listing Today · Mon, 15 Jun · 1 IPO"_s, u"Today · Mon, 15 Jun (1)"_s},
-        {"a day gone by stays chosen", IPOBoardFilter::mainboard, u"2026-06-10"_s, {},
-         u"Listing Wed, 10 Jun · 0 IPOs"_s, u"Wed, 10 Jun (0)"_s},
-        {"a day that does not read: no caption", IPOBoardFilter::mainboard, u"someday"_s, {},
-         u"0 IPOs on selected listing date"_s, u"All dates"_s},
+        {"today's listings",
+         IPOBoardFilter::mainboard,
+         u"2026-06-15"_s,
+         {},
+         u"Listing Today · Mon, 15 Jun · 1 IPO"_s,
+         u"Today · Mon, 15 Jun (1)"_s},
+        {"a day gone by stays chosen",
+         IPOBoardFilter::mainboard,
+         u"2026-06-10"_s,
+         {},
+         u"Listing Wed, 10 Jun · 0 IPOs"_s,
+         u"Wed, 10 Jun (0)"_s},
+        {"a day that does not read: no caption",
+         IPOBoardFilter::mainboard,
+         u"someday"_s,
+         {},
+         u"0 IPOs on selected listing date"_s,
+         u"All dates"_s},
     };
     IPOViewModelHarness h;
     IPOViewModel &vm = loadedSample(h);

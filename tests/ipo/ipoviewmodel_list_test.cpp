@@ -136,12 +136,8 @@ TEST(IPOViewModelList, SavedListFreshness)
         bool fetches;
     };
     const Case cases[] = {
-        {"30 s old", 30, false},
-        {"89.9 s old", 89.9, false},
-        {"just saved", 0, false},
-        {"90 s old", 90, true},
-        {"an hour old", 3600, true},
-        {"saved a minute in the future", -60, true},
+        {"30 s old", 30, false}, {"89.9 s old", 89.9, false}, {"just saved", 0, false},
+        {"90 s old", 90, true},  {"an hour old", 3600, true}, {"saved a minute in the future", -60, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

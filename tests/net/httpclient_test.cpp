@@ -50,7 +50,6 @@ std::optional<TransportFailureKind> failureKind(const TaskOutcome<HttpResponse> 
     return std::nullopt;
 }
 
-
 // A server on its own thread that answers any request with a chunked body
 // that never ends, written as fast as the socket takes it. It counts what the
 // socket took, and says when the socket has been full for a while: the peer
@@ -82,9 +81,18 @@ public:
         ::close(m_listener);
     }
 
-    QUrl url() const { return QUrl(u"http://127.0.0.1:%1/flood"_s.arg(m_port)); }
-    qint64 sent() const { return m_sent; }
-    bool stalled() const { return m_stalled; }
+    QUrl url() const
+    {
+        return QUrl(u"http://127.0.0.1:%1/flood"_s.arg(m_port));
+    }
+    qint64 sent() const
+    {
+        return m_sent;
+    }
+    bool stalled() const
+    {
+        return m_stalled;
+    }
 
 private:
     void serve()
@@ -103,7 +111,8 @@ private:
             head.append(buffer, count);
         }
         ::fcntl(peer, F_SETFL, ::fcntl(peer, F_GETFL) | O_NONBLOCK);
-        const QByteArray chunk = QByteArray::number(qint64(64 * 1024), 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
+        const QByteArray chunk =
+            QByteArray::number(qint64(64 * 1024), 16) + "\r\n" + QByteArray(64 * 1024, 'x') + "\r\n";
         QByteArray pending = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nTransfer-Encoding: chunked\r\n\r\n";
         while (!m_stop) {
             if (pending.isEmpty())
@@ -141,25 +150,18 @@ TEST(SourceAddress, AcceptsHttpsAnywhereAndHttpOnlyOnLoopback)
         const char16_t *text;
         bool accepted;
     } cases[] = {
-        {u"https://www.example.com", true},
-        {u"https://www.example.com/", true},
-        {u"https://example.com:8443", true},
-        {u"http://127.0.0.1:8080", true},
-        {u"http://localhost:9", true},
-        {u"http://LOCALHOST", true},
-        {u"http://example.com", false},
-        {u"http://10.0.0.1", false},
-        {u"http://127.0.0.2", false},
-        {u"ftp://127.0.0.1", false},
-        {u"https://example.com/path", false},
-        {u"https://example.com/?q=1", false},
-        {u"https://user@example.com", false},
-        {u"https://example.com#top", false},
-        {u"www.example.com", false},
-        {u"", false},
+        {u"https://www.example.com", true},   {u"https://www.example.com/", true},
+        {u"https://example.com:8443", true},  {u"http://127.0.0.1:8080", true},
+        {u"http://localhost:9", true},        {u"http://LOCALHOST", true},
+        {u"http://example.com", false},       {u"http://10.0.0.1", false},
+        {u"http://127.0.0.2", false},         {u"ftp://127.0.0.1", false},
+        {u"https://example.com/path", false}, {u"https://example.com/?q=1", false},
+        {u"https://user@example.com", false}, {u"https://example.com#top", false},
+        {u"www.example.com", false},          {u"", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SourceAddress::from(QStringView(c.text)).has_value(), c.accepted) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(SourceAddress::from(QStringView(c.text)).has_value(), c.accepted)
+            << QString::fromUtf16(c.text).toStdString();
 }
 
 TEST(SourceAddress, BuildsOriginAndAddresses)
@@ -543,8 +545,7 @@ TEST(HttpClient, ReceiverStopsTheTransferAndTheStatusStaysReadable)
         EXPECT_EQ(outcome.value().statusCode, c.status) << c.name;
         EXPECT_TRUE(outcome.value().stoppedByReceiver) << c.name;
         EXPECT_LT(count, body.size()) << c.name;
-        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return server.requests().value(0).droppedByClient; }))
-            << c.name;
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return server.requests().value(0).droppedByClient; })) << c.name;
     }
 }
 

@@ -36,9 +36,18 @@ protected:
         writeFile(executable(), "#!/bin/sh\n");
     }
 
-    QString bundle() const { return m_dir.filePath(u"X.app"_s); }
-    QString executable() const { return bundle() + u"/Contents/MacOS/Orvane"_s; }
-    void writePlist(const QByteArray &bytes) { writeFile(bundle() + u"/Contents/Info.plist"_s, bytes); }
+    QString bundle() const
+    {
+        return m_dir.filePath(u"X.app"_s);
+    }
+    QString executable() const
+    {
+        return bundle() + u"/Contents/MacOS/Orvane"_s;
+    }
+    void writePlist(const QByteArray &bytes)
+    {
+        writeFile(bundle() + u"/Contents/Info.plist"_s, bytes);
+    }
 
     static void writeFile(const QString &path, const QByteArray &bytes)
     {

@@ -110,9 +110,9 @@ IPODetail ipoDetail(qint64 id)
     d.id = id;
     d.name = u"Acme Ltd"_s;
     d.slug = u"acme"_s;
-    for (QString *text : {&d.openDateText, &d.closeDateText, &d.listingDateText, &d.allotmentDateText,
-                          &d.refundDateText, &d.priceBandText, &d.faceValueText, &d.issueSizeText,
-                          &d.marketCapText, &d.listingAt})
+    for (QString *text :
+         {&d.openDateText, &d.closeDateText, &d.listingDateText, &d.allotmentDateText, &d.refundDateText,
+          &d.priceBandText, &d.faceValueText, &d.issueSizeText, &d.marketCapText, &d.listingAt})
         *text = u"\u2014"_s;
     d.companyBrief = u"No company brief available."_s;
     d.gmpNote = u"note"_s;
@@ -143,8 +143,14 @@ public:
     CacheLog(const CacheLog &) = delete;
     CacheLog &operator=(const CacheLog &) = delete;
 
-    QStringList warnings() const { return of(QtWarningMsg); }
-    QStringList debugLines() const { return of(QtDebugMsg); }
+    QStringList warnings() const
+    {
+        return of(QtWarningMsg);
+    }
+    QStringList debugLines() const
+    {
+        return of(QtDebugMsg);
+    }
 
 private:
     struct Line
@@ -200,7 +206,10 @@ protected:
         m_cache = std::make_unique<DataCache>(m_folder, m_clock);
     }
 
-    QString path(QStringView name) const { return m_folder + u'/' + name; }
+    QString path(QStringView name) const
+    {
+        return m_folder + u'/' + name;
+    }
 
     QTemporaryDir m_tmp;
     QString m_folder;
@@ -259,7 +268,9 @@ TEST(DataCacheFolder, PrivateFolderInASharedPlace)
     // Made fresh: private to this user.
     const QString made = DataCache::privateFolder(base, u"Tallyport"_s);
     ASSERT_EQ(made, base + u"/Tallyport"_s);
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     // Already there and ours: used as it is.
@@ -371,9 +382,9 @@ TEST_F(DataCacheTest, OperationsRunInTheOrderAskedFor)
 
 TEST_F(DataCacheTest, TidyDeletesRetiredAndStaleFilesOnly)
 {
-    const QStringList stay{u"events-v3.json"_s,       u"mcaps.json"_s,          u"ipos-v3.json"_s,
-                           u"mainboard-v2.json"_s,    u"ipo-detail-v3-20.json"_s, u"notes.txt"_s,
-                           u"ipo-detail-v1-1.json"_s, u"events-v2.json"_s,       u".hidden"_s,
+    const QStringList stay{u"events-v3.json"_s, u"mcaps.json"_s, u"ipos-v3.json"_s, u"mainboard-v2.json"_s,
+                           u"ipo-detail-v3-20.json"_s, u"notes.txt"_s, u"ipo-detail-v1-1.json"_s, u"events-v2.json"_s,
+                           u".hidden"_s,
                            // not what a stopped save leaves
                            u"events-v2.json.a1B2c3"_s, u"notes.txt.a1B2c3"_s, u"ipos-v3.json.a1B2c"_s,
                            u"ipos-v3.json.a1B2c3d"_s, u"ipos-v3.json.a1-2c3"_s, u"ipo-detail-v1-1.json.a1B2c3"_s};
@@ -438,12 +449,11 @@ TEST_F(DataCacheTest, BadEventsFilesReadAsNoCacheAndAreReplacedByTheNextSave)
         {"periodKey as text", replaced(R"("periodKey":202603)", R"("periodKey":"202603")")},
         {"periodKey with a fraction", replaced(R"("periodKey":202603)", R"("periodKey":202603.5)")},
         {"NaN for a number", replaced(R"("periodKey":)", R"("marketCap":NaN,"periodKey":)")},
-        {"null savedAt", replaced(R"("savedAt":)" + QByteArray::number(qint64(testNow.seconds)),
-                                  R"("savedAt":null)")},
+        {"null savedAt", replaced(R"("savedAt":)" + QByteArray::number(qint64(testNow.seconds)), R"("savedAt":null)")},
         {"null resultDate", replaced(R"("resultDate":)", R"("resultDate":null,"y":)")},
         {"number too large for a double", replaced(R"("loadedFrom":)", R"("loadedFrom":1e999,"z":)")},
-        {"savedAt no calendar can hold", replaced(R"("savedAt":)" + QByteArray::number(qint64(testNow.seconds)),
-                                                  R"("savedAt":1e300)")},
+        {"savedAt no calendar can hold",
+         replaced(R"("savedAt":)" + QByteArray::number(qint64(testNow.seconds)), R"("savedAt":1e300)")},
         {"resultDate no calendar can hold", replaced(R"("resultDate":)", R"("resultDate":-1e300,"y":)")},
         {"an array at the top", "[" + good + "]"},
         {"huge", huge},
@@ -597,10 +607,8 @@ TEST(DataCacheWrites, AFolderThatCannotBeWrittenIsLoggedOncePerCause)
          },
          nothing, false, "could not be made"},
         {"a file in a parent's place",
-         [](const QString &folder) {
-             writeAll(QFileInfo(folder).path(), "not a folder");
-         },
-         nothing, false, "could not be made"},
+         [](const QString &folder) { writeAll(QFileInfo(folder).path(), "not a folder"); }, nothing, false,
+         "could not be made"},
         {"the folder removed after the start", nothing,
          [](const QString &folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); }, false, "cannot be written"},
         {"the folder replaced by a file after the start", nothing,
@@ -612,7 +620,8 @@ TEST(DataCacheWrites, AFolderThatCannotBeWrittenIsLoggedOncePerCause)
         {"a read-only folder", nothing,
          [](const QString &folder) { ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0); }, true,
          "cannot be written"},
-        {"a read-only parent", [](const QString &folder) {
+        {"a read-only parent",
+         [](const QString &folder) {
              ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
              ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(folder).path()).constData(), 0555), 0);
          },

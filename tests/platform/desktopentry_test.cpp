@@ -52,8 +52,7 @@ TEST(DesktopEntry, ValuesCannotAddLinesOrFields)
          "\"/o\\nExec=/bin/evil/Orvane\""},
         {"FieldNameInPath", u"com.example"_s, u"/@ORVANE_BUNDLE_IDENTIFIER@/Orvane"_s, "com.example",
          "\"/@ORVANE_BUNDLE_IDENTIFIER@/Orvane\""},
-        {"FieldNameInIdentifier", u"@ORVANE_DESKTOP_EXEC@"_s, u"/o/Orvane"_s, "@ORVANE_DESKTOP_EXEC@",
-         "\"/o/Orvane\""},
+        {"FieldNameInIdentifier", u"@ORVANE_DESKTOP_EXEC@"_s, u"/o/Orvane"_s, "@ORVANE_DESKTOP_EXEC@", "\"/o/Orvane\""},
     };
     for (const Case &c : cases) {
         const QByteArray entry = DesktopEntry::text(c.identifier, c.program);

@@ -29,7 +29,10 @@ public:
         m_defaults = std::make_unique<UserDefaults>(path);
         m_defaults->setLaunchArguments(QStringList{u"/opt/Orvane.app/Contents/MacOS/Orvane"_s} + arguments);
     }
-    const UserDefaults &operator*() const { return *m_defaults; }
+    const UserDefaults &operator*() const
+    {
+        return *m_defaults;
+    }
 
 private:
     QTemporaryDir m_tmp;
@@ -127,9 +130,7 @@ TEST(LaunchOptions, PairsLeaveTheProgramsOwnSwitchesAndQtsOptionsAlone)
         {"self-test switch and its folder",
          {u"--selftest"_s, u"/fixtures"_s, u"-OrvaneOpenTab"_s, u"results"_s},
          {{u"OrvaneOpenTab"_s, u"results"_s}}},
-        {"verifier switch and its three values",
-         {u"--verify-update"_s, u"list.json"_s, u"list.sig"_s, u"QUJD"_s},
-         {}},
+        {"verifier switch and its three values", {u"--verify-update"_s, u"list.json"_s, u"list.sig"_s, u"QUJD"_s}, {}},
         {"Qt's options with a value",
          {u"-platform"_s, u"offscreen"_s, u"-OrvaneQuarter"_s, u"-1"_s},
          {{u"platform"_s, u"offscreen"_s}, {u"OrvaneQuarter"_s, u"-1"_s}}},

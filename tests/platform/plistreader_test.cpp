@@ -52,11 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ValueRow{"String", "<string>Orvane &amp; co &lt;1&gt;</string>", QVariant(u"Orvane & co <1>"_s)},
         ValueRow{"EmptyString", "<string/>", QVariant(QString())},
-        ValueRow{"NonAsciiString", "<string>\xe2\x82\xb9 \xf0\x9f\x98\x80</string>",
-                 QVariant(u"\u20b9 \U0001F600"_s)},
+        ValueRow{"NonAsciiString", "<string>\xe2\x82\xb9 \xf0\x9f\x98\x80</string>", QVariant(u"\u20b9 \U0001F600"_s)},
         ValueRow{"Integer", "<integer> -42 </integer>", QVariant(qint64(-42))},
-        ValueRow{"Real", "<real>1.5</real>", QVariant(1.5)},
-        ValueRow{"True", "<true/>", QVariant(true)},
+        ValueRow{"Real", "<real>1.5</real>", QVariant(1.5)}, ValueRow{"True", "<true/>", QVariant(true)},
         ValueRow{"False", "<false></false>", QVariant(false)},
         ValueRow{"Data", "<data>\n  SGVs\n  bG8=\n</data>", QVariant(QByteArray("Hello"))},
         ValueRow{"Date", "<date>2026-05-14T03:04:05Z</date>",
@@ -65,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                  QVariant(QVariantList{qint64(1), u"a"_s, QVariantList{}})},
         ValueRow{"Dict", "<dict><key>A</key><true/><key>B</key><dict><key>C</key><integer>7</integer></dict></dict>",
                  QVariant(QVariantMap{{u"A"_s, true}, {u"B"_s, QVariantMap{{u"C"_s, qint64(7)}}}})},
-        ValueRow{"CommentsIgnored", "<!-- note --><dict><!-- x --><key>A</key><!-- y --><string>b<!-- z --></string></dict>",
+        ValueRow{"CommentsIgnored",
+                 "<!-- note --><dict><!-- x --><key>A</key><!-- y --><string>b<!-- z --></string></dict>",
                  QVariant(QVariantMap{{u"A"_s, u"b"_s}})}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -106,33 +105,26 @@ QByteArray randomBytes(quint32 seed, int size)
 INSTANTIATE_TEST_SUITE_P(
     Rows, PlistRefused,
     testing::Values(
-        RefusedRow{"Empty", QByteArray()},
-        RefusedRow{"NotXml", "garbage"},
+        RefusedRow{"Empty", QByteArray()}, RefusedRow{"NotXml", "garbage"},
         RefusedRow{"RandomBytes", randomBytes(3, 1 << 20)},
         RefusedRow{"InvalidUtf8", plist("<string>\xff\xfe\xc3\x28</string>")},
-        RefusedRow{"EntityDeclaration",
-                   "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY e \"boom\">]>\n"
-                   "<plist><string>&e;</string></plist>"},
-        RefusedRow{"UnusedEntityDeclaration",
-                   "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY e \"boom\">]>\n"
-                   "<plist><string>x</string></plist>"},
+        RefusedRow{"EntityDeclaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY e \"boom\">]>\n"
+                                        "<plist><string>&e;</string></plist>"},
+        RefusedRow{"UnusedEntityDeclaration", "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY e \"boom\">]>\n"
+                                              "<plist><string>x</string></plist>"},
         RefusedRow{"ExternalEntity",
                    "<?xml version=\"1.0\"?>\n<!DOCTYPE plist [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>\n"
                    "<plist><string>&e;</string></plist>"},
         RefusedRow{"UnknownEntity", plist("<string>&nbsp;</string>")},
-        RefusedRow{"NoPlistElement", "<dict><key>A</key><true/></dict>"},
-        RefusedRow{"EmptyPlist", "<plist></plist>"},
-        RefusedRow{"TwoValues", plist("<true/><false/>")},
-        RefusedRow{"TextAfterValue", plist("<true/>junk")},
+        RefusedRow{"NoPlistElement", "<dict><key>A</key><true/></dict>"}, RefusedRow{"EmptyPlist", "<plist></plist>"},
+        RefusedRow{"TwoValues", plist("<true/><false/>")}, RefusedRow{"TextAfterValue", plist("<true/>junk")},
         RefusedRow{"UnknownElement", plist("<blob>1</blob>")},
         RefusedRow{"KeyWithoutValue", plist("<dict><key>A</key></dict>")},
         RefusedRow{"ValueWithoutKey", plist("<dict><string>A</string></dict>")},
         RefusedRow{"IntegerWithLetters", plist("<integer>12a</integer>")},
         RefusedRow{"IntegerBeyond64Bits", plist("<integer>9223372036854775808</integer>")},
-        RefusedRow{"RealWord", plist("<real>one</real>")},
-        RefusedRow{"TrueWithText", plist("<true>yes</true>")},
-        RefusedRow{"BadBase64", plist("<data>!!!</data>")},
-        RefusedRow{"BadDate", plist("<date>yesterday</date>")},
+        RefusedRow{"RealWord", plist("<real>one</real>")}, RefusedRow{"TrueWithText", plist("<true>yes</true>")},
+        RefusedRow{"BadBase64", plist("<data>!!!</data>")}, RefusedRow{"BadDate", plist("<date>yesterday</date>")},
         RefusedRow{"NestedElementInString", plist("<string>a<b/>c</string>")},
         RefusedRow{"Unclosed", "<plist><dict><key>A</key><string>b</string>"},
         RefusedRow{"TooDeep", deeplyNested(100)}),

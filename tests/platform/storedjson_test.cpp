@@ -33,12 +33,12 @@ IPODetail sampleDetail()
     d.companyBrief = u"Line one\nLine two\ttabbed \\ backslash"_s;
     d.allotmentURL = WebURL{u"https://example.com/a?b=1"_s};
     d.leadManagers = QList<QString>{u"Lead One"_s};
-    d.subscription = IPOSubscription{1.5, std::nullopt, 3.0, std::nullopt, 10.75, std::nullopt, 4.0,
-                                     u"1,234"_s, std::nullopt};
+    d.subscription =
+        IPOSubscription{1.5, std::nullopt, 3.0, std::nullopt, 10.75, std::nullopt, 4.0, u"1,234"_s, std::nullopt};
     d.gmpValue = -2.5;
     d.gmpNote = u"note"_s;
-    d.gmpHistory = {IPOGMPDay{u"05-12-2026"_s, 25.0, u"₹25"_s, std::nullopt, std::nullopt, std::nullopt,
-                              std::nullopt, true, u"Today"_s, u"2026-12-05"_s}};
+    d.gmpHistory = {IPOGMPDay{u"05-12-2026"_s, 25.0, u"₹25"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                              true, u"Today"_s, u"2026-12-05"_s}};
     IPOFinancials f;
     f.unit = u"₹ Crore"_s;
     f.periods = {IPOFinancialPeriod{u"FY24"_s, false}};
@@ -62,9 +62,17 @@ DataCache::CachedCaps sampleCaps()
 // still reads as nothing.
 TEST(JsonReader, ListsCountedAheadReadAlike)
 {
-    const CompanyResult event{u"TCS|2026-10-15"_s, u"TCS"_s, u"Tata \"C\" [S], {x}"_s, Date{815000000},
-                              u"Financial Results"_s, u"ended \\ 30/06"_s, 1e12, 202606,
-                              QList<qint64>{202603}, u"tcs"_s, u"tata \"c\" [s], {x}"_s};
+    const CompanyResult event{u"TCS|2026-10-15"_s,
+                              u"TCS"_s,
+                              u"Tata \"C\" [S], {x}"_s,
+                              Date{815000000},
+                              u"Financial Results"_s,
+                              u"ended \\ 30/06"_s,
+                              1e12,
+                              202606,
+                              QList<qint64>{202603},
+                              u"tcs"_s,
+                              u"tata \"c\" [s], {x}"_s};
     const QByteArray one = *Json::encode(event);
     const QByteArray texts[] = {
         "[]",
@@ -95,8 +103,9 @@ TEST(JsonReader, ListsCountedAheadReadAlike)
 // Damaged copies of real files, made with a fixed seed.
 TEST(JsonReader, DamagedFilesDecodeAlike)
 {
-    const QByteArray tokens[] = {"null", "\"", "\\", "1e999", ",", "]", "}", "{", "[", ":", "\xff", "0", "-",
-                                 ".", " ", "true", "\\u00", "\xc3", "1.5", "\"id\":", "\"x\":1,", "1e-400"};
+    const QByteArray tokens[] = {"null",  "\"",   "\\",   "1e999",   ",",        "]",     "}", "{",
+                                 "[",     ":",    "\xff", "0",       "-",        ".",     " ", "true",
+                                 "\\u00", "\xc3", "1.5",  "\"id\":", "\"x\":1,", "1e-400"};
     const QByteArray seeds[] = {*Json::encode(sampleDetail()), *Json::encode(sampleCaps())};
     std::mt19937 random(20261205);
     auto below = [&](qsizetype n) { return qsizetype(std::uniform_int_distribution<qsizetype>(0, n - 1)(random)); };
@@ -114,10 +123,10 @@ TEST(JsonReader, DamagedFilesDecodeAlike)
             case 3: bytes.truncate(at); break;
             }
         }
-        const bool alike = isDetail ? decodesAlike<IPODetail>(bytes)
-                                    : decodesAlike<DataCache::CachedCaps>(bytes);
+        const bool alike = isDetail ? decodesAlike<IPODetail>(bytes) : decodesAlike<DataCache::CachedCaps>(bytes);
         EXPECT_TRUE(alike) << "round " << round;
-        if (isDetail ? Json::decode<IPODetail>(bytes).has_value() : Json::decode<DataCache::CachedCaps>(bytes).has_value())
+        if (isDetail ? Json::decode<IPODetail>(bytes).has_value()
+                     : Json::decode<DataCache::CachedCaps>(bytes).has_value())
             ++readable;
     }
     // Some damage is harmless (white space, a changed letter in a text): the

@@ -84,19 +84,20 @@ TEST_P(TransportText, GivesOneUserText)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TransportText,
-    testing::Values(TransportRow{"NotConnected", TransportFailureKind::notConnectedToInternet, u"No internet connection."_s},
-                    TransportRow{"ConnectionLost", TransportFailureKind::networkConnectionLost, u"No internet connection."_s},
-                    TransportRow{"DataNotAllowed", TransportFailureKind::dataNotAllowed, u"No internet connection."_s},
-                    TransportRow{"TimedOut", TransportFailureKind::timedOut, u"The source took too long to answer."_s},
-                    TransportRow{"CannotFindHost", TransportFailureKind::cannotFindHost, u"Could not reach the source."_s},
-                    TransportRow{"CannotConnect", TransportFailureKind::cannotConnectToHost, u"Could not reach the source."_s},
-                    TransportRow{"DnsFailed", TransportFailureKind::dnsLookupFailed, u"Could not reach the source."_s},
-                    TransportRow{"Cancelled", TransportFailureKind::cancelled, QString()},
-                    TransportRow{"SecureConnection", TransportFailureKind::secureConnectionFailed, QString()},
-                    TransportRow{"RedirectRefused", TransportFailureKind::redirectRefused, QString()},
-                    TransportRow{"TooManyRedirects", TransportFailureKind::tooManyRedirects, QString()},
-                    TransportRow{"BadServerResponse", TransportFailureKind::badServerResponse, QString()},
-                    TransportRow{"Unknown", TransportFailureKind::unknown, QString()}),
+    testing::Values(
+        TransportRow{"NotConnected", TransportFailureKind::notConnectedToInternet, u"No internet connection."_s},
+        TransportRow{"ConnectionLost", TransportFailureKind::networkConnectionLost, u"No internet connection."_s},
+        TransportRow{"DataNotAllowed", TransportFailureKind::dataNotAllowed, u"No internet connection."_s},
+        TransportRow{"TimedOut", TransportFailureKind::timedOut, u"The source took too long to answer."_s},
+        TransportRow{"CannotFindHost", TransportFailureKind::cannotFindHost, u"Could not reach the source."_s},
+        TransportRow{"CannotConnect", TransportFailureKind::cannotConnectToHost, u"Could not reach the source."_s},
+        TransportRow{"DnsFailed", TransportFailureKind::dnsLookupFailed, u"Could not reach the source."_s},
+        TransportRow{"Cancelled", TransportFailureKind::cancelled, QString()},
+        TransportRow{"SecureConnection", TransportFailureKind::secureConnectionFailed, QString()},
+        TransportRow{"RedirectRefused", TransportFailureKind::redirectRefused, QString()},
+        TransportRow{"TooManyRedirects", TransportFailureKind::tooManyRedirects, QString()},
+        TransportRow{"BadServerResponse", TransportFailureKind::badServerResponse, QString()},
+        TransportRow{"Unknown", TransportFailureKind::unknown, QString()}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DescribeError, OtherErrorsGiveTheirOwnText)

@@ -103,7 +103,7 @@ IPODetail minimalDetail()
 
 IPOGMPDay fullGMPDay()
 {
-    return IPOGMPDay{u"05-12-2026"_s, 25.0, u"₹25"_s, u"12.5×"_s, u"₹130"_s, u"₹3,250"_s,
+    return IPOGMPDay{u"05-12-2026"_s,   25.0, u"₹25"_s,   u"12.5×"_s,     u"₹130"_s, u"₹3,250"_s,
                      u"05-Dec 10:02"_s, true, u"Today"_s, u"2026-12-05"_s};
 }
 
@@ -136,8 +136,8 @@ IPODetail fullDetail()
     d.offerType = u"Book Built Issue IPO"_s;
     d.lotSize = 142;
     d.minApplicationShares = 142;
-    d.lotTiers = {IPOLotTier{u"Minimum"_s, 1, 142, u"₹14,910"_s}, IPOLotTier{u"B-HNI (Min)"_s, std::nullopt,
-                                                                            std::nullopt, u"\u2014"_s}};
+    d.lotTiers = {IPOLotTier{u"Minimum"_s, 1, 142, u"₹14,910"_s},
+                  IPOLotTier{u"B-HNI (Min)"_s, std::nullopt, std::nullopt, u"\u2014"_s}};
     d.allotmentURL = WebURL{u"https://example.com/allot?id=1&x=%20y"_s};
     d.registrarName = u"Registrar Pvt Ltd"_s;
     d.leadManagers = QList<QString>{u"Lead One"_s, u"Lead \"Two\"\n"_s};
@@ -164,9 +164,8 @@ TEST(IPOSummaryRecord, MinimalRowWritesOnlyItsRequiredMembersAndReadsBackEqual)
 {
     const IPOSummary row = minimalSummary();
     const QByteArray bytes = encoded(row);
-    EXPECT_EQ(bytes,
-              R"({"id":1234,"name":"Acme Ltd","slug":"acme-ltd","board":"Mainboard","priceText":"—",)"
-              R"("listingAt":"BSE, NSE","status":"—","nameLower":"acme ltd","symbolLower":""})"_ba);
+    EXPECT_EQ(bytes, R"({"id":1234,"name":"Acme Ltd","slug":"acme-ltd","board":"Mainboard","priceText":"—",)"
+                     R"("listingAt":"BSE, NSE","status":"—","nameLower":"acme ltd","symbolLower":""})"_ba);
     const auto back = Json::decode<IPOSummary>(bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, row);
@@ -176,12 +175,27 @@ TEST(IPOSummaryRecord, FullRowWritesEveryMemberAndReadsBackEqual)
 {
     const IPOSummary row = fullSummary();
     const QByteArray bytes = encoded(row);
-    EXPECT_EQ(sortedKeys(parsed(bytes)),
-              sortedList({u"id"_s, u"name"_s, u"slug"_s, u"board"_s, u"openDate"_s, u"closeDate"_s,
-                          u"listingDate"_s, u"priceText"_s, u"issueSizeCr"_s, u"listingAt"_s, u"nseSymbol"_s,
-                          u"status"_s, u"gmpText"_s, u"gmpValue"_s, u"gmpPercentText"_s, u"gmpUpdatedOn"_s,
-                          u"estimatedListingText"_s, u"investorGainId"_s, u"subscription"_s, u"nameLower"_s,
-                          u"symbolLower"_s}));
+    EXPECT_EQ(sortedKeys(parsed(bytes)), sortedList({u"id"_s,
+                                                     u"name"_s,
+                                                     u"slug"_s,
+                                                     u"board"_s,
+                                                     u"openDate"_s,
+                                                     u"closeDate"_s,
+                                                     u"listingDate"_s,
+                                                     u"priceText"_s,
+                                                     u"issueSizeCr"_s,
+                                                     u"listingAt"_s,
+                                                     u"nseSymbol"_s,
+                                                     u"status"_s,
+                                                     u"gmpText"_s,
+                                                     u"gmpValue"_s,
+                                                     u"gmpPercentText"_s,
+                                                     u"gmpUpdatedOn"_s,
+                                                     u"estimatedListingText"_s,
+                                                     u"investorGainId"_s,
+                                                     u"subscription"_s,
+                                                     u"nameLower"_s,
+                                                     u"symbolLower"_s}));
     EXPECT_EQ(sortedKeys(parsed(bytes).value(u"subscription").toObject()),
               sortedList({u"qib"_s, u"sNII"_s, u"bNII"_s, u"nii"_s, u"retail"_s, u"employee"_s, u"total"_s,
                           u"applications"_s, u"asOf"_s}));
@@ -331,8 +345,8 @@ TEST(IPODetailRecord, MinimalDetailWritesItsEighteenRequiredMembersAndReadsBackE
     EXPECT_EQ(sortedKeys(object),
               sortedList({u"id"_s, u"name"_s, u"slug"_s, u"board"_s, u"openDateText"_s, u"closeDateText"_s,
                           u"listingDateText"_s, u"allotmentDateText"_s, u"refundDateText"_s, u"priceBandText"_s,
-                          u"faceValueText"_s, u"issueSizeText"_s, u"marketCapText"_s, u"listingAt"_s,
-                          u"lotTiers"_s, u"companyBrief"_s, u"gmpNote"_s, u"gmpHistory"_s}));
+                          u"faceValueText"_s, u"issueSizeText"_s, u"marketCapText"_s, u"listingAt"_s, u"lotTiers"_s,
+                          u"companyBrief"_s, u"gmpNote"_s, u"gmpHistory"_s}));
     EXPECT_EQ(object.value(u"lotTiers"), QJsonArray());
     EXPECT_EQ(object.value(u"gmpHistory"), QJsonArray());
     const auto back = Json::decode<IPODetail>(bytes);
@@ -345,51 +359,50 @@ TEST(IPODetailRecord, FullDetailWritesEveryMemberOfEveryPartAndReadsBackEqual)
     const IPODetail detail = fullDetail();
     const QByteArray bytes = encoded(detail);
     const QJsonObject object = parsed(bytes);
-    EXPECT_EQ(sortedKeys(object),
-              sortedList({u"id"_s,
-                          u"name"_s,
-                          u"slug"_s,
-                          u"board"_s,
-                          u"nseSymbol"_s,
-                          u"openDateText"_s,
-                          u"closeDateText"_s,
-                          u"listingDateText"_s,
-                          u"allotmentDateText"_s,
-                          u"refundDateText"_s,
-                          u"openDate"_s,
-                          u"closeDate"_s,
-                          u"allotmentDate"_s,
-                          u"listingDate"_s,
-                          u"priceBandText"_s,
-                          u"faceValueText"_s,
-                          u"issueSizeText"_s,
-                          u"freshIssueText"_s,
-                          u"offerForSaleText"_s,
-                          u"offerType"_s,
-                          u"marketCapText"_s,
-                          u"listingAt"_s,
-                          u"lotSize"_s,
-                          u"minApplicationShares"_s,
-                          u"lotTiers"_s,
-                          u"companyBrief"_s,
-                          u"allotmentURL"_s,
-                          u"registrarName"_s,
-                          u"leadManagers"_s,
-                          u"subscription"_s,
-                          u"gmpText"_s,
-                          u"gmpValue"_s,
-                          u"gmpPercentText"_s,
-                          u"gmpUpdatedOn"_s,
-                          u"estimatedListingText"_s,
-                          u"gmpNote"_s,
-                          u"gmpHistory"_s,
-                          u"financials"_s,
-                          u"ratios"_s,
-                          u"ratiosAsOf"_s,
-                          u"peers"_s,
-                          u"peersNote"_s,
-                          u"proceeds"_s,
-                          u"links"_s}));
+    EXPECT_EQ(sortedKeys(object), sortedList({u"id"_s,
+                                              u"name"_s,
+                                              u"slug"_s,
+                                              u"board"_s,
+                                              u"nseSymbol"_s,
+                                              u"openDateText"_s,
+                                              u"closeDateText"_s,
+                                              u"listingDateText"_s,
+                                              u"allotmentDateText"_s,
+                                              u"refundDateText"_s,
+                                              u"openDate"_s,
+                                              u"closeDate"_s,
+                                              u"allotmentDate"_s,
+                                              u"listingDate"_s,
+                                              u"priceBandText"_s,
+                                              u"faceValueText"_s,
+                                              u"issueSizeText"_s,
+                                              u"freshIssueText"_s,
+                                              u"offerForSaleText"_s,
+                                              u"offerType"_s,
+                                              u"marketCapText"_s,
+                                              u"listingAt"_s,
+                                              u"lotSize"_s,
+                                              u"minApplicationShares"_s,
+                                              u"lotTiers"_s,
+                                              u"companyBrief"_s,
+                                              u"allotmentURL"_s,
+                                              u"registrarName"_s,
+                                              u"leadManagers"_s,
+                                              u"subscription"_s,
+                                              u"gmpText"_s,
+                                              u"gmpValue"_s,
+                                              u"gmpPercentText"_s,
+                                              u"gmpUpdatedOn"_s,
+                                              u"estimatedListingText"_s,
+                                              u"gmpNote"_s,
+                                              u"gmpHistory"_s,
+                                              u"financials"_s,
+                                              u"ratios"_s,
+                                              u"ratiosAsOf"_s,
+                                              u"peers"_s,
+                                              u"peersNote"_s,
+                                              u"proceeds"_s,
+                                              u"links"_s}));
     EXPECT_EQ(object.size(), 44);
 
     auto firstOf = [&](const char16_t *member) { return object.value(member).toArray().first().toObject(); };
@@ -398,8 +411,8 @@ TEST(IPODetailRecord, FullDetailWritesEveryMemberOfEveryPartAndReadsBackEqual)
               sortedList({u"date"_s, u"gmp"_s, u"gmpText"_s, u"subscriptionText"_s, u"estimatedListingText"_s,
                           u"estProfitText"_s, u"lastUpdated"_s, u"isLatest"_s, u"badge"_s, u"isoDay"_s}));
     const QJsonObject financials = object.value(u"financials").toObject();
-    EXPECT_EQ(sortedKeys(financials), sortedList({u"basis"_s, u"unit"_s, u"periods"_s, u"rows"_s, u"note"_s,
-                                                  u"growth"_s, u"growthBasis"_s}));
+    EXPECT_EQ(sortedKeys(financials),
+              sortedList({u"basis"_s, u"unit"_s, u"periods"_s, u"rows"_s, u"note"_s, u"growth"_s, u"growthBasis"_s}));
     EXPECT_EQ(sortedKeys(financials.value(u"periods").toArray().first().toObject()),
               sortedList({u"label"_s, u"isInterim"_s}));
     EXPECT_EQ(sortedKeys(financials.value(u"rows").toArray().first().toObject()),
@@ -488,20 +501,22 @@ TEST(IPODetailRecord, UnreadableDetails)
         {"allotmentURL empty", [](QJsonObject &o) { o.insert(u"allotmentURL"_s, u""_s); }},
         {"allotmentURL a number", [](QJsonObject &o) { o.insert(u"allotmentURL"_s, 5); }},
         {"gmp day without isLatest", inFirst(u"gmpHistory", [](QJsonObject &d) { d.remove(u"isLatest"_s); })},
-        {"gmp day isLatest as text", inFirst(u"gmpHistory", [](QJsonObject &d) { d.insert(u"isLatest"_s, u"true"_s); })},
+        {"gmp day isLatest as text",
+         inFirst(u"gmpHistory", [](QJsonObject &d) { d.insert(u"isLatest"_s, u"true"_s); })},
         {"financials without growth", inFinancials([](QJsonObject &f) { f.remove(u"growth"_s); })},
         {"financials without unit", inFinancials([](QJsonObject &f) { f.remove(u"unit"_s); })},
-        {"growth percent with a fraction",
-         inFinancials([](QJsonObject &f) {
+        {"growth percent with a fraction", inFinancials([](QJsonObject &f) {
              f.insert(u"growth"_s, QJsonArray{QJsonObject{{u"label"_s, u"PAT"_s}, {u"percent"_s, 1.5}}});
          })},
-        {"values entry as text",
-         inFinancials([](QJsonObject &f) {
+        {"values entry as text", inFinancials([](QJsonObject &f) {
              f.insert(u"rows"_s, QJsonArray{QJsonObject{{u"label"_s, u"PAT"_s}, {u"values"_s, QJsonArray{u"1"_s}}}});
          })},
         {"board in lower case", [](QJsonObject &o) { o.insert(u"board"_s, u"mainboard"_s); }},
         {"lotSize with a fraction", [](QJsonObject &o) { o.insert(u"lotSize"_s, 142.5); }},
-        {"null inside leadManagers", [](QJsonObject &o) { o.insert(u"leadManagers"_s, QJsonArray{u"A"_s, QJsonValue::Null}); }},
+        {"null inside leadManagers",
+         [](QJsonObject &o) {
+             o.insert(u"leadManagers"_s, QJsonArray{u"A"_s, QJsonValue::Null});
+         }},
         {"null inside lotTiers", [](QJsonObject &o) { o.insert(u"lotTiers"_s, QJsonArray{QJsonValue::Null}); }},
         {"null inside a peers row",
          [](QJsonObject &o) {
@@ -511,7 +526,9 @@ TEST(IPODetailRecord, UnreadableDetails)
         {"gmpNote null", [](QJsonObject &o) { o.insert(u"gmpNote"_s, QJsonValue::Null); }},
         {"gmpHistory missing", [](QJsonObject &o) { o.remove(u"gmpHistory"_s); }},
         {"subscription total as text",
-         [](QJsonObject &o) { o.insert(u"subscription"_s, QJsonObject{{u"total"_s, u"2"_s}}); }},
+         [](QJsonObject &o) {
+             o.insert(u"subscription"_s, QJsonObject{{u"total"_s, u"2"_s}});
+         }},
     };
     for (const Case &c : cases) {
         QJsonObject object = good;

@@ -32,8 +32,8 @@ CompanyResult fullEvent()
 
 CompanyResult minimalEvent()
 {
-    return CompanyResult{u"XYZ|2026-01-02"_s, u"XYZ"_s, u"XYZ"_s, Date{788985000}, QString(), QString(),
-                         std::nullopt,        202512,   std::nullopt, u"xyz"_s, u"xyz"_s};
+    return CompanyResult{u"XYZ|2026-01-02"_s, u"XYZ"_s, u"XYZ"_s,     Date{788985000}, QString(), QString(),
+                         std::nullopt,        202512,   std::nullopt, u"xyz"_s,        u"xyz"_s};
 }
 
 QByteArray encoded(const CompanyResult &event)
@@ -63,10 +63,9 @@ TEST(CompanyResultStoredForm, WritesMembersInFieldOrder)
     CompanyResult event = minimalEvent();
     event.marketCap = 123456789.5;
     event.otherPeriodKeys = QList<qint64>{202509};
-    EXPECT_EQ(encoded(event),
-              QByteArray(R"({"id":"XYZ|2026-01-02","symbol":"XYZ","name":"XYZ","resultDate":788985000,)"
-                         R"("purpose":"","description":"","marketCap":123456789.5,"periodKey":202512,)"
-                         R"("otherPeriodKeys":[202509],"symbolLower":"xyz","nameLower":"xyz"})"));
+    EXPECT_EQ(encoded(event), QByteArray(R"({"id":"XYZ|2026-01-02","symbol":"XYZ","name":"XYZ","resultDate":788985000,)"
+                                         R"("purpose":"","description":"","marketCap":123456789.5,"periodKey":202512,)"
+                                         R"("otherPeriodKeys":[202509],"symbolLower":"xyz","nameLower":"xyz"})"));
 }
 
 TEST(CompanyResultStoredForm, AbsentOptionalsAreLeftOut)
@@ -158,29 +157,28 @@ TEST_P(ReadableEvent, ReadsAsStored)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ReadableEvent,
-    testing::Values(
-        ReadRow{"NoOptionalMembers", withMember("marketCap", nullptr),
-                [](const CompanyResult &e) {
-                    EXPECT_FALSE(e.marketCap);
-                    EXPECT_FALSE(e.otherPeriodKeys);
-                    EXPECT_EQ(e, minimalEvent());
-                }},
-        ReadRow{"NullMarketCapIsAbsent", withMember("marketCap", "null"),
-                [](const CompanyResult &e) { EXPECT_FALSE(e.marketCap); }},
-        ReadRow{"ZeroMarketCapIsPresent", withMember("marketCap", "0"),
-                [](const CompanyResult &e) { EXPECT_EQ(e.marketCap, 0.0); }},
-        ReadRow{"EmptyKeyListIsPresent", withMember("otherPeriodKeys", "[]"),
-                [](const CompanyResult &e) { EXPECT_EQ(e.otherPeriodKeys, QList<qint64>{}); }},
-        ReadRow{"NullKeyListIsAbsent", withMember("otherPeriodKeys", "null"),
-                [](const CompanyResult &e) { EXPECT_FALSE(e.otherPeriodKeys); }},
-        ReadRow{"WholeNumberWithPointIsInteger", withMember("periodKey", "202512.0"),
-                [](const CompanyResult &e) { EXPECT_EQ(e.periodKey, 202512); }},
-        ReadRow{"LargestInteger", withMember("periodKey", "9223372036854775807"),
-                [](const CompanyResult &e) { EXPECT_EQ(e.periodKey, std::numeric_limits<qint64>::max()); }},
-        ReadRow{"EscapedSolidus", withMember("name", R"("A\/B")"),
-                [](const CompanyResult &e) { EXPECT_EQ(e.name, u"A/B"_s); }},
-        ReadRow{"UnknownMemberIgnored", withMember("sector", R"({"a":[1,2]})"),
-                [](const CompanyResult &e) { EXPECT_EQ(e, minimalEvent()); }}),
+    testing::Values(ReadRow{"NoOptionalMembers", withMember("marketCap", nullptr),
+                            [](const CompanyResult &e) {
+                                EXPECT_FALSE(e.marketCap);
+                                EXPECT_FALSE(e.otherPeriodKeys);
+                                EXPECT_EQ(e, minimalEvent());
+                            }},
+                    ReadRow{"NullMarketCapIsAbsent", withMember("marketCap", "null"),
+                            [](const CompanyResult &e) { EXPECT_FALSE(e.marketCap); }},
+                    ReadRow{"ZeroMarketCapIsPresent", withMember("marketCap", "0"),
+                            [](const CompanyResult &e) { EXPECT_EQ(e.marketCap, 0.0); }},
+                    ReadRow{"EmptyKeyListIsPresent", withMember("otherPeriodKeys", "[]"),
+                            [](const CompanyResult &e) { EXPECT_EQ(e.otherPeriodKeys, QList<qint64>{}); }},
+                    ReadRow{"NullKeyListIsAbsent", withMember("otherPeriodKeys", "null"),
+                            [](const CompanyResult &e) { EXPECT_FALSE(e.otherPeriodKeys); }},
+                    ReadRow{"WholeNumberWithPointIsInteger", withMember("periodKey", "202512.0"),
+                            [](const CompanyResult &e) { EXPECT_EQ(e.periodKey, 202512); }},
+                    ReadRow{"LargestInteger", withMember("periodKey", "9223372036854775807"),
+                            [](const CompanyResult &e) { EXPECT_EQ(e.periodKey, std::numeric_limits<qint64>::max()); }},
+                    ReadRow{"EscapedSolidus", withMember("name", R"("A\/B")"),
+                            [](const CompanyResult &e) { EXPECT_EQ(e.name, u"A/B"_s); }},
+                    ReadRow{"UnknownMemberIgnored", withMember("sector", R"({"a":[1,2]})"),
+                            [](const CompanyResult &e) { EXPECT_EQ(e, minimalEvent()); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CompanyResultReading, UnknownMemberIsNotWrittenBack)
@@ -226,32 +224,30 @@ TEST_P(UnreadableEventsFile, GivesNoEventsAtAll)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, UnreadableEventsFile,
-    testing::Values(
-        UnreadableRow{"MissingNameLower", fileOf(withMember("nameLower", nullptr))},
-        UnreadableRow{"MissingId", fileOf(withMember("id", nullptr))},
-        UnreadableRow{"NullRequiredMember", fileOf(withMember("name", "null"))},
-        UnreadableRow{"PeriodKeyAsText", fileOf(withMember("periodKey", R"("202512")"))},
-        UnreadableRow{"PeriodKeyWithFraction", fileOf(withMember("periodKey", "1.5"))},
-        UnreadableRow{"PeriodKeyBeyond64Bits", fileOf(withMember("periodKey", "9223372036854775808"))},
-        UnreadableRow{"PeriodKeyHuge", fileOf(withMember("periodKey", "1e300"))},
-        UnreadableRow{"NullInsideKeyList", fileOf(withMember("otherPeriodKeys", "[202509,null]"))},
-        UnreadableRow{"TextInsideKeyList", fileOf(withMember("otherPeriodKeys", R"([202509,"202506"])"))},
-        UnreadableRow{"FractionInsideKeyList", fileOf(withMember("otherPeriodKeys", "[2025.5]"))},
-        UnreadableRow{"KeyListAsObject", fileOf(withMember("otherPeriodKeys", R"({"a":1})"))},
-        UnreadableRow{"SymbolAsNumber", fileOf(withMember("symbol", "12"))},
-        UnreadableRow{"DateAsText", fileOf(withMember("resultDate", R"("2026-01-02")"))},
-        UnreadableRow{"MarketCapAsText", fileOf(withMember("marketCap", R"("12")"))},
-        UnreadableRow{"MarketCapAsBoolean", fileOf(withMember("marketCap", "true"))},
-        UnreadableRow{"MarketCapOutOfRange", fileOf(withMember("marketCap", "1e400"))},
-        UnreadableRow{"EventIsArray", fileOf("[]")},
-        UnreadableRow{"EventIsNull", fileOf("null")},
-        UnreadableRow{"FileIsObject", encoded(minimalEvent())},
-        UnreadableRow{"Truncated", fileOf(encoded(minimalEvent())).chopped(3)},
-        UnreadableRow{"Empty", QByteArray()},
-        UnreadableRow{"TrailingGarbage", fileOf(encoded(minimalEvent())) + "x"},
-        UnreadableRow{"InvalidUtf8", "[\"\xff\xfe\"]"},
-        UnreadableRow{"RandomBytes", randomBytes(5, 1 << 20)},
-        UnreadableRow{"DeepNesting", QByteArray("[").repeated(100000) + QByteArray("]").repeated(100000)}),
+    testing::Values(UnreadableRow{"MissingNameLower", fileOf(withMember("nameLower", nullptr))},
+                    UnreadableRow{"MissingId", fileOf(withMember("id", nullptr))},
+                    UnreadableRow{"NullRequiredMember", fileOf(withMember("name", "null"))},
+                    UnreadableRow{"PeriodKeyAsText", fileOf(withMember("periodKey", R"("202512")"))},
+                    UnreadableRow{"PeriodKeyWithFraction", fileOf(withMember("periodKey", "1.5"))},
+                    UnreadableRow{"PeriodKeyBeyond64Bits", fileOf(withMember("periodKey", "9223372036854775808"))},
+                    UnreadableRow{"PeriodKeyHuge", fileOf(withMember("periodKey", "1e300"))},
+                    UnreadableRow{"NullInsideKeyList", fileOf(withMember("otherPeriodKeys", "[202509,null]"))},
+                    UnreadableRow{"TextInsideKeyList", fileOf(withMember("otherPeriodKeys", R"([202509,"202506"])"))},
+                    UnreadableRow{"FractionInsideKeyList", fileOf(withMember("otherPeriodKeys", "[2025.5]"))},
+                    UnreadableRow{"KeyListAsObject", fileOf(withMember("otherPeriodKeys", R"({"a":1})"))},
+                    UnreadableRow{"SymbolAsNumber", fileOf(withMember("symbol", "12"))},
+                    UnreadableRow{"DateAsText", fileOf(withMember("resultDate", R"("2026-01-02")"))},
+                    UnreadableRow{"MarketCapAsText", fileOf(withMember("marketCap", R"("12")"))},
+                    UnreadableRow{"MarketCapAsBoolean", fileOf(withMember("marketCap", "true"))},
+                    UnreadableRow{"MarketCapOutOfRange", fileOf(withMember("marketCap", "1e400"))},
+                    UnreadableRow{"EventIsArray", fileOf("[]")}, UnreadableRow{"EventIsNull", fileOf("null")},
+                    UnreadableRow{"FileIsObject", encoded(minimalEvent())},
+                    UnreadableRow{"Truncated", fileOf(encoded(minimalEvent())).chopped(3)},
+                    UnreadableRow{"Empty", QByteArray()},
+                    UnreadableRow{"TrailingGarbage", fileOf(encoded(minimalEvent())) + "x"},
+                    UnreadableRow{"InvalidUtf8", "[\"\xff\xfe\"]"},
+                    UnreadableRow{"RandomBytes", randomBytes(5, 1 << 20)},
+                    UnreadableRow{"DeepNesting", QByteArray("[").repeated(100000) + QByteArray("]").repeated(100000)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CompanyResultReading, FailedReadLeavesTargetUntouched)
@@ -295,12 +291,13 @@ TEST_P(NonFinite, CannotBeWritten)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NonFinite,
-    testing::Values(
-        NonFiniteRow{"NotANumberMarketCap",
-                     [](CompanyResult &e) { e.marketCap = std::numeric_limits<double>::quiet_NaN(); }},
-        NonFiniteRow{"InfiniteMarketCap", [](CompanyResult &e) { e.marketCap = std::numeric_limits<double>::infinity(); }},
-        NonFiniteRow{"NegativeInfiniteDate",
-                     [](CompanyResult &e) { e.resultDate = Date{-std::numeric_limits<double>::infinity()}; }}),
+    testing::Values(NonFiniteRow{"NotANumberMarketCap",
+                                 [](CompanyResult &e) { e.marketCap = std::numeric_limits<double>::quiet_NaN(); }},
+                    NonFiniteRow{"InfiniteMarketCap",
+                                 [](CompanyResult &e) { e.marketCap = std::numeric_limits<double>::infinity(); }},
+                    NonFiniteRow{
+                        "NegativeInfiniteDate",
+                        [](CompanyResult &e) { e.resultDate = Date{-std::numeric_limits<double>::infinity()}; }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Equality, identity and hashing

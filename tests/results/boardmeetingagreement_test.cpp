@@ -76,7 +76,7 @@ TEST(BoardMeetingAgreement, EdgesOfTheHandReaders)
         u"held on 12\tth october 2026 has been postponed"_s,
         u"held on 12\u00a0th october 2026 has been postponed"_s,
         u"held on 1st, 2nd, 3rd and 4thly 5th_ 6th7 7the"_s,
-        u"held on \u0967\u0968 october 2026 postponed"_s,          // Devanagari digits
+        u"held on \u0967\u0968 october 2026 postponed"_s,           // Devanagari digits
         u"held on 12 october \u0968\u0966\u0968\u0966 postponed"_s, // in the year
         u"quarter ended\u0663\u0661 march 2026"_s,                  // Arabic-Indic digit glued on
         u"quarter ended31 march 2026, ending30 june 2026"_s,
@@ -91,8 +91,8 @@ TEST(BoardMeetingAgreement, EdgesOfTheHandReaders)
         u"financial results for the headquarters"_s,
         u"financial results for the_quarter ended"_s,
         u"financial results for the \u00e9quarter"_s,
-        u"financial results for the e\u0301quarter"_s,   // combining mark before the word
-        u"financial results for the \u200dquarter"_s,    // zero-width joiner before it
+        u"financial results for the e\u0301quarter"_s, // combining mark before the word
+        u"financial results for the \u200dquarter"_s,  // zero-width joiner before it
         u"financial results for the 2quarter"_s,
         u"financial results quarter re-scheduled"_s,
         u"financial results quarter rescheduled"_s,
@@ -132,15 +132,73 @@ TEST(BoardMeetingAgreement, EdgesOfTheHandReaders)
 TEST(BoardMeetingAgreement, TextsStitchedFromNoticePhrases)
 {
     const QString pieces[] = {
-        u"held on "_s, u"to be held on "_s, u"scheduled for "_s, u"scheduled on "_s, u"scheduled to be held on "_s,
-        u"rescheduled"_s, u"re-scheduled"_s, u"postponed"_s, u"cancel"_s, u"cancellation of the board meeting "_s,
-        u"adjourned"_s, u"deferred"_s, u"quarter"_s, u"headquarter"_s, u"financial results"_s,
-        u"ended"_s, u"ending"_s, u"ends"_s, u" as on"_s, u" as at"_s, u" on"_s, u" for "_s, u"the "_s,
-        u"day of "_s, u"monday"_s, u"thu"_s, u"sat."_s, u"st"_s, u"nd"_s, u"rd"_s, u"th"_s,
-        u"january"_s, u"feb"_s, u"sept"_s, u"December"_s, u"MAY"_s, u"junk"_s,
-        u"1"_s, u"12"_s, u"30"_s, u"31"_s, u"2026"_s, u"1999"_s, u"2101"_s, u"123"_s, u"\u0967"_s, u"\u0663"_s,
-        u" "_s, u" "_s, u" "_s, u"  "_s, u"\t"_s, u"\n"_s, u"\u00a0"_s, u"\u2009"_s, u","_s, u"."_s, u"-"_s,
-        u"/"_s, u"'"_s, u":"_s, u"_"_s, u"\u00e9"_s, u"\u0301"_s, u"\u200d"_s, u"\u0130"_s, u"x"_s,
+        u"held on "_s,
+        u"to be held on "_s,
+        u"scheduled for "_s,
+        u"scheduled on "_s,
+        u"scheduled to be held on "_s,
+        u"rescheduled"_s,
+        u"re-scheduled"_s,
+        u"postponed"_s,
+        u"cancel"_s,
+        u"cancellation of the board meeting "_s,
+        u"adjourned"_s,
+        u"deferred"_s,
+        u"quarter"_s,
+        u"headquarter"_s,
+        u"financial results"_s,
+        u"ended"_s,
+        u"ending"_s,
+        u"ends"_s,
+        u" as on"_s,
+        u" as at"_s,
+        u" on"_s,
+        u" for "_s,
+        u"the "_s,
+        u"day of "_s,
+        u"monday"_s,
+        u"thu"_s,
+        u"sat."_s,
+        u"st"_s,
+        u"nd"_s,
+        u"rd"_s,
+        u"th"_s,
+        u"january"_s,
+        u"feb"_s,
+        u"sept"_s,
+        u"December"_s,
+        u"MAY"_s,
+        u"junk"_s,
+        u"1"_s,
+        u"12"_s,
+        u"30"_s,
+        u"31"_s,
+        u"2026"_s,
+        u"1999"_s,
+        u"2101"_s,
+        u"123"_s,
+        u"\u0967"_s,
+        u"\u0663"_s,
+        u" "_s,
+        u" "_s,
+        u" "_s,
+        u"  "_s,
+        u"\t"_s,
+        u"\n"_s,
+        u"\u00a0"_s,
+        u"\u2009"_s,
+        u","_s,
+        u"."_s,
+        u"-"_s,
+        u"/"_s,
+        u"'"_s,
+        u":"_s,
+        u"_"_s,
+        u"\u00e9"_s,
+        u"\u0301"_s,
+        u"\u200d"_s,
+        u"\u0130"_s,
+        u"x"_s,
     };
     const int count = int(std::size(pieces));
     std::mt19937 random(20261217);
@@ -161,12 +219,11 @@ TEST(BoardMeetingAgreement, TextsStitchedFromNoticePhrases)
 TEST(BoardMeetingAgreement, DateShapesAtTheStartOfATextAgree)
 {
     const QString pieces[] = {
-        u"1"_s, u"12"_s, u"123"_s, u"2026"_s, u"20261"_s, u"0"_s, u"31"_s, u"99"_s,
-        u" "_s, u"  "_s, u"-"_s, u"."_s, u"/"_s, u","_s, u"'"_s, u", "_s, u". "_s,
-        u"day of "_s, u"day of"_s, u"day "_s, u"the "_s, u"the"_s,
-        u"jan"_s, u"may"_s, u"sept"_s, u"september"_s, u"septembers"_s, u"ma"_s, u"xyz"_s, u"mon"_s,
-        u"monday"_s, u"tues"_s, u"wednesday"_s, u"thu"_s, u"satur"_s, u"sun"_s, u"day"_s,
-        u"\u00e9"_s, u"\u0967"_s, u"A"_s,
+        u"1"_s,         u"12"_s,        u"123"_s,        u"2026"_s, u"20261"_s, u"0"_s,      u"31"_s,     u"99"_s,
+        u" "_s,         u"  "_s,        u"-"_s,          u"."_s,    u"/"_s,     u","_s,      u"'"_s,      u", "_s,
+        u". "_s,        u"day of "_s,   u"day of"_s,     u"day "_s, u"the "_s,  u"the"_s,    u"jan"_s,    u"may"_s,
+        u"sept"_s,      u"september"_s, u"septembers"_s, u"ma"_s,   u"xyz"_s,   u"mon"_s,    u"monday"_s, u"tues"_s,
+        u"wednesday"_s, u"thu"_s,       u"satur"_s,      u"sun"_s,  u"day"_s,   u"\u00e9"_s, u"\u0967"_s, u"A"_s,
     };
     const int count = int(std::size(pieces));
     std::mt19937 random(20261218);

@@ -65,17 +65,16 @@ TEST_P(Normalise, GivesCanonicalForm)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Normalise,
-    testing::Values(
-        NormaliseRow{"GluedOrdinalAndDoubleBlank", u"Ended30th  June,2026"_s, u"ended 30 june,2026"_s},
-        NormaliseRow{"LeadingWhiteSpaceKeepsOneBlank", u" \t Board Meeting"_s, u" board meeting"_s},
-        NormaliseRow{"TrailingWhiteSpaceKeepsOneBlank", u"results \n"_s, u"results "_s},
-        NormaliseRow{"OrdinalWithBlankBeforeSuffix", u"1 st April"_s, u"1 april"_s},
-        NormaliseRow{"EveryOrdinalSuffix", u"1st 2nd 3rd 4th 21ST"_s, u"1 2 3 4 21"_s},
-        NormaliseRow{"SuffixInsideAWordStays", u"4 states 2 ndx"_s, u"4 states 2 ndx"_s},
-        NormaliseRow{"EndingGluedToDigit", u"quarter ending31.03.2026"_s, u"quarter ending 31.03.2026"_s},
-        NormaliseRow{"LineBreaksAndTabsBecomeOneBlank", u"a\r\n\t b\u00a0\u2028c"_s, u"a b c"_s},
-        NormaliseRow{"UnicodeLowerCase", u"\u00c9TAT \u0130"_s, u"\u00e9tat i\u0307"_s},
-        NormaliseRow{"Empty", QString(), QString()}),
+    testing::Values(NormaliseRow{"GluedOrdinalAndDoubleBlank", u"Ended30th  June,2026"_s, u"ended 30 june,2026"_s},
+                    NormaliseRow{"LeadingWhiteSpaceKeepsOneBlank", u" \t Board Meeting"_s, u" board meeting"_s},
+                    NormaliseRow{"TrailingWhiteSpaceKeepsOneBlank", u"results \n"_s, u"results "_s},
+                    NormaliseRow{"OrdinalWithBlankBeforeSuffix", u"1 st April"_s, u"1 april"_s},
+                    NormaliseRow{"EveryOrdinalSuffix", u"1st 2nd 3rd 4th 21ST"_s, u"1 2 3 4 21"_s},
+                    NormaliseRow{"SuffixInsideAWordStays", u"4 states 2 ndx"_s, u"4 states 2 ndx"_s},
+                    NormaliseRow{"EndingGluedToDigit", u"quarter ending31.03.2026"_s, u"quarter ending 31.03.2026"_s},
+                    NormaliseRow{"LineBreaksAndTabsBecomeOneBlank", u"a\r\n\t b\u00a0\u2028c"_s, u"a b c"_s},
+                    NormaliseRow{"UnicodeLowerCase", u"\u00c9TAT \u0130"_s, u"\u00e9tat i\u0307"_s},
+                    NormaliseRow{"Empty", QString(), QString()}),
     rowName<NormaliseRow>);
 
 // looseDate
@@ -103,29 +102,28 @@ TEST_P(LooseDate, ReadsDayAtStart)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LooseDate,
-    testing::Values(
-        LooseDateRow{"WeekdayThenDayMonthYear", u"monday, 12 october 2026, at"_s, Day{2026, 10, 12}},
-        LooseDateRow{"MonthDayYear", u"october 12, 2026 has been"_s, Day{2026, 10, 12}},
-        LooseDateRow{"NumericDayFirst", u"15/10/2026"_s, Day{2026, 10, 15}},
-        LooseDateRow{"NumericWithDots", u"15.10.2026 at"_s, Day{2026, 10, 15}},
-        LooseDateRow{"MonthAndYearOnly", u"september 2026"_s, Day{2026, 9, 0}},
-        LooseDateRow{"TheBeforeDayIsNoDate", u"the 12 october 2026"_s, std::nullopt},
-        LooseDateRow{"DayNotCheckedAgainstMonth", u"31 february 2026"_s, Day{2026, 2, 31}},
-        LooseDateRow{"ShortMonthWithHyphens", u"12-oct-2026"_s, Day{2026, 10, 12}},
-        LooseDateRow{"DayOfMonth", u"12 day of october 2026"_s, Day{2026, 10, 12}},
-        LooseDateRow{"SeptWord", u"sept 30, 2026"_s, Day{2026, 9, 30}},
-        LooseDateRow{"ShortWeekdayAndThe", u"thu. the 5 may 2026"_s, Day{2026, 5, 5}},
-        LooseDateRow{"WeekdayBeforeMonthYear", u"friday, september 2026"_s, Day{2026, 9, 0}},
-        LooseDateRow{"MonthAfterDayOutOfRangeFallsThrough", u"10/15/2026"_s, std::nullopt},
-        LooseDateRow{"DayAboveThirtyOne", u"32 october 2026"_s, std::nullopt},
-        LooseDateRow{"DayZeroFallsToNothing", u"0 october 2026"_s, std::nullopt},
-        LooseDateRow{"UnknownMonthWord", u"xyz 2026"_s, std::nullopt},
-        LooseDateRow{"MonthWordByFirstThreeLetters", u"marks 12 2026"_s, Day{2026, 3, 12}},
-        LooseDateRow{"ApostropheBeforeYear", u"march'2026"_s, Day{2026, 3, 0}},
-        LooseDateRow{"OtherScriptDigitsAreNoNumber", u"\u0663 october 2026"_s, std::nullopt},
-        LooseDateRow{"DateNotAtStart", u"on 12 october 2026"_s, std::nullopt},
-        LooseDateRow{"WeekdayAlone", u"monday"_s, std::nullopt},
-        LooseDateRow{"Empty", QString(), std::nullopt}),
+    testing::Values(LooseDateRow{"WeekdayThenDayMonthYear", u"monday, 12 october 2026, at"_s, Day{2026, 10, 12}},
+                    LooseDateRow{"MonthDayYear", u"october 12, 2026 has been"_s, Day{2026, 10, 12}},
+                    LooseDateRow{"NumericDayFirst", u"15/10/2026"_s, Day{2026, 10, 15}},
+                    LooseDateRow{"NumericWithDots", u"15.10.2026 at"_s, Day{2026, 10, 15}},
+                    LooseDateRow{"MonthAndYearOnly", u"september 2026"_s, Day{2026, 9, 0}},
+                    LooseDateRow{"TheBeforeDayIsNoDate", u"the 12 october 2026"_s, std::nullopt},
+                    LooseDateRow{"DayNotCheckedAgainstMonth", u"31 february 2026"_s, Day{2026, 2, 31}},
+                    LooseDateRow{"ShortMonthWithHyphens", u"12-oct-2026"_s, Day{2026, 10, 12}},
+                    LooseDateRow{"DayOfMonth", u"12 day of october 2026"_s, Day{2026, 10, 12}},
+                    LooseDateRow{"SeptWord", u"sept 30, 2026"_s, Day{2026, 9, 30}},
+                    LooseDateRow{"ShortWeekdayAndThe", u"thu. the 5 may 2026"_s, Day{2026, 5, 5}},
+                    LooseDateRow{"WeekdayBeforeMonthYear", u"friday, september 2026"_s, Day{2026, 9, 0}},
+                    LooseDateRow{"MonthAfterDayOutOfRangeFallsThrough", u"10/15/2026"_s, std::nullopt},
+                    LooseDateRow{"DayAboveThirtyOne", u"32 october 2026"_s, std::nullopt},
+                    LooseDateRow{"DayZeroFallsToNothing", u"0 october 2026"_s, std::nullopt},
+                    LooseDateRow{"UnknownMonthWord", u"xyz 2026"_s, std::nullopt},
+                    LooseDateRow{"MonthWordByFirstThreeLetters", u"marks 12 2026"_s, Day{2026, 3, 12}},
+                    LooseDateRow{"ApostropheBeforeYear", u"march'2026"_s, Day{2026, 3, 0}},
+                    LooseDateRow{"OtherScriptDigitsAreNoNumber", u"\u0663 october 2026"_s, std::nullopt},
+                    LooseDateRow{"DateNotAtStart", u"on 12 october 2026"_s, std::nullopt},
+                    LooseDateRow{"WeekdayAlone", u"monday"_s, std::nullopt},
+                    LooseDateRow{"Empty", QString(), std::nullopt}),
     rowName<LooseDateRow>);
 
 // isRealDay
@@ -151,19 +149,17 @@ TEST_P(RealDay, TellsWhetherDayExists)
     EXPECT_EQ(BoardMeetingRules::isRealDay(GetParam().day), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RealDay,
-                         testing::Values(RealDayRow{"February29InCommonYear", {2026, 2, 29}, false},
-                                         RealDayRow{"April31", {2026, 4, 31}, false},
-                                         RealDayRow{"Month13", {2026, 13, 1}, false},
-                                         RealDayRow{"MonthZero", {2026, 0, 10}, false},
-                                         RealDayRow{"DayZero", {2026, 5, 0}, false},
-                                         RealDayRow{"NegativeDay", {2026, 5, -1}, false},
-                                         RealDayRow{"February29InLeapYear", {2024, 2, 29}, true},
-                                         RealDayRow{"February29In1900", {1900, 2, 29}, false},
-                                         RealDayRow{"February29In2000", {2000, 2, 29}, true},
-                                         RealDayRow{"December31", {2026, 12, 31}, true},
-                                         RealDayRow{"YearNoDateCanHold", {std::numeric_limits<int>::max(), 1, 1}, false}),
-                         rowName<RealDayRow>);
+INSTANTIATE_TEST_SUITE_P(
+    Rows, RealDay,
+    testing::Values(RealDayRow{"February29InCommonYear", {2026, 2, 29}, false},
+                    RealDayRow{"April31", {2026, 4, 31}, false}, RealDayRow{"Month13", {2026, 13, 1}, false},
+                    RealDayRow{"MonthZero", {2026, 0, 10}, false}, RealDayRow{"DayZero", {2026, 5, 0}, false},
+                    RealDayRow{"NegativeDay", {2026, 5, -1}, false},
+                    RealDayRow{"February29InLeapYear", {2024, 2, 29}, true},
+                    RealDayRow{"February29In1900", {1900, 2, 29}, false},
+                    RealDayRow{"February29In2000", {2000, 2, 29}, true}, RealDayRow{"December31", {2026, 12, 31}, true},
+                    RealDayRow{"YearNoDateCanHold", {std::numeric_limits<int>::max(), 1, 1}, false}),
+    rowName<RealDayRow>);
 
 // movedFrom
 
@@ -218,8 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Day{2026, 5, 10}},
         MovedFromRow{"HyphenatedReScheduled", u"The meeting scheduled on 7 May 2026 is re-scheduled"_s,
                      Day{2026, 5, 7}},
-        MovedFromRow{"OrdinalAndUpperCase",
-                     u"Board Meeting to be held on 12th October, 2026 has been Rescheduled"_s, Day{2026, 10, 12}},
+        MovedFromRow{"OrdinalAndUpperCase", u"Board Meeting to be held on 12th October, 2026 has been Rescheduled"_s,
+                     Day{2026, 10, 12}},
         MovedFromRow{"WeekdayBeforeMovedDay", u"The meeting scheduled on Monday, 12 October 2026 stands deferred"_s,
                      Day{2026, 10, 12}},
         MovedFromRow{"MonthOnlyHeldOnIsPassedOver", u"The meeting held on October 2026 has been postponed"_s,
@@ -273,17 +269,16 @@ INSTANTIATE_TEST_SUITE_P(
         IsResultRow{"NoQuarterWord", u"Other business matters"_s,
                     u"To consider and approve the financial results for the period ended June 30, 2026"_s, false},
         IsResultRow{"QuarterAndResultsInDescription", u"Other business matters"_s,
-                    u"To consider and approve the Financial Results for the quarter ended September 30, 2026"_s,
-                    true},
+                    u"To consider and approve the Financial Results for the quarter ended September 30, 2026"_s, true},
         IsResultRow{"QuarterlyCounts", u"Other business matters"_s, u"Quarterly financial results"_s, true},
-        IsResultRow{"HeadquartersIsNoQuarter", u"Other business matters"_s,
-                    u"Financial results at the headquarters"_s, false},
+        IsResultRow{"HeadquartersIsNoQuarter", u"Other business matters"_s, u"Financial results at the headquarters"_s,
+                    false},
         IsResultRow{"PurposeUpperCase", u"FINANCIAL RESULTS/DIVIDEND"_s, QString(), true},
         IsResultRow{"ReschedulePurpose", u"Board Meeting Rescheduled"_s,
                     u"Financial results for the quarter ended June 30, 2026"_s, false},
         IsResultRow{"ResultsBeforeReschedule", u"Rescheduled - Financial Results"_s, QString(), true},
-        IsResultRow{"DescriptionNotNormalised", u"Other business matters"_s,
-                    u"Financial  results for the quarter"_s, false},
+        IsResultRow{"DescriptionNotNormalised", u"Other business matters"_s, u"Financial  results for the quarter"_s,
+                    false},
         IsResultRow{"PostponedInDescription", u"Other business matters"_s,
                     u"Financial results for the quarter: meeting postponed"_s, false},
         IsResultRow{"Empty", QString(), QString(), false}),
@@ -316,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, PeriodKey,
     testing::Values(
         PeriodKeyRow{"RescheduledNotice", rescheduled, 202609},
-        PeriodKeyRow{"PeriodEnded", u"To consider and approve the financial results for the period ended June 30, 2026"_s,
-                     202606},
+        PeriodKeyRow{"PeriodEnded",
+                     u"To consider and approve the financial results for the period ended June 30, 2026"_s, 202606},
         PeriodKeyRow{"MonthAndYearOnly", u"for the quarter ending march 2026"_s, 202603},
         PeriodKeyRow{"Year1999PassedOver", u"year ended 31 March 1999 and quarter ended 30 June 2026"_s, 202606},
         PeriodKeyRow{"Year2101PassedOver", u"ended 30 June 2101, quarter ended 30 September 2026"_s, 202609},
@@ -358,22 +353,17 @@ TEST_P(FallbackKey, NamesLastQuarterEndBefore)
     EXPECT_EQ(BoardMeetingRules::fallbackKey(r.year, r.month, r.day), r.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, FallbackKey,
-                         testing::Values(FallbackRow{"January1", 2026, 1, 1, 202512},
-                                         FallbackRow{"March31", 2026, 3, 31, 202512},
-                                         FallbackRow{"April1", 2026, 4, 1, 202603},
-                                         FallbackRow{"June30", 2026, 6, 30, 202603},
-                                         FallbackRow{"July1", 2026, 7, 1, 202606},
-                                         FallbackRow{"September30", 2026, 9, 30, 202606},
-                                         FallbackRow{"October1", 2026, 10, 1, 202609},
-                                         FallbackRow{"December31", 2026, 12, 31, 202609},
-                                         FallbackRow{"DecemberDay32", 2026, 12, 32, 202612},
-                                         FallbackRow{"Month13", 2026, 13, 1, 202612},
-                                         FallbackRow{"MonthZero", 2026, 0, 5, 202512},
-                                         FallbackRow{"YearBeyond32Bits", 5000000000, 10, 12, 500000000009},
-                                         FallbackRow{"JanuaryOfTheSmallestYear", INT64_MIN, 1, 1,
-                                                     qint64(quint64(INT64_MIN) * 100u - 88u)}),
-                         rowName<FallbackRow>);
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FallbackKey,
+    testing::Values(FallbackRow{"January1", 2026, 1, 1, 202512}, FallbackRow{"March31", 2026, 3, 31, 202512},
+                    FallbackRow{"April1", 2026, 4, 1, 202603}, FallbackRow{"June30", 2026, 6, 30, 202603},
+                    FallbackRow{"July1", 2026, 7, 1, 202606}, FallbackRow{"September30", 2026, 9, 30, 202606},
+                    FallbackRow{"October1", 2026, 10, 1, 202609}, FallbackRow{"December31", 2026, 12, 31, 202609},
+                    FallbackRow{"DecemberDay32", 2026, 12, 32, 202612}, FallbackRow{"Month13", 2026, 13, 1, 202612},
+                    FallbackRow{"MonthZero", 2026, 0, 5, 202512},
+                    FallbackRow{"YearBeyond32Bits", 5000000000, 10, 12, 500000000009},
+                    FallbackRow{"JanuaryOfTheSmallestYear", INT64_MIN, 1, 1, qint64(quint64(INT64_MIN) * 100u - 88u)}),
+    rowName<FallbackRow>);
 
 // Answers never leak from one description to the next, on one thread or many.
 

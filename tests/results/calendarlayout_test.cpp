@@ -16,8 +16,8 @@ using namespace CalendarLayout;
 
 namespace {
 
-using TestData::day;
 using TestData::at;
+using TestData::day;
 
 const Calendar &ist()
 {
@@ -30,8 +30,16 @@ CompanyResult event(const QString &symbol, Date date, qint64 periodKey = 202603,
     const QString company = name.isEmpty() ? symbol + u" Ltd"_s : name;
     const Calendar::Day parts = ist().day(date);
     const QString key = QString::asprintf("%04d-%02d-%02d", parts.year, parts.month, parts.day);
-    return CompanyResult{symbol + u'|' + key, symbol, company, date, u"Financial Results"_s, QString(),
-                         cap, periodKey, std::nullopt, UnicodeText::lowercased(symbol),
+    return CompanyResult{symbol + u'|' + key,
+                         symbol,
+                         company,
+                         date,
+                         u"Financial Results"_s,
+                         QString(),
+                         cap,
+                         periodKey,
+                         std::nullopt,
+                         UnicodeText::lowercased(symbol),
                          UnicodeText::lowercased(company)};
 }
 
@@ -66,10 +74,8 @@ QString caps(const EventList &events)
 TEST(CalendarLayoutVisible, HidesMovedMeetingsAttachesCapsAndOrdersByDayThenSymbol)
 {
     const QList<CompanyResult> raw{
-        event(u"ZED"_s, day(2026, 5, 14)),
-        event(u"ABC"_s, day(2026, 5, 14)),
-        event(u"MOV"_s, day(2026, 5, 14)),
-        event(u"OLD"_s, day(2026, 5, 12), 202603, 77.0),
+        event(u"ZED"_s, day(2026, 5, 14)), event(u"ABC"_s, day(2026, 5, 14)),
+        event(u"MOV"_s, day(2026, 5, 14)), event(u"OLD"_s, day(2026, 5, 12), 202603, 77.0),
         event(u"ABC"_s, day(2026, 5, 11)),
     };
     const QSet<QString> moved{u"MOV|2026-05-14"_s, u"GONE|2026-05-01"_s};
@@ -192,10 +198,10 @@ TEST(CalendarLayoutQuarter, CountsSymbolsOnceWithOtherPeriodKeysAndTheMainboardF
     both.otherPeriodKeys = QList<qint64>{202512};
     const QList<CompanyResult> events{
         both,
-        event(u"TDY"_s, day(2026, 5, 10), 202603),  // today: declared
-        event(u"TDY"_s, day(2026, 5, 20), 202603),  // same symbol again: counted once
+        event(u"TDY"_s, day(2026, 5, 10), 202603),   // today: declared
+        event(u"TDY"_s, day(2026, 5, 20), 202603),   // same symbol again: counted once
         event(u"LATER"_s, day(2026, 5, 11), 202603), // scheduled, not declared yet
-        event(u"SME"_s, day(2026, 5, 1), 202603),   // not on the mainboard list
+        event(u"SME"_s, day(2026, 5, 1), 202603),    // not on the mainboard list
         event(u"DEC"_s, day(2026, 2, 1), 202512),
     };
 
@@ -398,9 +404,8 @@ TEST(CalendarLayoutEventList, RoomIsUsedAgainOnlyWhenNothingHoldsIt)
 TEST(CalendarLayoutSearch, RankingByKeysAgreesWithTheRules)
 {
     std::mt19937 random(20261220);
-    const QString heads[] = {u"AB"_s,           u"ABCDEFGH"_s,  u"ABCDEFGHI"_s, u"ABCDEFGHJ"_s,
-                             u"ABCDEFGHIJKL"_s, u"ABCDEFGHIJK"_s, u"ABD"_s,     u"\U0001F600AB"_s,
-                             u"\uFF21AB"_s,     u"XAB"_s};
+    const QString heads[] = {u"AB"_s,          u"ABCDEFGH"_s, u"ABCDEFGHI"_s,    u"ABCDEFGHJ"_s, u"ABCDEFGHIJKL"_s,
+                             u"ABCDEFGHIJK"_s, u"ABD"_s,      u"\U0001F600AB"_s, u"\uFF21AB"_s,  u"XAB"_s};
     const std::optional<double> capsOf[] = {std::nullopt, 0.0, -0.0, 5.0, 5.0, 7e12, -1.0};
     QHash<QString, std::optional<double>> capOfSymbol;
     QList<CompanyResult> events;
@@ -419,7 +424,9 @@ TEST(CalendarLayoutSearch, RankingByKeysAgreesWithTheRules)
             if (e.symbolLower.contains(query) || e.nameLower.contains(query))
                 expected.append(e);
         const auto tier = [&query](const CompanyResult &e) {
-            return e.symbolLower == query ? 0 : (e.symbolLower.startsWith(query) || e.nameLower.startsWith(query)) ? 1 : 2;
+            return e.symbolLower == query                                               ? 0
+                   : (e.symbolLower.startsWith(query) || e.nameLower.startsWith(query)) ? 1
+                                                                                        : 2;
         };
         std::stable_sort(expected.begin(), expected.end(), [&](const CompanyResult &a, const CompanyResult &b) {
             if (tier(a) != tier(b))
@@ -445,12 +452,28 @@ TEST(CalendarLayoutSearch, RankingByKeysAgreesWithTheRules)
 
 TEST(CalendarLayoutText, ScalarKeysOrderAsTheTextsDo)
 {
-    const QString texts[] = {u""_s,           u"A"_s,          u"A\u0000"_s,     u"AB"_s,
-                             u"ABCDEFGH"_s,   u"ABCDEFGH\u0000"_s, u"ABCDEFGHA"_s, u"ABCDEFGHB"_s,
-                             u"ABCDEFGHAB"_s, u"ABCDEFGI"_s,   u"\uE000"_s,      u"\U0001F600"_s,
-                             u"\uFFFF"_s,     u"\uFF21"_s,     u"a"_s,           u"ABCDEFG\U0001F600"_s,
-                             u"ABCDEFGHIJKL"_s, u"ABCDEFGHIJKL\u0000"_s, u"ABCDEFGHIJKLA"_s, u"ABCDEFGHIJKLB"_s,
-                             u"ABCDEFGHIJKLAB"_s, u"ABCDEFGHIJK\U0001F600"_s};
+    const QString texts[] = {u""_s,
+                             u"A"_s,
+                             u"A\u0000"_s,
+                             u"AB"_s,
+                             u"ABCDEFGH"_s,
+                             u"ABCDEFGH\u0000"_s,
+                             u"ABCDEFGHA"_s,
+                             u"ABCDEFGHB"_s,
+                             u"ABCDEFGHAB"_s,
+                             u"ABCDEFGI"_s,
+                             u"\uE000"_s,
+                             u"\U0001F600"_s,
+                             u"\uFFFF"_s,
+                             u"\uFF21"_s,
+                             u"a"_s,
+                             u"ABCDEFG\U0001F600"_s,
+                             u"ABCDEFGHIJKL"_s,
+                             u"ABCDEFGHIJKL\u0000"_s,
+                             u"ABCDEFGHIJKLA"_s,
+                             u"ABCDEFGHIJKLB"_s,
+                             u"ABCDEFGHIJKLAB"_s,
+                             u"ABCDEFGHIJK\U0001F600"_s};
     for (const QString &a : texts) {
         for (const QString &b : texts) {
             const int expected = compareScalars(a, b);

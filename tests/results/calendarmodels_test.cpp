@@ -23,8 +23,17 @@ using TestData::day;
 CompanyResult event(const QString &symbol, Date date, std::optional<double> cap = std::nullopt)
 {
     const QString name = symbol + u" Ltd"_s;
-    return CompanyResult{symbol + u"|x"_s, symbol, name, date, QString(), QString(), cap, 202603, std::nullopt,
-                         UnicodeText::lowercased(symbol), UnicodeText::lowercased(name)};
+    return CompanyResult{symbol + u"|x"_s,
+                         symbol,
+                         name,
+                         date,
+                         QString(),
+                         QString(),
+                         cap,
+                         202603,
+                         std::nullopt,
+                         UnicodeText::lowercased(symbol),
+                         UnicodeText::lowercased(name)};
 }
 
 } // namespace
@@ -81,8 +90,8 @@ TEST(CalendarModels, CellModelUpdatesChangedRowsInPlace)
 
     // One new event changes one cell's count: one row announced, no reset.
     const QList<CompanyResult> events{event(u"ABC"_s, day(2026, 5, 14))};
-    model.setCells(CalendarLayout::monthCells(day(2026, 5, 1), CalendarLayout::dayIndex(events, ist),
-                                              day(2026, 5, 10), ist));
+    model.setCells(
+        CalendarLayout::monthCells(day(2026, 5, 1), CalendarLayout::dayIndex(events, ist), day(2026, 5, 10), ist));
     EXPECT_EQ(resets.size(), 1);
     ASSERT_EQ(changed.size(), 1);
     const QModelIndex row = changed.first().first().value<QModelIndex>();

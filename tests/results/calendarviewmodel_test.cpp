@@ -33,8 +33,8 @@ using Request = LoopbackServer::Request;
 
 namespace {
 
-using TestData::day;
 using TestData::at;
+using TestData::day;
 
 const Calendar &ist()
 {
@@ -73,8 +73,7 @@ Notice moved(const QString &symbol, Date heldOn, Date movedFrom)
 {
     static const DateFormat spoken(u"MMMM d, yyyy");
     return Notice{symbol, heldOn, u"Other business matters"_s,
-                  u"The Board meeting to be held on "_s + spoken.format(movedFrom)
-                      + u" has been re-scheduled."_s};
+                  u"The Board meeting to be held on "_s + spoken.format(movedFrom) + u" has been re-scheduled."_s};
 }
 
 QJsonObject row(const Notice &notice)
@@ -158,7 +157,10 @@ struct Pauses
     bool hold = false;
     QList<std::shared_ptr<PauseGate>> held;
 
-    void release(qsizetype i) { emit held.at(i)->opened(); }
+    void release(qsizetype i)
+    {
+        emit held.at(i)->opened();
+    }
 };
 
 QCoro::Task<bool> gatedPause(std::shared_ptr<Pauses> pauses, CancellationToken token)
@@ -190,8 +192,7 @@ QByteArray scanReply(const QMap<QString, double> &caps)
     QJsonArray data;
     for (auto it = caps.cbegin(); it != caps.cend(); ++it)
         data.append(QJsonObject{{u"s"_s, QString(u"NSE:"_s + it.key())}, {u"d"_s, QJsonArray{it.key(), it.value()}}});
-    return QJsonDocument(QJsonObject{{u"totalCount"_s, data.size()}, {u"data"_s, data}})
-        .toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject{{u"totalCount"_s, data.size()}, {u"data"_s, data}}).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -224,7 +225,10 @@ protected:
         newCache();
     }
 
-    void TearDown() override { dropModel(); }
+    void TearDown() override
+    {
+        dropModel();
+    }
 
     // Lets the tasks of the model, cancelled with it, run to their end.
     void dropModel()
@@ -285,14 +289,22 @@ protected:
 
     void settle()
     {
-        ASSERT_TRUE(LoopbackServer::waitUntil([&] {
-            return model->loadTask().isFinished() && !model->coverageTask().isValid();
-        }));
+        ASSERT_TRUE(LoopbackServer::waitUntil(
+            [&] { return model->loadTask().isFinished() && !model->coverageTask().isValid(); }));
     }
 
-    int calendarRequests() const { return int(server.requests("GET", u"/api/event-calendar"_s).size()); }
-    int mainboardRequests() const { return int(server.requests("GET", u"/content/equities/EQUITY_L.csv"_s).size()); }
-    int capsRequests() const { return int(server.requests("POST", u"/india/scan"_s).size()); }
+    int calendarRequests() const
+    {
+        return int(server.requests("GET", u"/api/event-calendar"_s).size());
+    }
+    int mainboardRequests() const
+    {
+        return int(server.requests("GET", u"/content/equities/EQUITY_L.csv"_s).size());
+    }
+    int capsRequests() const
+    {
+        return int(server.requests("POST", u"/india/scan"_s).size());
+    }
 
     // The from and to dates of each calendar request after the first `skip`.
     QList<std::pair<QString, QString>> calendarWindows(int skip = 0) const
@@ -464,8 +476,8 @@ TEST_F(CalendarViewModelTest, ReplacesWhenTheLastFetchLiesBeforeTheWindowElseMer
         SCOPED_TRACE(row.name);
         newCache();
         // GONE sat inside the window and has left the exchange's calendar.
-        seedEvents(eventsOf({{u"OLD"_s, daysFromToday(-150)}, {u"GONE"_s, daysFromToday(-20)}}),
-                   daysFromToday(-200), testNow().adding(-row.lastFetchDaysAgo * 86400.0));
+        seedEvents(eventsOf({{u"OLD"_s, daysFromToday(-150)}, {u"GONE"_s, daysFromToday(-20)}}), daysFromToday(-200),
+                   testNow().adding(-row.lastFetchDaysAgo * 86400.0));
         makeModel();
         load();
         EXPECT_EQ(symbolsOf(model->rawResults()), row.raw);
@@ -526,8 +538,7 @@ TEST_F(CalendarViewModelTest, FailuresBecomeOneLineOfNotes)
         {"caps failed with caps held", true, 200, 200, 500, goodCaps, true, std::nullopt, true},
         {"caps reply without rows, none held", true, 200, 200, 200, noRows, false, u"Market caps unavailable"_s, true},
         {"caps reply without rows, caps held", true, 200, 200, 200, noRows, true, std::nullopt, true},
-        {"nothing on screen", false, 500, 200, 200, goodCaps, false, u"Result calendar: Tallyport: HTTP 500"_s,
-         false},
+        {"nothing on screen", false, 500, 200, 200, goodCaps, false, u"Result calendar: Tallyport: HTTP 500"_s, false},
     };
     const QMap<QString, double> heldCaps{{u"OLDCAP"_s, 7e11}};
     exchange.notices = {{u"AAA"_s, daysFromToday(-5)}};
@@ -649,8 +660,8 @@ TEST_F(CalendarViewModelTest, LaunchQuarterSelectsOnlyAnOfferedQuarter)
         qint64 launch;
         int selected;
     };
-    const Row rows[] = {{202512, 202512}, {202606, 202606}, {0, 202603}, {-1, 202603}, {202604, 202603},
-                        {202509, 202509}, {202506, 202603}};
+    const Row rows[] = {{202512, 202512}, {202606, 202606}, {0, 202603},     {-1, 202603},
+                        {202604, 202603}, {202509, 202509}, {202506, 202603}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.launch);
         CalendarViewModel::Dependencies dependencies;
@@ -672,7 +683,8 @@ TEST_F(CalendarViewModelTest, NewQuarterMovesTheDefaultSelectionOnly)
         int chosen; // 0: left at the default
         int after;
     };
-    const Row rows[] = {{"default follows", 0, 202606}, {"chosen and still offered", 202512, 202512},
+    const Row rows[] = {{"default follows", 0, 202606},
+                        {"chosen and still offered", 202512, 202512},
                         {"chosen and no longer offered", 202509, 202606}};
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -877,7 +889,8 @@ TEST_F(CalendarViewModelTest, RebuildPublishesInOrderWithNothingHalfDone)
     model->setSearchQuery(u"aa"_s);
     ASSERT_TRUE(LoopbackServer::waitUntil([&] { return model->searchMatches().size() == 2; }));
     const auto cells = model->monthCells();
-    const auto may5Cell = std::find_if(cells.cbegin(), cells.cend(), [&](const CalendarCell &c) { return c.date == may5; });
+    const auto may5Cell =
+        std::find_if(cells.cbegin(), cells.cend(), [&](const CalendarCell &c) { return c.date == may5; });
     ASSERT_NE(may5Cell, cells.cend());
     model->selectDay(*may5Cell);
     ASSERT_TRUE(model->selectedDay());
@@ -887,15 +900,13 @@ TEST_F(CalendarViewModelTest, RebuildPublishesInOrderWithNothingHalfDone)
     exchange.notices.append({u"AAC"_s, may5});
     QStringList order;
     bool consistent = true;
-    const auto record = [&](const char *name) {
-        return [&order, name] { order.append(QString::fromLatin1(name)); };
-    };
+    const auto record = [&](const char *name) { return [&order, name] { order.append(QString::fromLatin1(name)); }; };
     QObject::connect(model.get(), &CalendarViewModel::resultsChanged, [&] {
         order.append(u"results"_s);
         // Whoever reacts first already sees the rest of the rebuild.
         consistent = model->monthTitle() == u"May 2026"_s && model->progress().declared == 3
-            && model->monthCellsModel()->cells() == model->monthCells() && model->selectedDay()->companies.size() == 2
-            && model->searchMatches().size() == 3;
+                     && model->monthCellsModel()->cells() == model->monthCells()
+                     && model->selectedDay()->companies.size() == 2 && model->searchMatches().size() == 3;
     });
     QObject::connect(model.get(), &CalendarViewModel::resultsByDayChanged, record("resultsByDay"));
     QObject::connect(model.get(), &CalendarViewModel::displayedMonthChanged, record("displayedMonth"));
@@ -907,9 +918,9 @@ TEST_F(CalendarViewModelTest, RebuildPublishesInOrderWithNothingHalfDone)
     QObject::connect(model.get(), &CalendarViewModel::selectedDayChanged, record("selectedDay"));
 
     load(true);
-    EXPECT_EQ(order, (QStringList{u"results"_s, u"resultsByDay"_s, u"displayedMonth"_s, u"monthTitle"_s,
-                                  u"monthCells"_s, u"progress"_s, u"scheduledThisQuarter"_s, u"searchMatches"_s,
-                                  u"selectedDay"_s}));
+    EXPECT_EQ(order,
+              (QStringList{u"results"_s, u"resultsByDay"_s, u"displayedMonth"_s, u"monthTitle"_s, u"monthCells"_s,
+                           u"progress"_s, u"scheduledThisQuarter"_s, u"searchMatches"_s, u"selectedDay"_s}));
     EXPECT_TRUE(consistent);
     EXPECT_EQ(symbolsOf(model->selectedDay()->companies), (QStringList{u"AAA"_s, u"AAC"_s}));
 }
@@ -1028,7 +1039,8 @@ TEST_F(CalendarViewModelTest, ChoosingAHitOpensItsDayHighlightedAndClearsTheSear
     EXPECT_EQ(model->highlightedSymbol(), u"ABC"_s);
     ASSERT_TRUE(model->selectedDay());
     EXPECT_EQ(symbolsOf(model->selectedDay()->companies), (QStringList{u"ABC"_s, u"XYZ"_s}));
-    EXPECT_TRUE(model->selectedDayModel()->data(model->selectedDayModel()->index(0), CompanyListModel::HighlightedRole)
+    EXPECT_TRUE(model->selectedDayModel()
+                    ->data(model->selectedDayModel()->index(0), CompanyListModel::HighlightedRole)
                     .toBool());
     EXPECT_TRUE(model->searchQuery().isEmpty());
     EXPECT_TRUE(model->searchMatches().isEmpty());

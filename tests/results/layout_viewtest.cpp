@@ -40,13 +40,16 @@ protected:
         Motion::shared().setReduceMotion(GetParam());
         world.addCompanies(60);
     }
-    void TearDown() override { Motion::shared().setReduceMotion(false); }
+    void TearDown() override
+    {
+        Motion::shared().setReduceMotion(false);
+    }
 
     bool open(QSize size = QSize(1100, 800))
     {
         view = std::make_unique<ViewHarness>(ResultsModule::prepare, size);
         return view->loadInline(pageScene, {{u"model"_s, QVariant::fromValue(&world.calendar())}})
-            && world.loadCalendar();
+               && world.loadCalendar();
     }
     static QRectF box(const QQuickItem *item)
     {
@@ -83,7 +86,8 @@ TEST_P(ResultsLayout, TheDaySheetKeepsItsTopCornersRound)
     ASSERT_TRUE(open());
     world.calendar().selectSearchResult(world.calendar().results().first());
     QObject *sheet = view->findObject(u"daySheet"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool() && sheet->property("opacity").toDouble() == 1.0; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sheet->property("opened").toBool() && sheet->property("opacity").toDouble() == 1.0; }));
     const QRectF frame = box(sheet->property("background").value<QQuickItem *>());
     const QImage image = view->grab();
     // Just inside each top corner, outside the radius of 14: the same as

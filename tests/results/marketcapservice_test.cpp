@@ -102,11 +102,22 @@ TEST_F(MarketCapFetch, RowsBecomeCapsByTheirRules)
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
 
     const QMap<QString, double> expected{
-        {u"ABC"_s, 19000000000000.0}, {u"M_M"_s, 2.5e12}, {u"M-M"_s, 2.5e12}, {u"XYZ"_s, 5},
-        {u"42.0"_s, 7},               {u"LOWER"_s, 3},    {u"A:B"_s, 4},     {u"LATE"_s, 2},
-        {u""_s, 6},                   {u"J_K_BANK"_s, 3e11}, {u"J-K-BANK"_s, 3e11},
-        {u"A&B"_s, 8},                {u"A_B"_s, 9},      {u"A-B"_s, 9},
-        {u"100000.0"_s, 8},           {u"0.0001"_s, 9},
+        {u"ABC"_s, 19000000000000.0},
+        {u"M_M"_s, 2.5e12},
+        {u"M-M"_s, 2.5e12},
+        {u"XYZ"_s, 5},
+        {u"42.0"_s, 7},
+        {u"LOWER"_s, 3},
+        {u"A:B"_s, 4},
+        {u"LATE"_s, 2},
+        {u""_s, 6},
+        {u"J_K_BANK"_s, 3e11},
+        {u"J-K-BANK"_s, 3e11},
+        {u"A&B"_s, 8},
+        {u"A_B"_s, 9},
+        {u"A-B"_s, 9},
+        {u"100000.0"_s, 8},
+        {u"0.0001"_s, 9},
     };
     // The "&" copies of keys with "_", which the count leaves out.
     const QMap<QString, double> ampersandCopies{{u"M&M"_s, 2.5e12}, {u"J&K&BANK"_s, 3e11}};

@@ -71,15 +71,22 @@ protected:
     void SetUp() override
     {
         web.on("GET", u"/"_s).reply(Reply::text(200, "<html></html>", "text/html").setCookie("nsit=first; Path=/"));
-        service = std::make_unique<NSEService>(NSEService::Hosts{addressOf(web), addressOf(primary), addressOf(legacy)});
+        service =
+            std::make_unique<NSEService>(NSEService::Hosts{addressOf(web), addressOf(primary), addressOf(legacy)});
         service->setPause([this](std::chrono::milliseconds duration, CancellationToken) {
             pauses.append(duration);
             return noPause();
         });
     }
 
-    int homeVisits() const { return int(web.requests("GET", u"/"_s).size()); }
-    QList<LoopbackServer::Request> calendarRequests() const { return web.requests("GET", calendarPath); }
+    int homeVisits() const
+    {
+        return int(web.requests("GET", u"/"_s).size());
+    }
+    QList<LoopbackServer::Request> calendarRequests() const
+    {
+        return web.requests("GET", calendarPath);
+    }
 
     LoopbackServer web;
     LoopbackServer primary;
@@ -121,7 +128,8 @@ TEST_F(NSEServiceFetch, UsualWindowIsTwoRequestsWithTheExchangesHeaders)
     for (const auto &call : calls) {
         EXPECT_EQ(call.header("User-Agent"), userAgent);
         EXPECT_EQ(call.header("Accept"), "application/json, text/plain, */*");
-        EXPECT_EQ(call.header("Referer"), web.origin().toUtf8() + "/companies-listing/corporate-filings-event-calendar");
+        EXPECT_EQ(call.header("Referer"),
+                  web.origin().toUtf8() + "/companies-listing/corporate-filings-event-calendar");
         EXPECT_EQ(call.header("Origin"), web.origin().toUtf8());
         EXPECT_EQ(call.cookie("nsit"), "first");
         // Nothing beyond those and what the transport itself sends.
@@ -356,12 +364,12 @@ TEST_F(NSEServiceFetch, ServiceGoneWhileFetchingEndsTheTaskAsCancelled)
 TEST(NSEServiceParse, EventDates)
 {
     const Date expected = day(2026, 10, 15);
-    for (const QString &text : {u"15-Oct-2026"_s, u"15-10-2026"_s, u"2026-10-15"_s, u"  15-Oct-2026\n"_s,
-                                u"\t2026-10-15 "_s}) {
+    for (const QString &text :
+         {u"15-Oct-2026"_s, u"15-10-2026"_s, u"2026-10-15"_s, u"  15-Oct-2026\n"_s, u"\t2026-10-15 "_s}) {
         EXPECT_EQ(NSEService::parseEventDate(text), expected) << text.toStdString();
     }
-    for (const QString &text : {u"2026/10/15"_s, u"15 Oct 2026"_s, u"31-Feb-2026"_s, u""_s, u"Oct-2026"_s,
-                                u"15-Oct-2026 10:00"_s}) {
+    for (const QString &text :
+         {u"2026/10/15"_s, u"15 Oct 2026"_s, u"31-Feb-2026"_s, u""_s, u"Oct-2026"_s, u"15-Oct-2026 10:00"_s}) {
         EXPECT_EQ(NSEService::parseEventDate(text), std::nullopt) << text.toStdString();
     }
 }
@@ -379,7 +387,8 @@ TEST(NSEServiceParse, EventDatesAgreeWithTheFormatters)
     };
 
     QStringList texts;
-    const char *months[] = {"Jan", "FEB", "mar", "aPr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec", "Sept", "Xyz"};
+    const char *months[] = {"Jan", "FEB", "mar", "aPr", "May", "Jun",  "Jul",
+                            "Aug", "Sep", "Oct", "Nov", "Dec", "Sept", "Xyz"};
     for (const int year : {1899, 1900, 2024, 2026, 2999, 3000}) {
         for (int month = 0; month <= 13; ++month) {
             for (const int dayOfMonth : {0, 1, 15, 28, 29, 30, 31, 32}) {
@@ -404,8 +413,8 @@ TEST(NSEServiceParse, EventDatesAgreeWithTheFormatters)
                     const QString d = QString::number(dayOfMonth).rightJustified(2, u'0');
                     const QString m = QString::number(month).rightJustified(2, u'0');
                     const QString y = QString::number(year);
-                    texts << d + u'-' + QString::fromLatin1(months[month - 1]) + u'-' + y
-                          << d + u'-' + m + u'-' + y << y + u'-' + m + u'-' + d;
+                    texts << d + u'-' + QString::fromLatin1(months[month - 1]) + u'-' + y << d + u'-' + m + u'-' + y
+                          << y + u'-' + m + u'-' + d;
                 }
             }
         }
@@ -523,8 +532,8 @@ TEST(NSEServiceBatch, PeriodKeyFallsBackToTheQuarterBeforeTheMeeting)
          u"Financial Results for the Quarterly ended June 2027"_s, 202606},
         {"a period one month after the meeting", u"31-05-2026"_s,
          u"Financial results for the quarter ended June 30, 2026"_s, 202603},
-        {"a mistyped year far ahead", u"20-01-2026"_s,
-         u"Financial results for the quarter ended December 31, 2062"_s, 202512},
+        {"a mistyped year far ahead", u"20-01-2026"_s, u"Financial results for the quarter ended December 31, 2062"_s,
+         202512},
     };
     for (const Case &c : cases) {
         const ResultsBatch batch =
@@ -554,8 +563,9 @@ TEST(NSEServiceBatch, SortedByDayThenSymbol)
 TEST(NSEServiceBatch, SymbolsThatShareALongHeadSortByScalarValue)
 {
     const QStringList symbols{
-        u"ABCDEFGHZ"_s, u"ABCDEFGH"_s, u"ABCDEFGHA"_s, u"ABCDEFGHAB"_s, u"ABCD"_s, u"ABCDEFGI"_s,
-        u"😀X"_s, u"ＡX"_s, u"AÉ"_s, u"AZ"_s, u"ABCDEFGHIJKLZ"_s, u"ABCDEFGHIJKLA"_s, u"ABCDEFGHIJKL"_s,
+        u"ABCDEFGHZ"_s,    u"ABCDEFGH"_s, u"ABCDEFGHA"_s, u"ABCDEFGHAB"_s, u"ABCD"_s,          u"ABCDEFGI"_s,
+        u"😀X"_s,           u"ＡX"_s,      u"AÉ"_s,        u"AZ"_s,         u"ABCDEFGHIJKLZ"_s, u"ABCDEFGHIJKLA"_s,
+        u"ABCDEFGHIJKL"_s,
     };
     QList<NSEEventDTO> rows;
     for (const QString &symbol : symbols)
@@ -564,9 +574,8 @@ TEST(NSEServiceBatch, SymbolsThatShareALongHeadSortByScalarValue)
     const ResultsBatch batch = NSEService::buildBatch(rows);
 
     QStringList expected = symbols;
-    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
-        return CalendarLayout::compareScalars(a, b) < 0;
-    });
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const QString &a, const QString &b) { return CalendarLayout::compareScalars(a, b) < 0; });
     expected.prepend(u"LATE"_s);
     QStringList got;
     for (const CompanyResult &r : batch.results)
@@ -637,7 +646,8 @@ TEST(NSEServiceBatch, ReadOnSeveralThreadsAtOnceAsOnOne)
                                            std::pair{u"bm_desc"_s, u"desc"_s}})
                 if (c[from].isString())
                     row.insert(to, c[from]);
-            row.insert(u"date"_s, meeting ? format->format(meeting->adding(round * 86400.0)) : date); // an odd date as it is
+            row.insert(u"date"_s,
+                       meeting ? format->format(meeting->adding(round * 86400.0)) : date); // an odd date as it is
             rows.append(row);
         }
     }
@@ -701,7 +711,8 @@ TEST_F(NSEServiceFetch, EquityListNeedsMoreThan500Symbols)
 
 TEST_F(NSEServiceFetch, EquityListInLatin1IsRead)
 {
-    primary.on("GET", equityPath).reply(Reply::text(200, equityList(501, "CAF\xc9,Caf\xe9 Ltd,EQ\n"), "text/csv").gzip());
+    primary.on("GET", equityPath)
+        .reply(Reply::text(200, equityList(501, "CAF\xc9,Caf\xe9 Ltd,EQ\n"), "text/csv").gzip());
     const auto outcome = runTask(service->fetchMainboardSymbols());
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     EXPECT_TRUE(outcome.value().contains(u"CAF\u00c9"_s));
@@ -729,7 +740,8 @@ TEST(NSEServiceEquityListFailures, TheLegacyAddressFailureWins)
         {"unreachable then 404", closed, addressOf(notFound), u"Equity list: HTTP 404"_s},
         {"short list then 403", addressOf(small), addressOf(refusing),
          u"Equity list: access refused for now (HTTP 403). Try again in a minute."_s},
-        {"404 then short list", addressOf(notFound), addressOf(small), u"Unexpected data from the source (equity list)"_s},
+        {"404 then short list", addressOf(notFound), addressOf(small),
+         u"Unexpected data from the source (equity list)"_s},
     };
     for (const Case &c : cases) {
         NSEService nse(NSEService::Hosts{closed, c.primary, c.legacy});

@@ -59,15 +59,14 @@ TEST_P(Labels, NameQuarterAndFiscalYear)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Labels,
-    testing::Values(LabelRow{"March", {2026, 3}, u"Q4 FY26 \u00b7 Jan\u2013Mar 2026"_s, u"FY 2025-26"_s},
-                    LabelRow{"June", {2026, 6}, u"Q1 FY27 \u00b7 Apr\u2013Jun 2026"_s, u"FY 2026-27"_s},
-                    LabelRow{"September", {2026, 9}, u"Q2 FY27 \u00b7 Jul\u2013Sep 2026"_s, u"FY 2026-27"_s},
-                    LabelRow{"December", {2025, 12}, u"Q3 FY26 \u00b7 Oct\u2013Dec 2025"_s, u"FY 2025-26"_s},
-                    LabelRow{"CenturyEndPadsTwoDigits", {2099, 12}, u"Q3 FY00 \u00b7 Oct\u2013Dec 2099"_s,
-                             u"FY 2099-00"_s},
-                    LabelRow{"SingleDigitYear", {2009, 3}, u"Q4 FY09 \u00b7 Jan\u2013Mar 2009"_s, u"FY 2008-09"_s},
-                    LabelRow{"OtherMonthNamedAsMarchQuarter", {2026, 5}, u"Q4 FY27 \u00b7 Jan\u2013Mar 2026"_s,
-                             u"FY 2026-27"_s}),
+    testing::Values(
+        LabelRow{"March", {2026, 3}, u"Q4 FY26 \u00b7 Jan\u2013Mar 2026"_s, u"FY 2025-26"_s},
+        LabelRow{"June", {2026, 6}, u"Q1 FY27 \u00b7 Apr\u2013Jun 2026"_s, u"FY 2026-27"_s},
+        LabelRow{"September", {2026, 9}, u"Q2 FY27 \u00b7 Jul\u2013Sep 2026"_s, u"FY 2026-27"_s},
+        LabelRow{"December", {2025, 12}, u"Q3 FY26 \u00b7 Oct\u2013Dec 2025"_s, u"FY 2025-26"_s},
+        LabelRow{"CenturyEndPadsTwoDigits", {2099, 12}, u"Q3 FY00 \u00b7 Oct\u2013Dec 2099"_s, u"FY 2099-00"_s},
+        LabelRow{"SingleDigitYear", {2009, 3}, u"Q4 FY09 \u00b7 Jan\u2013Mar 2009"_s, u"FY 2008-09"_s},
+        LabelRow{"OtherMonthNamedAsMarchQuarter", {2026, 5}, u"Q4 FY27 \u00b7 Jan\u2013Mar 2026"_s, u"FY 2026-27"_s}),
     rowName<LabelRow>);
 
 TEST(ResultQuarterIdentity, KeyEqualityAndHashFollowBothFields)
@@ -187,12 +186,12 @@ TEST_P(Options, OfferFourQuartersNewestFirst)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Options,
-    testing::Values(
-        OptionsRow{"December", indiaDay(2026, 12, 15), {{{2026, 12}, {2026, 9}, {2026, 6}, {2026, 3}}}},
-        OptionsRow{"JanuaryCrossesYear", indiaDay(2027, 1, 10), {{{2027, 3}, {2026, 12}, {2026, 9}, {2026, 6}}}},
-        OptionsRow{"June", indiaDay(2026, 6, 1), {{{2026, 6}, {2026, 3}, {2025, 12}, {2025, 9}}}},
-        OptionsRow{"August", indiaDay(2026, 8, 20), {{{2026, 9}, {2026, 6}, {2026, 3}, {2025, 12}}}},
-        OptionsRow{"March31", indiaDay(2026, 3, 31), {{{2026, 3}, {2025, 12}, {2025, 9}, {2025, 6}}}}),
+    testing::Values(OptionsRow{"December", indiaDay(2026, 12, 15), {{{2026, 12}, {2026, 9}, {2026, 6}, {2026, 3}}}},
+                    OptionsRow{
+                        "JanuaryCrossesYear", indiaDay(2027, 1, 10), {{{2027, 3}, {2026, 12}, {2026, 9}, {2026, 6}}}},
+                    OptionsRow{"June", indiaDay(2026, 6, 1), {{{2026, 6}, {2026, 3}, {2025, 12}, {2025, 9}}}},
+                    OptionsRow{"August", indiaDay(2026, 8, 20), {{{2026, 9}, {2026, 6}, {2026, 3}, {2025, 12}}}},
+                    OptionsRow{"March31", indiaDay(2026, 3, 31), {{{2026, 3}, {2025, 12}, {2025, 9}, {2025, 6}}}}),
     rowName<OptionsRow>);
 
 } // namespace

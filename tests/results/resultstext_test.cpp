@@ -17,7 +17,10 @@ struct CapCase
     std::optional<double> rupees;
     QString searchLabel; // mcapLabel
     QString sheetText;   // formatMCap
-    friend void PrintTo(const CapCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const CapCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class MarketCapTexts : public ::testing::TestWithParam<CapCase>
@@ -44,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CapCase{"FiveThousandCrore", 5e10, u"\u20B95.0k Cr"_s, u"\u20B95.0k Cr"_s},
                       CapCase{"JustBelowALakhCrore", 9.9999e11, u"\u20B9100.0k Cr"_s, u"\u20B9100.0k Cr"_s},
                       CapCase{"ALakhCrore", 1e12, u"\u20B91.00 L Cr"_s, u"\u20B91.00 L Cr"_s},
-                      CapCase{"TwelveLakhCrore", 12'345'678'000'000.0, u"\u20B912.35 L Cr"_s,
-                              u"\u20B912.35 L Cr"_s}),
+                      CapCase{"TwelveLakhCrore", 12'345'678'000'000.0, u"\u20B912.35 L Cr"_s, u"\u20B912.35 L Cr"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct ProgressCase
@@ -56,7 +58,10 @@ struct ProgressCase
     QString label;
     double barOn400; // the bar's width on a 400-wide track
     double glow;
-    friend void PrintTo(const ProgressCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const ProgressCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class QuarterProgressTexts : public ::testing::TestWithParam<ProgressCase>
@@ -77,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Shares, QuarterProgressTexts,
                                            ProgressCase{"FloorsNinetyNinePointFive", 199, 200, u"99%"_s, 398, 0.45},
                                            ProgressCase{"OneInAThousand", 1, 1000, u"0.1%"_s, 6, 0.45},
                                            ProgressCase{"TinyShareStillSixWide", 1, 3000, u"0.0%"_s, 6, 0.45},
-                                           ProgressCase{"DecimalBelowTenBeforeRounding", 399, 4000, u"10.0%"_s, 39.9, 0.45},
+                                           ProgressCase{"DecimalBelowTenBeforeRounding", 399, 4000, u"10.0%"_s, 39.9,
+                                                        0.45},
                                            ProgressCase{"NothingDeclared", 0, 2300, u"0%"_s, 0, 0},
                                            ProgressCase{"NoTotal", 5, 0, u"0%"_s, 0, 0},
                                            ProgressCase{"OverAHundred", 5, 4, u"125%"_s, 400, 0.45}),
@@ -105,7 +111,10 @@ struct CellCase
     QColor stroke;
     QString unit;
     QString tooltip;
-    friend void PrintTo(const CellCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const CellCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class DayCellLook : public ::testing::TestWithParam<CellCase>
@@ -124,15 +133,14 @@ TEST_P(DayCellLook, FillOutlineAndTexts)
 using namespace AppTheme;
 INSTANTIATE_TEST_SUITE_P(
     Cells, DayCellLook,
-    ::testing::Values(
-        CellCase{"EmptyDay", true, false, 0, surfaceElevated.color(0.42), border.color(), u"companies"_s,
-                 u"No results scheduled"_s},
-        CellCase{"OneCompany", true, false, 1, surfaceElevated.color(), accent.color(0.16), u"company"_s,
-                 u"1 companies \u2014 click to view"_s},
-        CellCase{"Hovered", true, true, 4, surfaceHover.color(), accent.color(0.35), u"companies"_s,
-                 u"4 companies \u2014 click to view"_s},
-        CellCase{"OtherMonthIgnoresHover", false, true, 3, background.color(0.35), accent.color(0.35), u"companies"_s,
-                 u"3 companies \u2014 click to view"_s}),
+    ::testing::Values(CellCase{"EmptyDay", true, false, 0, surfaceElevated.color(0.42), border.color(), u"companies"_s,
+                               u"No results scheduled"_s},
+                      CellCase{"OneCompany", true, false, 1, surfaceElevated.color(), accent.color(0.16), u"company"_s,
+                               u"1 companies \u2014 click to view"_s},
+                      CellCase{"Hovered", true, true, 4, surfaceHover.color(), accent.color(0.35), u"companies"_s,
+                               u"4 companies \u2014 click to view"_s},
+                      CellCase{"OtherMonthIgnoresHover", false, true, 3, background.color(0.35), accent.color(0.35),
+                               u"companies"_s, u"3 companies \u2014 click to view"_s}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DayCellLook, TodayNumberUsesTheRingColour)
@@ -148,7 +156,10 @@ struct DateCase
     Date day;
     QString title;
     QString searchDate;
-    friend void PrintTo(const DateCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const DateCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class DayTexts : public ::testing::TestWithParam<DateCase>
@@ -163,15 +174,16 @@ TEST_P(DayTexts, TitleAndSearchDate)
     EXPECT_EQ(ResultsText::searchDate(GetParam().day), GetParam().searchDate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    India, DayTexts,
-    ::testing::Values(DateCase{"August", TestData::day(2025, 8, 14), u"Thursday, 14 August 2025"_s, u"Thu, 14 Aug 2025"_s},
-                      DateCase{"September", TestData::day(2025, 9, 2), u"Tuesday, 2 September 2025"_s,
-                               u"Tue, 2 Sept 2025"_s},
-                      DateCase{"November", TestData::day(2025, 11, 7), u"Friday, 7 November 2025"_s, u"Fri, 7 Nov 2025"_s},
-                      DateCase{"LateUtcEvening", Date::fromUnixSeconds(1767206700), u"Thursday, 1 January 2026"_s,
-                               u"Thu, 1 Jan 2026"_s}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(India, DayTexts,
+                         ::testing::Values(DateCase{"August", TestData::day(2025, 8, 14), u"Thursday, 14 August 2025"_s,
+                                                    u"Thu, 14 Aug 2025"_s},
+                                           DateCase{"September", TestData::day(2025, 9, 2),
+                                                    u"Tuesday, 2 September 2025"_s, u"Tue, 2 Sept 2025"_s},
+                                           DateCase{"November", TestData::day(2025, 11, 7),
+                                                    u"Friday, 7 November 2025"_s, u"Fri, 7 Nov 2025"_s},
+                                           DateCase{"LateUtcEvening", Date::fromUnixSeconds(1767206700),
+                                                    u"Thursday, 1 January 2026"_s, u"Thu, 1 Jan 2026"_s}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DayTexts, CountLineAndSearchLines)
 {

@@ -39,8 +39,14 @@ Item {
 class ResultsViews : public ::testing::Test
 {
 protected:
-    void SetUp() override { Motion::shared().setReduceMotion(true); }
-    void TearDown() override { Motion::shared().setReduceMotion(false); }
+    void SetUp() override
+    {
+        Motion::shared().setReduceMotion(true);
+    }
+    void TearDown() override
+    {
+        Motion::shared().setReduceMotion(false);
+    }
 
     // Loads the page; with `load` the calendar's first load runs to its end.
     bool open(bool load = true)
@@ -49,7 +55,10 @@ protected:
             return false;
         return !load || world.loadCalendar();
     }
-    CalendarViewModel &model() { return world.calendar(); }
+    CalendarViewModel &model()
+    {
+        return world.calendar();
+    }
     QList<QQuickItem *> cells() const
     {
         QList<QQuickItem *> items;
@@ -68,7 +77,10 @@ protected:
         }
         return nullptr;
     }
-    QString text(const QString &name) const { return view.findObject(name)->property("text").toString(); }
+    QString text(const QString &name) const
+    {
+        return view.findObject(name)->property("text").toString();
+    }
     void typeSearch(const QString &query)
     {
         view.find(u"searchField"_s)->forceActiveFocus();
@@ -93,7 +105,8 @@ TEST_F(ResultsViews, MonthGridDrawsFortyTwoCellsWithCountsAndTheTodayRing)
         const int count = cell->property("count").toInt();
         EXPECT_EQ(cell->property("clickable").toBool(), count > 0);
         EXPECT_EQ(cell->property("tooltip").toString(),
-                  count > 0 ? QString::number(count) + u" companies \u2014 click to view"_s : u"No results scheduled"_s);
+                  count > 0 ? QString::number(count) + u" companies \u2014 click to view"_s
+                            : u"No results scheduled"_s);
     }
 
     // A few pixels of the theme: the backdrop, a filled cell, the today ring
@@ -103,7 +116,8 @@ TEST_F(ResultsViews, MonthGridDrawsFortyTwoCellsWithCountsAndTheTodayRing)
     QQuickItem *filled = cellWithCount(1);
     ASSERT_TRUE(filled);
     const QPoint inside = filled->mapToScene(QPointF(filled->width() - 20, 40)).toPoint();
-    EXPECT_TRUE(closeColors(view.pixel(inside), AppTheme::surfaceElevated.color(), 4)) << view.pixel(inside).name().toStdString();
+    EXPECT_TRUE(closeColors(view.pixel(inside), AppTheme::surfaceElevated.color(), 4))
+        << view.pixel(inside).name().toStdString();
     // The ring's top edge, wherever its 1.25-wide stroke lands on the pixels.
     QQuickItem *ring = view.visibleItems(u"todayRing"_s).first();
     const QImage image = view.grab();
@@ -138,7 +152,8 @@ TEST_F(ResultsViews, ACountOpensItsDayAndAnEmptyDayTakesNoClick)
     ASSERT_TRUE(model().selectedDay().has_value());
     const int count = busy->property("count").toInt();
     ViewHarness::wait(50);
-    EXPECT_FALSE(view.visibleItems(u"daySheet"_s).isEmpty() && !view.findObject(u"daySheet"_s)->property("opened").toBool());
+    EXPECT_FALSE(view.visibleItems(u"daySheet"_s).isEmpty()
+                 && !view.findObject(u"daySheet"_s)->property("opened").toBool());
     EXPECT_TRUE(view.findObject(u"daySheet"_s)->property("opened").toBool());
     EXPECT_EQ(text(u"dayCountLine"_s), QString::number(count) + u" companies declaring results"_s);
     QStringList ranks;
@@ -199,13 +214,16 @@ TEST_F(ResultsViews, TheSortPickerReordersAndNumbersFromOne)
 struct SearchCase
 {
     const char *name;
-    int companies;     // companies named "Zenith …"
+    int companies; // companies named "Zenith …"
     QString query;
     int rows;
     int dividers;
     QString footer;
     bool noMatch;
-    friend void PrintTo(const SearchCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const SearchCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class SearchDropdown : public ResultsViews, public ::testing::WithParamInterface<SearchCase>
@@ -223,7 +241,8 @@ TEST_P(SearchDropdown, ListsAtMostTwelveRows)
     world.addCompany(u"OTHER"_s, u"Other Works"_s, today, 1e9);
     ASSERT_TRUE(open());
     typeSearch(c.query);
-    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return !model().searchTask().isValid() || model().searchTask().isFinished(); }));
+    ASSERT_TRUE(LoopbackServer::waitUntil(
+        [&] { return !model().searchTask().isValid() || model().searchTask().isFinished(); }));
     ViewHarness::wait(20);
     EXPECT_EQ(view.visibleItems(u"searchDropdown"_s).size(), 1);
     EXPECT_EQ(view.visibleItems(u"searchRow"_s).size(), c.rows);
@@ -238,7 +257,8 @@ TEST_P(SearchDropdown, ListsAtMostTwelveRows)
 INSTANTIATE_TEST_SUITE_P(Matches, SearchDropdown,
                          ::testing::Values(SearchCase{"One", 1, u"zenith"_s, 1, 0, {}, false},
                                            SearchCase{"Twelve", 12, u"zenith"_s, 12, 11, {}, false},
-                                           SearchCase{"Thirteen", 13, u"zenith"_s, 12, 11, u"Showing 12 of 13 matches"_s, false},
+                                           SearchCase{"Thirteen", 13, u"zenith"_s, 12, 11,
+                                                      u"Showing 12 of 13 matches"_s, false},
                                            SearchCase{"None", 3, u" qq "_s, 0, 0, {}, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 

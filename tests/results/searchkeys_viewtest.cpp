@@ -34,12 +34,19 @@ Item {
 class SearchField : public ::testing::TestWithParam<bool>
 {
 protected:
-    void SetUp() override { Motion::shared().setReduceMotion(GetParam()); }
-    void TearDown() override { Motion::shared().setReduceMotion(false); }
+    void SetUp() override
+    {
+        Motion::shared().setReduceMotion(GetParam());
+    }
+    void TearDown() override
+    {
+        Motion::shared().setReduceMotion(false);
+    }
 
     bool open()
     {
-        return view.loadInline(pageScene, {{u"model"_s, QVariant::fromValue(&world.calendar())}}) && world.loadCalendar();
+        return view.loadInline(pageScene, {{u"model"_s, QVariant::fromValue(&world.calendar())}})
+               && world.loadCalendar();
     }
     void search(const QString &text)
     {

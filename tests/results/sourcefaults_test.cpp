@@ -164,7 +164,10 @@ public:
         m_clock->set(testNow());
     }
 
-    static QMap<QString, double> heldCaps() { return {{u"HELD"_s, 9e11}}; }
+    static QMap<QString, double> heldCaps()
+    {
+        return {{u"HELD"_s, 9e11}};
+    }
 
     // A load of the view model, run to its end.
     CalendarViewModel &load()
@@ -182,8 +185,14 @@ public:
         return *m_model;
     }
 
-    DataCache &cache() { return *m_cache; }
-    const LoopbackServer &server() const { return m_server; }
+    DataCache &cache()
+    {
+        return *m_cache;
+    }
+    const LoopbackServer &server() const
+    {
+        return m_server;
+    }
 
 private:
     void serve(LoopbackServer::Route &route, Faulty which, const QByteArray &good)
@@ -365,8 +374,8 @@ TEST(ResultsSourceFaults, RedirectWithAnEndlessBodyIsFollowedWithoutReadingIt)
         SCOPED_TRACE(int(faulty));
         Stage stage(faulty, NetworkFault::redirectEndlessBody);
         if (faulty == Faulty::eventCalendar) {
-            const auto fetched = runTask(stage.exchange()->fetchResults(dayFromToday(-10), dayFromToday(10)),
-                                         NetworkFaults::patience);
+            const auto fetched =
+                runTask(stage.exchange()->fetchResults(dayFromToday(-10), dayFromToday(10)), NetworkFaults::patience);
             ASSERT_TRUE(fetched.ok()) << fetched.errorText().toStdString();
             EXPECT_EQ(fetched.value().results.size(), 6);
         } else if (faulty == Faulty::equityList) {

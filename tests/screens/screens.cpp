@@ -8,10 +8,10 @@
 #include "shell/appcontroller.h"
 #include "shell/headertext.h"
 #include "shell/shellmodule.h"
+#include "support/appworld.h"
 #include "support/iposites.h"
 #include "support/ipoviewmodelharness.h"
 #include "support/scriptedipofeed.h"
-#include "support/appworld.h"
 #include "support/testdata.h"
 #include "support/viewharness.h"
 #include "ui/motion.h"
@@ -76,8 +76,7 @@ void companies(AppWorld &world)
     for (int i = 0; i < 13; ++i)
         world.addCompany(u"ZEN"_s + QChar(u'A' + i), u"Zenith Holdings "_s + QString::number(i + 1),
                          india.addingDays(today, 2 + i % 9), 1.5e11 * (i + 1));
-    world.addCompany(u"VERYLONG"_s,
-                     u"A Company With A Remarkably Long Registered Name That Needs Two Lines Limited"_s,
+    world.addCompany(u"VERYLONG"_s, u"A Company With A Remarkably Long Registered Name That Needs Two Lines Limited"_s,
                      india.addingDays(today, 6), 4.2e6);
 }
 
@@ -100,8 +99,8 @@ void quarterFigures(AppWorld &world, int past, int future, bool withMainboard)
     const Calendar &india = Calendar::india();
     const Date today = india.startOfDay(world.clock->now());
     for (int i = 0; i < past; ++i)
-        world.addCompany(u"FILL"_s + QString::number(i), u"Filler "_s + QString::number(i), india.addingDays(today, -1 - i % 30),
-                         std::nullopt);
+        world.addCompany(u"FILL"_s + QString::number(i), u"Filler "_s + QString::number(i),
+                         india.addingDays(today, -1 - i % 30), std::nullopt);
     for (int i = 0; i < future; ++i)
         world.addCompany(u"NEXT"_s + QString::number(i), u"Upcoming "_s + QString::number(i),
                          india.addingDays(today, 1 + i % 30), std::nullopt);
@@ -121,11 +120,11 @@ void shootIPO(const QString &name, const std::function<void(IPOFixtureSites &)> 
     prepare(sites);
     shoot(
         name, [&](AppWorld &world) { world.ipoSource = sites.feed(world.clock); }, false,
-        [&](AppWorld &world, ViewHarness &view) { act(sites, world.ipo(), view); }, QRect(),
-        IPOFixtureSites::now(), settleMs, size);
+        [&](AppWorld &world, ViewHarness &view) { act(sites, world.ipo(), view); }, QRect(), IPOFixtureSites::now(),
+        settleMs, size);
 }
 
-void noChange(IPOFixtureSites &) {}
+void noChange(IPOFixtureSites &) { }
 
 bool listed(IPOViewModel &vm)
 {
@@ -199,8 +198,8 @@ void ipoStates()
         vm.setBoardFilterText(u"All"_s);
         view.click(view.find<QQuickItem>(u"listingMenuButton"_s));
     });
-    for (const auto &[board, id] : {std::pair{u"mainboard"_s, IPOFixtureSites::mainboardID},
-                                    std::pair{u"sme"_s, IPOFixtureSites::smeID}}) {
+    for (const auto &[board, id] :
+         {std::pair{u"mainboard"_s, IPOFixtureSites::mainboardID}, std::pair{u"sme"_s, IPOFixtureSites::smeID}}) {
         const QList<double> shares{0, 0.25, 0.5, 0.75, 1};
         for (qsizetype i = 0; i < shares.size(); ++i) {
             shootIPO(u"ipo-detail-%1-%2"_s.arg(board).arg(i + 1), noChange,
@@ -245,19 +244,20 @@ void ipoStates()
     });
     // The smallest window, 960 × 720, with the list at its widest: both
     // recorded pages from top to bottom.
-    for (const auto &[board, id] : {std::pair{u"mainboard"_s, IPOFixtureSites::mainboardID},
-                                    std::pair{u"sme"_s, IPOFixtureSites::smeID}}) {
+    for (const auto &[board, id] :
+         {std::pair{u"mainboard"_s, IPOFixtureSites::mainboardID}, std::pair{u"sme"_s, IPOFixtureSites::smeID}}) {
         const QList<double> shares{0, 0.33, 0.66, 1};
         for (qsizetype i = 0; i < shares.size(); ++i) {
-            shootIPO(u"ipo-small-%1-%2"_s.arg(board).arg(i + 1), noChange,
-                     [id, share = shares[i]](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
-                         widestList(view);
-                         listed(vm);
-                         vm.setBoardFilterText(u"All"_s);
-                         opened(vm, id);
-                         scrolled(view, share);
-                     },
-                     400, QSize(960, 720));
+            shootIPO(
+                u"ipo-small-%1-%2"_s.arg(board).arg(i + 1), noChange,
+                [id, share = shares[i]](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &view) {
+                    widestList(view);
+                    listed(vm);
+                    vm.setBoardFilterText(u"All"_s);
+                    opened(vm, id);
+                    scrolled(view, share);
+                },
+                400, QSize(960, 720));
         }
     }
     // A listing-day menu of 48 days in the smallest window: it scrolls.
@@ -284,13 +284,14 @@ void ipoStates()
     // With motion: a page a fifth of a second after it was asked for, then
     // the same moment under reduce motion.
     for (const bool reduce : {false, true}) {
-        shootIPO(reduce ? u"ipo-motion-reduced"_s : u"ipo-motion"_s, noChange,
-                 [reduce](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &) {
-                     listed(vm);
-                     Motion::shared().setReduceMotion(reduce);
-                     opened(vm, IPOFixtureSites::mainboardID);
-                 },
-                 200);
+        shootIPO(
+            reduce ? u"ipo-motion-reduced"_s : u"ipo-motion"_s, noChange,
+            [reduce](IPOFixtureSites &, IPOViewModel &vm, ViewHarness &) {
+                listed(vm);
+                Motion::shared().setReduceMotion(reduce);
+                opened(vm, IPOFixtureSites::mainboardID);
+            },
+            200);
         Motion::shared().setReduceMotion(true);
     }
 }
@@ -319,29 +320,38 @@ int main(int argc, char **argv)
     // The smallest window: the search rows, the footer line and the day
     // sheet's corners at 960 × 720.
     const QSize smallest(960, 720);
-    shoot(u"month-960"_s, companies, true, [](AppWorld &world, ViewHarness &view) {
-        world.loadCalendar();
-        // Scrolled to the end: the footer line under the grid.
-        for (QQuickItem *item : view.find(u"resultsPage"_s)->findChildren<QQuickItem *>()) {
-            if (item->inherits("QQuickFlickable") && item->property("contentHeight").toDouble() > 720)
-                item->setProperty("contentY", item->property("contentHeight").toDouble() - item->height());
-        }
-    }, QRect(), AppWorld::defaultNow(), 400, smallest);
-    shoot(u"search-13-matches-960"_s, companies, true,
-          [](AppWorld &world, ViewHarness &view) { search(world, view, u"zenith"_s); }, QRect(),
-          AppWorld::defaultNow(), 400, smallest);
-    shoot(u"day-sheet-960"_s, companies, true, [](AppWorld &world, ViewHarness &view) {
-        search(world, view, u"ZENC"_s);
-        view.key(Qt::Key_Return);
-    }, QRect(), AppWorld::defaultNow(), 400, smallest);
+    shoot(
+        u"month-960"_s, companies, true,
+        [](AppWorld &world, ViewHarness &view) {
+            world.loadCalendar();
+            // Scrolled to the end: the footer line under the grid.
+            for (QQuickItem *item : view.find(u"resultsPage"_s)->findChildren<QQuickItem *>()) {
+                if (item->inherits("QQuickFlickable") && item->property("contentHeight").toDouble() > 720)
+                    item->setProperty("contentY", item->property("contentHeight").toDouble() - item->height());
+            }
+        },
+        QRect(), AppWorld::defaultNow(), 400, smallest);
+    shoot(
+        u"search-13-matches-960"_s, companies, true,
+        [](AppWorld &world, ViewHarness &view) { search(world, view, u"zenith"_s); }, QRect(), AppWorld::defaultNow(),
+        400, smallest);
+    shoot(
+        u"day-sheet-960"_s, companies, true,
+        [](AppWorld &world, ViewHarness &view) {
+            search(world, view, u"ZENC"_s);
+            view.key(Qt::Key_Return);
+        },
+        QRect(), AppWorld::defaultNow(), 400, smallest);
     shoot(u"search-no-match"_s, companies, true,
           [](AppWorld &world, ViewHarness &view) { search(world, view, u" qqq "_s); });
-    shoot(u"loading"_s, [](AppWorld &world) { world.holdCalendar = true; }, true,
-          [](AppWorld &world, ViewHarness &) {
-              world.calendar().start(false);
-              LoopbackServer::waitUntil([&] { return world.calendar().isLoading(); });
-          });
-    shoot(u"load-failure"_s, [](AppWorld &world) { world.calendarStatus = 503; }, true, calendarLoaded);
+    shoot(
+        u"loading"_s, [](AppWorld &world) { world.holdCalendar = true; }, true,
+        [](AppWorld &world, ViewHarness &) {
+            world.calendar().start(false);
+            LoopbackServer::waitUntil([&] { return world.calendar().isLoading(); });
+        });
+    shoot(
+        u"load-failure"_s, [](AppWorld &world) { world.calendarStatus = 503; }, true, calendarLoaded);
     shoot(u"quarter-picker-open"_s, companies, true, [](AppWorld &world, ViewHarness &view) {
         world.loadCalendar();
         view.click(view.find(u"quarterPicker"_s));
@@ -360,18 +370,24 @@ int main(int argc, char **argv)
         {u"up-to-date"_s, UpdateModel::Phase::upToDate()},
     };
     for (const auto &[name, phase] : phases) {
-        shoot(u"header-"_s + name, companies, true, [phase](AppWorld &world, ViewHarness &view) {
-            world.loadCalendar();
-            const HeaderText::UpdateStatus status = HeaderText::updateStatus(phase, u"1.4.2"_s);
-            view.find(u"updateStatus"_s)->setProperty("info", QVariant::fromValue(status));
-            if (status.isButton)
-                view.hover(view.find(u"updateButton"_s));
-        }, QRect(0, 0, 1100, 120));
+        shoot(
+            u"header-"_s + name, companies, true,
+            [phase](AppWorld &world, ViewHarness &view) {
+                world.loadCalendar();
+                const HeaderText::UpdateStatus status = HeaderText::updateStatus(phase, u"1.4.2"_s);
+                view.find(u"updateStatus"_s)->setProperty("info", QVariant::fromValue(status));
+                if (status.isButton)
+                    view.hover(view.find(u"updateButton"_s));
+            },
+            QRect(0, 0, 1100, 120));
     }
 
-    shoot(u"quarter-0.0"_s, [](AppWorld &world) { quarterFigures(world, 0, 20, true); }, true, calendarLoaded);
-    shoot(u"quarter-7.5"_s, [](AppWorld &world) { quarterFigures(world, 39, 19, true); }, true, calendarLoaded);
-    shoot(u"quarter-125"_s, [](AppWorld &world) { quarterFigures(world, 2875, 0, false); }, true, calendarLoaded);
+    shoot(
+        u"quarter-0.0"_s, [](AppWorld &world) { quarterFigures(world, 0, 20, true); }, true, calendarLoaded);
+    shoot(
+        u"quarter-7.5"_s, [](AppWorld &world) { quarterFigures(world, 39, 19, true); }, true, calendarLoaded);
+    shoot(
+        u"quarter-125"_s, [](AppWorld &world) { quarterFigures(world, 2875, 0, false); }, true, calendarLoaded);
 
     ipoStates();
 

@@ -37,10 +37,8 @@ bool interactive(QAccessible::Role role)
     case QAccessible::ButtonMenu:
     case QAccessible::ButtonDropDown:
     case QAccessible::Slider:
-    case QAccessible::SpinBox:
-        return true;
-    default:
-        return false;
+    case QAccessible::SpinBox: return true;
+    default: return false;
     }
 }
 
@@ -112,12 +110,14 @@ TEST_P(Accessibility, EveryControlOfBothTabsHasAName)
     world.ipo().setBoardFilterText(u"All"_s);
     world.ipo().selectIPO(IPOFixtureSites::mainboardID);
     ASSERT_TRUE(AppWorld::finish(world.ipo().detailTask()));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QQuickItem *page : view.visibleItems(u"detailPage"_s))
-            if (page->property("complete").toBool())
-                return true;
-        return false;
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QQuickItem *page : view.visibleItems(u"detailPage"_s))
+                if (page->property("complete").toBool())
+                    return true;
+            return false;
+        },
+        10000));
     int checked = 0;
     QStringList missing = unnamed(view, checked);
     EXPECT_TRUE(missing.isEmpty()) << "IPOs tab:\n" << missing.join(u'\n').toStdString();
@@ -168,7 +168,8 @@ TEST_P(Accessibility, TabReachesTheHeaderControlsAndSpacePressesThem)
     }
     for (const char *name : {"tab_IPOs", "tab_Results", "refreshButton", "menuButton", "searchField", "quarterPicker",
                              "previousMonth", "todayButton", "nextMonth", "dayCell"})
-        EXPECT_TRUE(reached.contains(QString::fromLatin1(name))) << name << " not reached: " << reached.join(u", "_s).toStdString();
+        EXPECT_TRUE(reached.contains(QString::fromLatin1(name)))
+            << name << " not reached: " << reached.join(u", "_s).toStdString();
 
     // The quarter picker draws the ring in its own border.
     QQuickItem *picker = view.find(u"quarterPicker"_s);

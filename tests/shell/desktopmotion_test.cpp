@@ -14,10 +14,13 @@ namespace {
 struct ChoiceCase
 {
     const char *name;
-    QVariant stored;       // in the settings file; invalid for none
-    QString argument;      // "-ReduceMotion <this>" for this run; empty for none
+    QVariant stored;  // in the settings file; invalid for none
+    QString argument; // "-ReduceMotion <this>" for this run; empty for none
     std::optional<bool> choice;
-    friend void PrintTo(const ChoiceCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const ChoiceCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class ReduceMotionDefault : public ::testing::TestWithParam<ChoiceCase>

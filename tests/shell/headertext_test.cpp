@@ -16,7 +16,10 @@ struct PhaseCase
     Phase phase;
     std::optional<QString> shortVersion;
     Status want;
-    friend void PrintTo(const PhaseCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const PhaseCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class UpdateStatusTexts : public ::testing::TestWithParam<PhaseCase>
@@ -40,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
     Phases, UpdateStatusTexts,
     ::testing::Values(
         PhaseCase{"Idle", Phase::idle(), u"1.4"_s, Status{}},
-        PhaseCase{"Checking", Phase::checking(), u"1.4"_s, Status{true, true, false, u"Checking for updates\u2026"_s, {}}},
+        PhaseCase{"Checking", Phase::checking(), u"1.4"_s,
+                  Status{true, true, false, u"Checking for updates\u2026"_s, {}}},
         PhaseCase{"Installing", Phase::installing(), u"1.4"_s, Status{true, true, false, u"Updating\u2026"_s, {}}},
         PhaseCase{"UpToDate", Phase::upToDate(), u"1.4.2"_s,
                   Status{true, false, false, u"Up to date \u00B7 version 1.4.2"_s, {}}},

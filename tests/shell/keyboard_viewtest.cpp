@@ -4,8 +4,8 @@
 #include "shell/shellmodule.h"
 #include "ui/motion.h"
 
-#include "support/ipoviewmodelharness.h"
 #include "support/appworld.h"
+#include "support/ipoviewmodelharness.h"
 #include "support/viewharness.h"
 
 #include <QTest>
@@ -23,27 +23,39 @@ namespace {
 class WindowKeys : public ::testing::TestWithParam<bool>
 {
 protected:
-    void SetUp() override { Motion::shared().setReduceMotion(GetParam()); }
-    void TearDown() override { Motion::shared().setReduceMotion(false); }
+    void SetUp() override
+    {
+        Motion::shared().setReduceMotion(GetParam());
+    }
+    void TearDown() override
+    {
+        Motion::shared().setReduceMotion(false);
+    }
 
     bool open(bool opensResults)
     {
         AppController &app = world.makeController(opensResults);
         return view.load(QString::fromLatin1(ShellModule::mainViewUrl), {{u"controller"_s, QVariant::fromValue(&app)}})
-            && view.waitForLoader(u"tabPage"_s);
+               && view.waitForLoader(u"tabPage"_s);
     }
     bool opened(const QString &popup) const
     {
         QObject *object = view.findObject(popup);
         return object && object->property("opened").toBool();
     }
-    QQuickItem *focused() const { return view.window()->activeFocusItem(); }
+    QQuickItem *focused() const
+    {
+        return view.window()->activeFocusItem();
+    }
     bool hasFocus(const QString &name) const
     {
         auto *item = view.find(name);
         return item && item->hasActiveFocus();
     }
-    qsizetype calendarRequests() const { return world.server.requests("GET", u"/api/event-calendar"_s).size(); }
+    qsizetype calendarRequests() const
+    {
+        return world.server.requests("GET", u"/api/event-calendar"_s).size();
+    }
     // The alert of a failed first load, on the Results tab.
     bool failAndShowAlert()
     {

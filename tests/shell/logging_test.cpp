@@ -20,12 +20,8 @@ TEST(LogCategories, OnePerAreaQuietByDefault)
         const char *name;
     };
     const Row rows[] = {
-        {lcNet(), "orvane.net"},
-        {lcCache(), "orvane.cache"},
-        {lcResults(), "orvane.results"},
-        {lcIpo(), "orvane.ipo"},
-        {lcUpdate(), "orvane.update"},
-        {lcShell(), "orvane.shell"},
+        {lcNet(), "orvane.net"}, {lcCache(), "orvane.cache"},   {lcResults(), "orvane.results"},
+        {lcIpo(), "orvane.ipo"}, {lcUpdate(), "orvane.update"}, {lcShell(), "orvane.shell"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -3,9 +3,9 @@
 #include "shell/appcontroller.h"
 #include "shell/shellmodule.h"
 
+#include "support/appworld.h"
 #include "support/ipoviewmodelharness.h"
 #include "support/qtprinters.h"
-#include "support/appworld.h"
 #include "support/viewharness.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +20,14 @@ struct MainView
         : view(ShellModule::prepare)
     {
         AppController &app = world.makeController(opensResults);
-        loaded = view.load(QString::fromLatin1(ShellModule::mainViewUrl),
-                           {{u"controller"_s, QVariant::fromValue(&app)}})
+        loaded =
+            view.load(QString::fromLatin1(ShellModule::mainViewUrl), {{u"controller"_s, QVariant::fromValue(&app)}})
             && view.waitForLoader(u"tabPage"_s);
     }
-    bool shows(const char *page) const { return !view.visibleItems(QString::fromLatin1(page)).isEmpty(); }
+    bool shows(const char *page) const
+    {
+        return !view.visibleItems(QString::fromLatin1(page)).isEmpty();
+    }
 
     ViewHarness view;
     bool loaded = false;
@@ -36,7 +39,10 @@ struct OpeningCase
     bool opensResults;
     const char *page;
     const char *hidden;
-    friend void PrintTo(const OpeningCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const OpeningCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class OpeningTab : public ::testing::TestWithParam<OpeningCase>
@@ -84,8 +90,8 @@ protected:
     QStringList calls;
     void record(AppController &app)
     {
-        app.setRefreshCalls({[this] { calls << u"ipo"_s; }, [this] { calls << u"calendar"_s; },
-                             [this] { calls << u"update"_s; }});
+        app.setRefreshCalls(
+            {[this] { calls << u"ipo"_s; }, [this] { calls << u"calendar"_s; }, [this] { calls << u"update"_s; }});
     }
 };
 
@@ -142,8 +148,7 @@ TEST(MainViewAlert, ShowsOnlyOnTheResultsTabAndEitherButtonClearsTheError)
     main.view.click(main.view.find(u"tab_Results"_s));
     ViewHarness::wait(50);
     ASSERT_TRUE(alertOpen());
-    EXPECT_EQ(main.view.findObject(u"loadAlertMessage"_s)->property("text").toString(),
-              *world.calendar().lastError());
+    EXPECT_EQ(main.view.findObject(u"loadAlertMessage"_s)->property("text").toString(), *world.calendar().lastError());
     EXPECT_TRUE(world.calendar().lastError()->startsWith(u"Result calendar: "_s));
 
     main.view.click(main.view.find(u"okButton"_s));

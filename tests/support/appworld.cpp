@@ -38,9 +38,8 @@ AppWorld::~AppWorld()
         calendarGone();
     }
     m_ipo.reset();
-    LoopbackServer::waitUntil([&] {
-        return std::all_of(tasks.cbegin(), tasks.cend(), [](const TaskHandle &t) { return t.isFinished(); });
-    });
+    LoopbackServer::waitUntil(
+        [&] { return std::all_of(tasks.cbegin(), tasks.cend(), [](const TaskHandle &t) { return t.isFinished(); }); });
 }
 
 IPOViewModel &AppWorld::ipo()
@@ -89,6 +88,6 @@ void AppWorld::writeWarmCache(DataCache &target, Date savedAt) const
 {
     ResultsWorld::writeWarmCache(target, savedAt);
     const Date today = Calendar::india().startOfDay(clock->now());
-    runTask(target.saveIPOs(IPOParser::parseList(TestData::fixture("list_82_mainboard.json"), IPOBoard::mainboard, today),
-                            savedAt));
+    runTask(target.saveIPOs(
+        IPOParser::parseList(TestData::fixture("list_82_mainboard.json"), IPOBoard::mainboard, today), savedAt));
 }

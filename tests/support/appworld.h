@@ -45,7 +45,10 @@ struct AppWorld : ResultsWorld
     // once); calendar() stays the controller's calendar.
     IPOViewModel &ipo();
     AppController &makeController(bool opensResults = false);
-    AppController *controller() const { return m_controller.get(); }
+    AppController *controller() const
+    {
+        return m_controller.get();
+    }
 
     // The calendar's warm cache, and the IPO list of the recorded mainboard
     // reply saved at `savedAt` too.

@@ -36,12 +36,12 @@ template <class T>
     const auto direct = Json::decode<T>(bytes);
     const auto viaDocument = decodeViaDocument<T>(bytes);
     if (direct.has_value() != viaDocument.has_value())
-        return ::testing::AssertionFailure()
-               << "read directly: " << (direct ? "a value" : "nothing") << ", through a document: "
-               << (viaDocument ? "a value" : "nothing") << " for " << bytes.toPercentEncoding(" {}[]\":,.-+").constData();
+        return ::testing::AssertionFailure() << "read directly: " << (direct ? "a value" : "nothing")
+                                             << ", through a document: " << (viaDocument ? "a value" : "nothing")
+                                             << " for " << bytes.toPercentEncoding(" {}[]\":,.-+").constData();
     if (direct && !(*direct == *viaDocument))
-        return ::testing::AssertionFailure() << "different values for "
-                                             << bytes.toPercentEncoding(" {}[]\":,.-+").constData();
+        return ::testing::AssertionFailure()
+               << "different values for " << bytes.toPercentEncoding(" {}[]\":,.-+").constData();
     return ::testing::AssertionSuccess();
 }
 

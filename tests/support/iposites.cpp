@@ -57,9 +57,8 @@ IPOFixtureSites::IPOFixtureSites()
 
 std::shared_ptr<IPOFeed> IPOFixtureSites::feed(std::shared_ptr<const Clock> clock) const
 {
-    const IPOService::Hosts hosts{*SourceAddress::from(ipoSite.origin()),
-                                  *SourceAddress::from(u"https://www.ipocentral.example"_s),
-                                  *SourceAddress::from(gmpSite.origin()),
-                                  *SourceAddress::from(u"https://www.gmpwatch.example"_s)};
+    const IPOService::Hosts hosts{
+        *SourceAddress::from(ipoSite.origin()), *SourceAddress::from(u"https://www.ipocentral.example"_s),
+        *SourceAddress::from(gmpSite.origin()), *SourceAddress::from(u"https://www.gmpwatch.example"_s)};
     return std::make_shared<IPOServiceFeed>(std::make_unique<IPOService>(hosts, std::move(clock)));
 }

@@ -36,9 +36,9 @@ public:
 
     // What the sites answer; change them between loads. A status other than
     // 200 refuses those requests; a held request gets no answer at all.
-    int listStatus = 200;    // the IPO lists
-    int gmpStatus = 200;     // the premium report
-    int detailStatus = 200;  // every detail
+    int listStatus = 200;   // the IPO lists
+    int gmpStatus = 200;    // the premium report
+    int detailStatus = 200; // every detail
     bool holdLists = false;
     bool holdDetails = false;
 };

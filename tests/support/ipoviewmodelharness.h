@@ -32,7 +32,10 @@ public:
     explicit IPOViewModelHarness(Date now = defaultNow());
     ~IPOViewModelHarness();
 
-    Date now() const { return clock->now(); }
+    Date now() const
+    {
+        return clock->now();
+    }
 
     // Builds the view model with the settings below (once).
     IPOViewModel &make();

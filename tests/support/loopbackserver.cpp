@@ -21,8 +21,8 @@ struct LoopbackServer::Connection
     int id = 0;
     QTcpSocket *socket = nullptr; // null once closed
     QByteArray buffer;
-    int current = -1;             // request being answered, or −1
-    qint64 streamedSoFar = 0;     // of a streamed body being sent
+    int current = -1;         // request being answered, or −1
+    qint64 streamedSoFar = 0; // of a streamed body being sent
 };
 
 namespace {

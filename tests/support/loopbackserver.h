@@ -103,15 +103,15 @@ public:
     struct Request
     {
         QByteArray method;
-        QByteArray target;                         // path and query as sent (percent-encoded)
-        QString path;                              // decoded
-        QList<std::pair<QString, QString>> query;  // decoded, in the order sent
-        Headers headers;                           // as sent, in order
+        QByteArray target;                        // path and query as sent (percent-encoded)
+        QString path;                             // decoded
+        QList<std::pair<QString, QString>> query; // decoded, in the order sent
+        Headers headers;                          // as sent, in order
         QByteArray body;
-        Clock::time_point arrivedAt;               // when the whole request had been read
-        int connection = 0;                        // 1 for the first connection, 2 for the next…
-        bool answered = false;                     // the whole reply went out
-        bool droppedByClient = false;              // the client closed before the reply was complete
+        Clock::time_point arrivedAt;  // when the whole request had been read
+        int connection = 0;           // 1 for the first connection, 2 for the next…
+        bool answered = false;        // the whole reply went out
+        bool droppedByClient = false; // the client closed before the reply was complete
 
         // The first value of a header, matched in any letter case; empty when absent.
         QByteArray header(QByteArrayView name) const;
@@ -159,10 +159,16 @@ public:
     Route &on(const QByteArray &method, const QString &path);
 
     // Every request so far, in arrival order.
-    const QList<Request> &requests() const { return m_requests; }
+    const QList<Request> &requests() const
+    {
+        return m_requests;
+    }
     QList<Request> requests(const QByteArray &method, const QString &path) const;
     // Connections the server has accepted so far.
-    int connectionCount() const { return m_connectionCount; }
+    int connectionCount() const
+    {
+        return m_connectionCount;
+    }
 
     // Runs the event loop until the test holds, or the time is up; returns
     // whether it holds.

@@ -99,13 +99,9 @@ QByteArray hugePage()
 
 void serve(LoopbackServer::Route &route, NetworkFault fault, const QByteArray &goodBody)
 {
-    const auto status = [&route](int code, const QByteArray &reason) {
-        route.reply(Reply::text(code, reason));
-    };
+    const auto status = [&route](int code, const QByteArray &reason) { route.reply(Reply::text(code, reason)); };
     switch (fault) {
-    case NetworkFault::neverAnswers:
-        route.reply(Reply::stalled());
-        return;
+    case NetworkFault::neverAnswers: route.reply(Reply::stalled()); return;
     case NetworkFault::dripsSlowly: {
         // Enough bytes to outlast the whole-transfer time-out many times over.
         QByteArray body = goodBody;
@@ -126,19 +122,15 @@ void serve(LoopbackServer::Route &route, NetworkFault fault, const QByteArray &g
     case NetworkFault::hugeBody:
         route.reply(Reply::text(200, {}, "text/html").streamed(hugePage(), 200LL * 1000 * 1000));
         return;
-    case NetworkFault::endlessBody:
-        route.reply(Reply::text(200, {}, "text/html").streamed(hugePage(), -1));
-        return;
-    case NetworkFault::truncatedBody:
-        route.reply(Reply::json(goodBody.left(goodBody.size() / 2)));
-        return;
+    case NetworkFault::endlessBody: route.reply(Reply::text(200, {}, "text/html").streamed(hugePage(), -1)); return;
+    case NetworkFault::truncatedBody: route.reply(Reply::json(goodBody.left(goodBody.size() / 2))); return;
     case NetworkFault::redirectLoop:
         // 307 keeps the method, so a POST loops as surely as a GET.
         route.respond([](const LoopbackServer::Request &request) { return Reply::redirect(307, request.target); });
         return;
     case NetworkFault::redirectToRefused:
-        route.reply(Reply::redirect(
-            302, "http://127.0.0.1:" + QByteArray::number(LoopbackServer::closedPort()) + "/moved"));
+        route.reply(
+            Reply::redirect(302, "http://127.0.0.1:" + QByteArray::number(LoopbackServer::closedPort()) + "/moved"));
         return;
     case NetworkFault::redirectEndlessBody:
         // The redirect's body never ends; the address it names answers well.

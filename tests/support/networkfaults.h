@@ -24,9 +24,9 @@
 class HttpClient;
 
 enum class NetworkFault {
-    neverAnswers,        // accepts the request and never answers: the idle time-out
-    dripsSlowly,         // a byte at a time, never idle long, but past the whole-transfer time-out
-    resetMidBody,        // the connection is reset half way through the body
+    neverAnswers, // accepts the request and never answers: the idle time-out
+    dripsSlowly,  // a byte at a time, never idle long, but past the whole-transfer time-out
+    resetMidBody, // the connection is reset half way through the body
     status401,
     status403,
     status429,

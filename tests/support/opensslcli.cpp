@@ -31,17 +31,14 @@ std::optional<OpenSslKey> OpenSslKey::generate(const QString &curve)
     if (!key.m_dir->isValid())
         return std::nullopt;
     key.m_keyPath = key.m_dir->filePath(u"key.pem"_s);
-    if (!runOpenSsl({u"ecparam"_s, u"-name"_s, curve, u"-genkey"_s,
-                     u"-noout"_s, u"-out"_s, key.m_keyPath}))
+    if (!runOpenSsl({u"ecparam"_s, u"-name"_s, curve, u"-genkey"_s, u"-noout"_s, u"-out"_s, key.m_keyPath}))
         return std::nullopt;
     return key;
 }
 
 QByteArray OpenSslKey::publicKeyDER() const
 {
-    return runOpenSsl({u"ec"_s, u"-in"_s, m_keyPath, u"-pubout"_s,
-                       u"-outform"_s, u"DER"_s})
-        .value_or(QByteArray());
+    return runOpenSsl({u"ec"_s, u"-in"_s, m_keyPath, u"-pubout"_s, u"-outform"_s, u"DER"_s}).value_or(QByteArray());
 }
 
 QByteArray OpenSslKey::sign(const QByteArray &data) const
@@ -51,7 +48,5 @@ QByteArray OpenSslKey::sign(const QByteArray &data) const
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
         return QByteArray();
     file.close();
-    return runOpenSsl({u"dgst"_s, u"-sha256"_s, u"-sign"_s, m_keyPath,
-                       dataPath})
-        .value_or(QByteArray());
+    return runOpenSsl({u"dgst"_s, u"-sha256"_s, u"-sign"_s, m_keyPath, dataPath}).value_or(QByteArray());
 }

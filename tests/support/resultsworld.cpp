@@ -43,10 +43,10 @@ ResultsWorld::ResultsWorld(Date now)
     server.on("POST", u"/india/scan"_s).respond([this](const LoopbackServer::Request &) {
         QJsonArray data;
         for (auto it = caps.cbegin(); it != caps.cend(); ++it)
-            data.append(QJsonObject{{u"s"_s, QString(u"NSE:"_s + it.key())},
-                                    {u"d"_s, QJsonArray{it.key(), it.value()}}});
-        return Reply::json(
-            QJsonDocument(QJsonObject{{u"totalCount"_s, data.size()}, {u"data"_s, data}}).toJson(QJsonDocument::Compact));
+            data.append(
+                QJsonObject{{u"s"_s, QString(u"NSE:"_s + it.key())}, {u"d"_s, QJsonArray{it.key(), it.value()}}});
+        return Reply::json(QJsonDocument(QJsonObject{{u"totalCount"_s, data.size()}, {u"data"_s, data}})
+                               .toJson(QJsonDocument::Compact));
     });
 }
 
@@ -55,9 +55,8 @@ ResultsWorld::~ResultsWorld()
     // Let the cancelled tasks of the view model run to their end first.
     const QList<TaskHandle> tasks = calendarTasks();
     m_calendar.reset();
-    LoopbackServer::waitUntil([&] {
-        return std::all_of(tasks.cbegin(), tasks.cend(), [](const TaskHandle &t) { return t.isFinished(); });
-    });
+    LoopbackServer::waitUntil(
+        [&] { return std::all_of(tasks.cbegin(), tasks.cend(), [](const TaskHandle &t) { return t.isFinished(); }); });
 }
 
 QList<TaskHandle> ResultsWorld::calendarTasks() const
@@ -83,17 +82,17 @@ void ResultsWorld::addCompany(const QString &symbol, const QString &name, Date d
 
 void ResultsWorld::addCompanies(int count, quint32 seed)
 {
-    static const QStringList first{u"Arvind"_s, u"Bharat"_s, u"Coastal"_s, u"Deccan"_s, u"Eastern"_s,
-                                   u"Fortune"_s, u"Ganga"_s, u"Himalaya"_s, u"Indus"_s, u"Jaipur"_s,
-                                   u"Kaveri"_s, u"Lotus"_s, u"Malabar"_s, u"Narmada"_s, u"Orient"_s};
-    static const QStringList second{u"Steel"_s, u"Textiles"_s, u"Pharma"_s, u"Motors"_s, u"Finance"_s,
-                                    u"Cements"_s, u"Chemicals"_s, u"Power"_s, u"Foods"_s, u"Logistics"_s};
+    static const QStringList first{u"Arvind"_s,  u"Bharat"_s, u"Coastal"_s,  u"Deccan"_s,  u"Eastern"_s,
+                                   u"Fortune"_s, u"Ganga"_s,  u"Himalaya"_s, u"Indus"_s,   u"Jaipur"_s,
+                                   u"Kaveri"_s,  u"Lotus"_s,  u"Malabar"_s,  u"Narmada"_s, u"Orient"_s};
+    static const QStringList second{u"Steel"_s,   u"Textiles"_s,  u"Pharma"_s, u"Motors"_s, u"Finance"_s,
+                                    u"Cements"_s, u"Chemicals"_s, u"Power"_s,  u"Foods"_s,  u"Logistics"_s};
     QRandomGenerator random(seed);
     const Calendar &india = Calendar::india();
     const Date today = india.startOfDay(clock->now());
     for (int i = 0; i < count; ++i) {
-        const QString name = first[int(random.bounded(first.size()))] + u' ' + second[int(random.bounded(second.size()))]
-            + u" Limited"_s;
+        const QString name = first[int(random.bounded(first.size()))] + u' '
+                             + second[int(random.bounded(second.size()))] + u" Limited"_s;
         const QString symbol = name.left(3).toUpper() + name.section(u' ', 1, 1).left(3).toUpper() + QString::number(i);
         // Weekdays from three weeks back to five weeks ahead.
         Date day = india.addingDays(today, int(random.bounded(-21, 36)));

@@ -66,10 +66,10 @@ struct ResultsWorld
     LoopbackServer server;
     QList<Notice> notices;
     QMap<QString, double> caps;
-    QStringList mainboard;       // beside 501 filler symbols
-    int calendarStatus = 200;    // anything else refuses every calendar request
-    int mainboardStatus = 200;   // anything else refuses the equity list
-    bool holdCalendar = false;   // calendar requests get no answer
+    QStringList mainboard;     // beside 501 filler symbols
+    int calendarStatus = 200;  // anything else refuses every calendar request
+    int mainboardStatus = 200; // anything else refuses the equity list
+    bool holdCalendar = false; // calendar requests get no answer
     std::shared_ptr<FixedClock> clock;
     QTemporaryDir folder;
     std::shared_ptr<DataCache> cache;
@@ -81,7 +81,10 @@ protected:
     // The calendar's tasks, to let them end before the calendar goes.
     QList<TaskHandle> calendarTasks() const;
     // Forgets the calendar (its owner is gone).
-    void calendarGone() { m_calendarModel = nullptr; }
+    void calendarGone()
+    {
+        m_calendarModel = nullptr;
+    }
 
 private:
     QJsonObject noticeRow(const Notice &notice) const;

@@ -36,10 +36,12 @@ public:
     ~ScriptedIPOFeed() override;
 
     QCoro::Task<ListResult> fetchIPOSummaries(CancellationToken token) override;
-    QCoro::Task<IPODetail> fetchDetail(std::optional<IPOSummary> item, qint64 id,
-                                       CancellationToken token) override;
+    QCoro::Task<IPODetail> fetchDetail(std::optional<IPOSummary> item, qint64 id, CancellationToken token) override;
 
-    int listCalls() const { return int(m_lists.size()); }
+    int listCalls() const
+    {
+        return int(m_lists.size());
+    }
     void answerList(int call, ListResult result);
     void failList(int call, std::exception_ptr error);
     // The next list call takes this answer at once.
@@ -49,7 +51,10 @@ public:
     bool isListOpen(int call) const;
     void failListIfOpen(int call, std::exception_ptr error);
 
-    int detailCalls() const { return int(m_details.size()); }
+    int detailCalls() const
+    {
+        return int(m_details.size());
+    }
     const DetailCall &detailCall(int call) const;
     void answerDetail(int call, IPODetail detail);
     void failDetail(int call, std::exception_ptr error);

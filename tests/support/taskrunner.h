@@ -40,10 +40,19 @@ struct TaskOutcome
     std::optional<Value> result;
     std::exception_ptr error;
 
-    bool ok() const { return finished && !error; }
-    const Value &value() const { return *result; }
+    bool ok() const
+    {
+        return finished && !error;
+    }
+    const Value &value() const
+    {
+        return *result;
+    }
     // The user text of the failure (empty when there was none).
-    QString errorText() const { return describeTaskError(error); }
+    QString errorText() const
+    {
+        return describeTaskError(error);
+    }
 
     // The failure as type E, or null when it is of another type (or none).
     template <class E>

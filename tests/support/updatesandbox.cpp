@@ -8,7 +8,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-UpdateSandbox::UpdateSandbox(const TestBundleContents &running) : m_running(running)
+UpdateSandbox::UpdateSandbox(const TestBundleContents &running)
+    : m_running(running)
 {
     QDir().mkpath(m_dir.filePath(u"Applications"_s));
     TestBundle::make(bundlePath(), running);
@@ -57,8 +58,7 @@ StagedUpdate UpdateSandbox::stage(qint64 build, TestBundleContents contents)
 {
     const UpdateEnvironment env = environment();
     contents.build = QString::number(build);
-    const QString app = QDir::cleanPath(env.supportDirectory + u"/"_s + QString::number(build)
-                                        + u"/app/Orvane.app"_s);
+    const QString app = QDir::cleanPath(env.supportDirectory + u"/"_s + QString::number(build) + u"/app/Orvane.app"_s);
     TestBundle::make(app, contents);
     const StagedUpdate staged{build, u"2.0"_s, u"Faster start"_s, app};
     staged.save(env.supportDirectory);

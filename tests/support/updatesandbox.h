@@ -23,7 +23,10 @@ class UpdateSandbox
 public:
     explicit UpdateSandbox(const TestBundleContents &running = {});
 
-    QString root() const { return m_dir.path(); }
+    QString root() const
+    {
+        return m_dir.path();
+    }
     QString bundlePath() const;
     QString applicationsFolder() const;
 
@@ -31,7 +34,10 @@ public:
     // that stands at the path at this moment.
     UpdateEnvironment environment() const;
     // The settings store, shared with every environment made here.
-    UserDefaults &defaults() const { return *m_defaults; }
+    UserDefaults &defaults() const
+    {
+        return *m_defaults;
+    }
 
     // A bundle of the given build unpacked where a download would put it,
     // with "staged.json" naming it.
@@ -40,8 +46,14 @@ public:
     QString supportDirectory() const;
 
     // What the installer asked to start, one line per call: program and arguments joined by " | ".
-    QStringList started() const { return *m_started; }
-    QList<InstallStep> reached() const { return *m_reached; }
+    QStringList started() const
+    {
+        return *m_started;
+    }
+    QList<InstallStep> reached() const
+    {
+        return *m_reached;
+    }
 
     // Steers the system calls of every later environment.
     std::function<bool(const QString &, const QString &)> exchange;

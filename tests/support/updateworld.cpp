@@ -31,7 +31,9 @@ QString builtIdentifier()
 
 } // namespace
 
-UpdateWorld::UpdateWorld() : m_key(OpenSslKey::generate()), m_identifier(builtIdentifier() + u".updatetest"_s)
+UpdateWorld::UpdateWorld()
+    : m_key(OpenSslKey::generate())
+    , m_identifier(builtIdentifier() + u".updatetest"_s)
 {
     QDir().mkpath(m_dir.filePath(u"Applications"_s));
     QDir().mkpath(m_dir.filePath(u"publish"_s));
@@ -143,14 +145,12 @@ void UpdateWorld::publish(const QByteArray &archive, QJsonObject entry, std::opt
     if (!entry.contains(u"url"_s))
         entry[u"url"_s] = u"Orvane-101.zip"_s;
     if (!entry.contains(u"sha256"_s))
-        entry[u"sha256"_s] =
-            QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+        entry[u"sha256"_s] = QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
     if (!entry.contains(u"size"_s))
         entry[u"size"_s] = archive.size();
     if (!entry.contains(u"notes"_s))
         entry[u"notes"_s] = u"A steadier start."_s;
-    const QByteArray body =
-        list.value_or(QJsonDocument(QJsonObject{{u"schema"_s, 1}, {u"mac"_s, entry}}).toJson());
+    const QByteArray body = list.value_or(QJsonDocument(QJsonObject{{u"schema"_s, 1}, {u"mac"_s, entry}}).toJson());
     const QByteArray sig = signature.value_or(m_key->sign(body).toBase64() + "\n");
     m_server.on("GET", listURL().path()).reply(LoopbackServer::Reply::json(body));
     m_server.on("GET", listURL().path() + u".sig"_s).reply(LoopbackServer::Reply::text(200, sig));

@@ -38,13 +38,22 @@ class UpdateWorld
 public:
     UpdateWorld();
     ~UpdateWorld();
-    bool isReady() const { return m_ready; }
+    bool isReady() const
+    {
+        return m_ready;
+    }
 
     const qint64 oldBuild = 100; // N, installed at the start
     const qint64 newBuild = 101; // N+1, offered by the list
 
-    QString root() const { return m_dir.path(); }
-    QString identifier() const { return m_identifier; }
+    QString root() const
+    {
+        return m_dir.path();
+    }
+    QString identifier() const
+    {
+        return m_identifier;
+    }
     // <root>/Applications/Orvane.app: where the running copy lives.
     QString appPath() const;
     QString previousPath() const;
@@ -73,8 +82,14 @@ public:
     // The list's and the archive's addresses.
     QUrl listURL() const;
     QUrl archiveURL() const;
-    LoopbackServer &server() { return m_server; }
-    OpenSslKey &key() { return *m_key; }
+    LoopbackServer &server()
+    {
+        return m_server;
+    }
+    OpenSslKey &key()
+    {
+        return *m_key;
+    }
 
     // Puts build N+1 where a finished download would have put it, with
     // "staged.json" naming it.
@@ -117,7 +132,10 @@ public:
 
     // The build number Info.plist gives at a path; -1 when there is none.
     static qint64 buildAt(const QString &bundle);
-    qint64 buildAtPath() const { return buildAt(appPath()); }
+    qint64 buildAtPath() const
+    {
+        return buildAt(appPath());
+    }
 
 private:
     QProcessEnvironment environmentWith(const QList<std::pair<QString, QString>> &extra) const;

@@ -29,8 +29,8 @@ ViewHarness::~ViewHarness()
     EXPECT_TRUE(m_warnings.isEmpty()) << m_warnings.join(u'\n').toStdString();
 }
 
-static bool finishLoad(QQmlComponent &component, const QVariantMap &properties, QQuickWindow *window,
-                       QQuickItem *&root, QObject *&rootObject, QStringList &warnings)
+static bool finishLoad(QQmlComponent &component, const QVariantMap &properties, QQuickWindow *window, QQuickItem *&root,
+                       QObject *&rootObject, QStringList &warnings)
 {
     if (component.isError()) {
         for (const QQmlError &error : component.errors())
@@ -50,7 +50,8 @@ static bool finishLoad(QQmlComponent &component, const QVariantMap &properties, 
     // A root without its own size fills the window.
     if (root->width() <= 0 || root->height() <= 0) {
         root->setSize(window->size());
-        QObject::connect(window, &QQuickWindow::widthChanged, root, [root, window] { root->setWidth(window->width()); });
+        QObject::connect(window, &QQuickWindow::widthChanged, root,
+                         [root, window] { root->setWidth(window->width()); });
         QObject::connect(window, &QQuickWindow::heightChanged, root,
                          [root, window] { root->setHeight(window->height()); });
     }
@@ -183,5 +184,5 @@ void ViewHarness::wait(int ms)
 bool closeColors(const QColor &a, const QColor &b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+           && std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }

@@ -31,14 +31,23 @@ public:
     explicit ViewHarness(const std::function<void(QQmlEngine &)> &prepare, QSize size = QSize(1100, 800));
     ~ViewHarness();
 
-    QQmlEngine &engine() { return *m_engine; }
+    QQmlEngine &engine()
+    {
+        return *m_engine;
+    }
     // Loads a component (a file URL, or inline QML when `inlineQml` is set)
     // into the window, with initial properties; false on errors.
     bool load(const QString &url, const QVariantMap &properties = {});
     bool loadInline(const QByteArray &qml, const QVariantMap &properties = {});
 
-    QQuickWindow *window() const { return m_window; }
-    QQuickItem *root() const { return m_root; }
+    QQuickWindow *window() const
+    {
+        return m_window;
+    }
+    QQuickItem *root() const
+    {
+        return m_root;
+    }
 
     // The first object of that name under the root (the root included).
     template <class T = QQuickItem>
@@ -71,9 +80,15 @@ public:
     // Runs the event loop for a while (animations, debounces).
     static void wait(int ms);
 
-    const QStringList &warnings() const { return m_warnings; }
+    const QStringList &warnings() const
+    {
+        return m_warnings;
+    }
     // The test expects these warnings and does not fail on them.
-    void clearWarnings() { m_warnings.clear(); }
+    void clearWarnings()
+    {
+        m_warnings.clear();
+    }
 
 private:
     std::unique_ptr<QQmlEngine> m_engine;

@@ -38,17 +38,12 @@ bool ZipArchive::addFolder(const QString &folder, const QString &prefix)
         const QString name = prefix + entry.path;
         const QString path = QDir(folder).filePath(entry.path);
         switch (entry.kind) {
-        case FileTree::Entry::Kind::directory:
-            addDirectory(name + u'/', 0755);
-            break;
+        case FileTree::Entry::Kind::directory: addDirectory(name + u'/', 0755); break;
         case FileTree::Entry::Kind::file:
             m_items.append({Item::Kind::file, name, QFile::encodeName(path), true, {}, entry.executable ? 0755 : 0644});
             break;
-        case FileTree::Entry::Kind::symlink:
-            addSymlink(name, entry.target);
-            break;
-        case FileTree::Entry::Kind::other:
-            return false;
+        case FileTree::Entry::Kind::symlink: addSymlink(name, entry.target); break;
+        case FileTree::Entry::Kind::other: return false;
         }
     }
     return true;
@@ -74,9 +69,7 @@ bool ZipArchive::writeTo(const QString &path) const
         archive_entry_set_pathname_utf8(entry, item.name.toUtf8().constData());
         archive_entry_set_mtime(entry, 1700000000, 0);
         switch (item.kind) {
-        case Item::Kind::directory:
-            archive_entry_set_filetype(entry, AE_IFDIR);
-            break;
+        case Item::Kind::directory: archive_entry_set_filetype(entry, AE_IFDIR); break;
         case Item::Kind::file:
             archive_entry_set_filetype(entry, AE_IFREG);
             archive_entry_set_size(entry, data.size());

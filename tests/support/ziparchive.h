@@ -22,7 +22,10 @@ public:
     bool addFolder(const QString &folder, const QString &prefix);
 
     // Deflated entries by default; stored ones write quicker for big trees.
-    void setStored(bool stored) { m_stored = stored; }
+    void setStored(bool stored)
+    {
+        m_stored = stored;
+    }
 
     bool writeTo(const QString &path) const;
     QByteArray bytes() const;

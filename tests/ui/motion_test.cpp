@@ -13,7 +13,10 @@ struct SpringCase
     SpringCurve curve;
     double response;
     bool overshoots;
-    friend void PrintTo(const SpringCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const SpringCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class SpringCurves : public ::testing::TestWithParam<SpringCase>

@@ -27,9 +27,18 @@ Item {
 class MovingText : public ::testing::TestWithParam<bool>
 {
 protected:
-    void SetUp() override { Motion::shared().setReduceMotion(GetParam()); }
-    void TearDown() override { Motion::shared().setReduceMotion(false); }
-    bool reduced() const { return GetParam(); }
+    void SetUp() override
+    {
+        Motion::shared().setReduceMotion(GetParam());
+    }
+    void TearDown() override
+    {
+        Motion::shared().setReduceMotion(false);
+    }
+    bool reduced() const
+    {
+        return GetParam();
+    }
 
     ViewHarness view{UiModule::prepare, QSize(300, 120)};
 };

@@ -16,7 +16,10 @@ namespace {
 class UiKit : public ::testing::Test
 {
 protected:
-    void TearDown() override { Motion::shared().setReduceMotion(false); }
+    void TearDown() override
+    {
+        Motion::shared().setReduceMotion(false);
+    }
 };
 
 TEST_F(UiKit, ModuleLoadsAndDrawsTheTheme)
@@ -46,13 +49,19 @@ struct PressCase
     const char *name;
     bool reduceMotion;
     bool shrinks;
-    friend void PrintTo(const PressCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const PressCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class QuietPress : public ::testing::TestWithParam<PressCase>
 {
 protected:
-    void TearDown() override { Motion::shared().setReduceMotion(false); }
+    void TearDown() override
+    {
+        Motion::shared().setReduceMotion(false);
+    }
 };
 
 TEST_P(QuietPress, ShrinksWhilePressedUnlessMotionIsReduced)
@@ -105,8 +114,8 @@ Item {
     ASSERT_TRUE(title);
     EXPECT_DOUBLE_EQ(bare->height(), 64 + 14 + title->height());
 
-    auto *message = qobject_cast<QQuickItem *>(
-        view.find<QQuickItem>(u"long"_s)->findChild<QObject *>(u"emptyStateMessage"_s));
+    auto *message =
+        qobject_cast<QQuickItem *>(view.find<QQuickItem>(u"long"_s)->findChild<QObject *>(u"emptyStateMessage"_s));
     ASSERT_TRUE(message);
     EXPECT_LE(message->width(), 300);
     EXPECT_GT(message->property("lineCount").toInt(), 1);
@@ -122,7 +131,10 @@ struct KeyCase
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     bool caught;
-    friend void PrintTo(const KeyCase &c, std::ostream *os) { *os << c.name; }
+    friend void PrintTo(const KeyCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
 };
 
 class KeyCatcherPresses : public ::testing::TestWithParam<KeyCase>

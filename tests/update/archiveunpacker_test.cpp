@@ -128,17 +128,20 @@ TEST(ArchiveUnpacker, HostileArchivesAreRefused)
              z.addFile(u"Orvane.app/Contents/zeros"_s, zeros);
              z.addFile(u"../after-the-bomb"_s, "x");
          },
-         {}, "Orvane.app/Contents/zeros"},
+         {},
+         "Orvane.app/Contents/zeros"},
         {"past the total, the first entry that goes past it",
          [](ZipArchive &z) {
              z.addFile(u"Orvane.app/Contents/a"_s, QByteArray(600, 'a'));
              z.addFile(u"Orvane.app/Contents/b"_s, QByteArray(600, 'b'));
              z.addFile(u"../after-the-bomb"_s, "x");
          },
-         {1000, 1000000}, "Orvane.app/Contents/b"},
+         {1000, 1000000},
+         "Orvane.app/Contents/b"},
         {"one file alone past the total",
          [](ZipArchive &z) { z.addFile(u"Orvane.app/Contents/big"_s, QByteArray(1001, 'x')); },
-         {1000, 1000000}, "Orvane.app/Contents/big"},
+         {1000, 1000000},
+         "Orvane.app/Contents/big"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +280,8 @@ TEST(ArchiveUnpacker, DamagedArchivesNeverReachOutside)
         for (const FileTree::Entry &entry : *entries) {
             const QString path = FileTree::below(dest, entry.path);
             if (entry.kind == FileTree::Entry::Kind::symlink) {
-                EXPECT_TRUE(FileTree::resolvesInside(dest, entry.path)) << "round " << round << ": " << entry.path.toStdString();
+                EXPECT_TRUE(FileTree::resolvesInside(dest, entry.path))
+                    << "round " << round << ": " << entry.path.toStdString();
                 continue;
             }
             struct stat st;

@@ -32,7 +32,10 @@ public:
         file.open(QIODevice::WriteOnly);
         file.write(xml);
     }
-    BundleInfo info() const { return *BundleInfo::fromBundle(m_path); }
+    BundleInfo info() const
+    {
+        return *BundleInfo::fromBundle(m_path);
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -102,15 +105,13 @@ TEST(UpdateAddresses, HttpsAnywherePlainHttpOnlyToThisMachine)
         {"", false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(UpdateConfig::isAllowed(QString::fromUtf8(c.address)), c.allowed)
-            << c.address;
+        EXPECT_EQ(UpdateConfig::isAllowed(QString::fromUtf8(c.address)), c.allowed) << c.address;
 }
 
 TEST(UpdateConfig, InfoKeysAreTrimmedTexts)
 {
-    const TestBundle bundle({{u"Text"_s, u"  value \n"_s},
-                             {u"Blank"_s, u" \t\n"_s},
-                             {u"Number"_s, u"<integer>5</integer>"_s}});
+    const TestBundle bundle(
+        {{u"Text"_s, u"  value \n"_s}, {u"Blank"_s, u" \t\n"_s}, {u"Number"_s, u"<integer>5</integer>"_s}});
     const BundleInfo info = bundle.info();
     EXPECT_EQ(UpdateConfig::info(u"Text"_s, info), std::optional(u"value"_s));
     EXPECT_EQ(UpdateConfig::info(u"Blank"_s, info), std::nullopt);
@@ -126,8 +127,9 @@ TEST(UpdateConfig, BuildNumber)
         qint64 want;
     };
     const QList<Case> cases{
-        {u"42"_s, 42}, {u" 42 "_s, 42}, {u"+7"_s, 7}, {u"-3"_s, -3}, {u"1.2.3"_s, 0},
-        {u""_s, 0},    {std::nullopt, 0}, {u"<integer>9</integer>"_s, 0}, {u"12abc"_s, 0},
+        {u"42"_s, 42},   {u" 42 "_s, 42}, {u"+7"_s, 7},      {u"-3"_s, -3},
+        {u"1.2.3"_s, 0}, {u""_s, 0},      {std::nullopt, 0}, {u"<integer>9</integer>"_s, 0},
+        {u"12abc"_s, 0},
     };
     for (const Case &c : cases) {
         const TestBundle bundle(c.text ? QList<std::pair<QString, QString>>{{u"CFBundleVersion"_s, *c.text}}
@@ -173,18 +175,22 @@ TEST(UpdateConfig, EnabledOnlyWhenEverythingIsInPlace)
     const QString app = u"Orvane.app"_s;
     const QList<Case> cases{
         {"everything set", enabledKeys(), app, true},
-        {"key with line breaks around it", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, u"\n"_s + keyText() + u"\n"_s), app, true},
+        {"key with line breaks around it",
+         replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, u"\n"_s + keyText() + u"\n"_s), app, true},
         {"not an app folder", enabledKeys(), u"Orvane.bundle"_s, false},
         {"build 0", replaced(enabledKeys(), u"CFBundleVersion"_s, u"0"_s), app, false},
         {"dotted build", replaced(enabledKeys(), u"CFBundleVersion"_s, u"1.0"_s), app, false},
         {"no identifier", replaced(enabledKeys(), u"CFBundleIdentifier"_s, std::nullopt), app, false},
         {"empty identifier", replaced(enabledKeys(), u"CFBundleIdentifier"_s, u""_s), app, false},
         {"no list address", replaced(enabledKeys(), u"OrvaneUpdateManifestURL"_s, std::nullopt), app, false},
-        {"plain http list address", replaced(enabledKeys(), u"OrvaneUpdateManifestURL"_s, u"http://example.com/u"_s), app, false},
+        {"plain http list address", replaced(enabledKeys(), u"OrvaneUpdateManifestURL"_s, u"http://example.com/u"_s),
+         app, false},
         {"no key", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, std::nullopt), app, false},
         {"empty key", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, u""_s), app, false},
         {"key not base64", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, u"not-a-key"_s), app, false},
-        {"key on another curve", replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, QString::fromLatin1(p384->publicKeyDER().toBase64())), app, false},
+        {"key on another curve",
+         replaced(enabledKeys(), u"OrvaneUpdatePublicKey"_s, QString::fromLatin1(p384->publicKeyDER().toBase64())), app,
+         false},
     };
     for (const Case &c : cases) {
         const TestBundle bundle(c.keys, c.folder);

@@ -33,7 +33,9 @@ std::string installOutcome(const StagedUpdate &staged, const UpdateEnvironment &
         UpdateInstaller::install(staged, environment);
         return "ok";
     } catch (const UpdateError &e) {
-        const char *kind = e.kind() == UpdateError::Kind::install ? "install" : e.kind() == UpdateError::Kind::verify ? "verify" : "other";
+        const char *kind = e.kind() == UpdateError::Kind::install  ? "install"
+                           : e.kind() == UpdateError::Kind::verify ? "verify"
+                                                                   : "other";
         return std::string(kind) + "(" + e.detail().toStdString() + ")";
     }
 }
@@ -85,7 +87,9 @@ TEST(UpdateInstaller, InstallPutsTheNewBuildInPlaceAndKeepsTheOld)
     };
     const QList<Case> cases{
         {"atomic exchange", true, {InstallStep::copied, InstallStep::swapped, InstallStep::placed}},
-        {"two moves where the exchange fails", false, {InstallStep::copied, InstallStep::setAside, InstallStep::placed}},
+        {"two moves where the exchange fails",
+         false,
+         {InstallStep::copied, InstallStep::setAside, InstallStep::placed}},
     };
     // The record is written before the swap: a process ended after any
     // later step leaves the next start knowing which build it put in place.
@@ -357,37 +361,41 @@ TEST(UpdateInstaller, LaunchChecksInstallOnlyANewerStagedBuild)
         {"same build staged", [](UpdateSandbox &s) { s.stage(5); }, false, 5, false},
         {"older build staged", [](UpdateSandbox &s) { s.stage(4); }, false, 5, false},
         {"staged bundle gone", [](UpdateSandbox &s) { FileTree::remove(s.stage(6).appPath); }, false, 5, true},
-        {"staged bundle changed", [](UpdateSandbox &s) {
-             QFile::remove(s.stage(6).appPath + u"/Contents/Info.plist"_s);
-         }, false, 5, false},
-        {"staged app a link to a whole build elsewhere", [](UpdateSandbox &s) {
-             replaceWithLink(s, s.stage(6).appPath);
-         }, false, 5, false},
-        {"staged Contents a link", [](UpdateSandbox &s) {
-             replaceWithLink(s, s.stage(6).appPath + u"/Contents"_s);
-         }, false, 5, false},
-        {"an incoming copy left behind by an ended installation", [](UpdateSandbox &s) {
+        {"staged bundle changed",
+         [](UpdateSandbox &s) { QFile::remove(s.stage(6).appPath + u"/Contents/Info.plist"_s); }, false, 5, false},
+        {"staged app a link to a whole build elsewhere",
+         [](UpdateSandbox &s) { replaceWithLink(s, s.stage(6).appPath); }, false, 5, false},
+        {"staged Contents a link", [](UpdateSandbox &s) { replaceWithLink(s, s.stage(6).appPath + u"/Contents"_s); },
+         false, 5, false},
+        {"an incoming copy left behind by an ended installation",
+         [](UpdateSandbox &s) {
              TestBundleContents left;
              left.build = u"6"_s;
              TestBundle::make(UpdateInstaller::incomingPath(s.environment()), left);
-         }, false, 5, false},
+         },
+         false, 5, false},
         {"the folder above the update folder a link: installed, then nothing removed through it",
          [](UpdateSandbox &s) {
              s.stage(6);
              replaceWithLink(s, QFileInfo(s.supportDirectory()).path());
-         }, true, 6, true},
-        {"staged record not JSON", [](UpdateSandbox &s) {
+         },
+         true, 6, true},
+        {"staged record not JSON",
+         [](UpdateSandbox &s) {
              s.stage(6);
              QFile file(StagedUpdate::filePath(s.environment().supportDirectory));
              file.open(QIODevice::WriteOnly);
              file.write("{\"build\":6");
-         }, false, 5, true},
-        {"staged record without its bundle path", [](UpdateSandbox &s) {
+         },
+         false, 5, true},
+        {"staged record without its bundle path",
+         [](UpdateSandbox &s) {
              s.stage(6);
              QFile file(StagedUpdate::filePath(s.environment().supportDirectory));
              file.open(QIODevice::WriteOnly);
              file.write("{\"build\":6,\"version\":\"2.0\"}");
-         }, false, 5, true},
+         },
+         false, 5, true},
         {"nothing staged", [](UpdateSandbox &) {}, false, 5, false},
     };
     for (const Case &c : cases) {
@@ -471,12 +479,9 @@ TEST(UpdateInstaller, RelaunchStartsOnlyAPlainProgramOfTheBundle)
         bool starts;
     };
     const QList<Case> cases{
-        {"plain name", u"Orvane"_s, true},
-        {"another plain name", u"Orvane Beta"_s, true},
-        {"a path", u"../x"_s, false},
-        {"dot dot", u".."_s, false},
-        {"empty", QString(), false},
-        {"names nothing", u"Missing"_s, false},
+        {"plain name", u"Orvane"_s, true}, {"another plain name", u"Orvane Beta"_s, true},
+        {"a path", u"../x"_s, false},      {"dot dot", u".."_s, false},
+        {"empty", QString(), false},       {"names nothing", u"Missing"_s, false},
     };
     for (const Case &c : cases) {
         TestBundleContents contents;
@@ -535,8 +540,8 @@ TEST(UpdateInstaller, DesktopEntryStartsExactlyTheBundlesProgram)
         GTEST_SKIP() << "desktop-file-validate is not installed (scripts/setup installs it)";
     QTemporaryDir dir;
     const QString bundle = TestBundle::make(dir.filePath(u"My $Apps \"x\" 100%/Orvane.app"_s));
-    UpdateEnvironment environment = UpdateEnvironment::withSystemCalls(*BundleInfo::fromBundle(bundle), {},
-                                                                       dir.filePath(u"applications"_s), {});
+    UpdateEnvironment environment =
+        UpdateEnvironment::withSystemCalls(*BundleInfo::fromBundle(bundle), {}, dir.filePath(u"applications"_s), {});
     environment.run = [](const QString &, const QStringList &) { return 0; };
     UpdateInstaller::registerBundle(environment);
     const QString entry = dir.filePath(u"applications/com.example.orvane.desktop"_s);
@@ -544,5 +549,6 @@ TEST(UpdateInstaller, DesktopEntryStartsExactlyTheBundlesProgram)
     QProcess check;
     check.start(validator, {entry});
     ASSERT_TRUE(check.waitForFinished(30000));
-    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().constData() << check.readAllStandardError().constData();
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().constData()
+                                   << check.readAllStandardError().constData();
 }

@@ -59,10 +59,19 @@ public:
             return run(call);
         };
     }
-    qsizetype count() const { return m_calls.size(); }
+    qsizetype count() const
+    {
+        return m_calls.size();
+    }
 
-    void finish(std::optional<StagedUpdate> staged) { end(std::move(staged), std::nullopt); }
-    void fail(const UpdateError &error) { end(std::nullopt, error); }
+    void finish(std::optional<StagedUpdate> staged)
+    {
+        end(std::move(staged), std::nullopt);
+    }
+    void fail(const UpdateError &error)
+    {
+        end(std::nullopt, error);
+    }
 
 private:
     static QCoro::Task<std::optional<StagedUpdate>> run(std::shared_ptr<Call> call)
@@ -88,7 +97,8 @@ private:
 // A model over a sandbox, with its clock, timers and checks in the test's hands.
 struct ModelRig
 {
-    explicit ModelRig(bool enabled = true, const TestBundleContents &running = {}) : sandbox(running)
+    explicit ModelRig(bool enabled = true, const TestBundleContents &running = {})
+        : sandbox(running)
     {
         environment = std::make_shared<UpdateEnvironment>(sandbox.environment());
         model = std::make_unique<UpdateModel>(UpdateModel::Dependencies{
@@ -98,17 +108,21 @@ struct ModelRig
             .scheduler = scheduler,
             .environment = environment,
             .prepareUpdate = checks.prepare(),
-            .install = [this](const StagedUpdate &staged) {
-                installedOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-                installed.append(staged);
-                if (installFailure)
-                    throw *installFailure;
-            },
+            .install =
+                [this](const StagedUpdate &staged) {
+                    installedOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+                    installed.append(staged);
+                    if (installFailure)
+                        throw *installFailure;
+                },
             .relaunch = [this] { ++relaunches; },
             .terminate = [this] { ++terminations; },
         });
     }
-    double lastCheck() const { return sandbox.defaults().real(UpdateKeys::lastCheck()); }
+    double lastCheck() const
+    {
+        return sandbox.defaults().real(UpdateKeys::lastCheck());
+    }
 
     UpdateSandbox sandbox;
     std::shared_ptr<UpdateEnvironment> environment;
@@ -166,7 +180,7 @@ TEST(UpdateModel, CheckOutcomesByPhaseAndAsker)
         From from;
         bool userAsked;
         Ends ends;
-        bool checks;               // whether a check runs at all
+        bool checks; // whether a check runs at all
         Phase whileRunning;
         Phase after;
         Phase sixSecondsLater;
@@ -178,25 +192,35 @@ TEST(UpdateModel, CheckOutcomesByPhaseAndAsker)
     const Phase readyNew = Phase::ready(staged(7));
     const QList<Case> cases{
         {"quiet check finds a build", From::idle, false, Ends::staged, true, Phase::idle(), readyNew, readyNew, true},
-        {"quiet check finds nothing", From::idle, false, Ends::nothing, true, Phase::idle(), Phase::idle(), Phase::idle(), true},
-        {"quiet check fails unseen", From::idle, false, Ends::failure, true, Phase::idle(), Phase::idle(), Phase::idle(), false},
-        {"asked check finds a build", From::idle, true, Ends::staged, true, Phase::checking(), readyNew, readyNew, true},
-        {"asked check finds nothing", From::idle, true, Ends::nothing, true, Phase::checking(), Phase::upToDate(), Phase::idle(), true},
-        {"asked check fails", From::idle, true, Ends::failure, true, Phase::checking(), failedText, Phase::idle(), false},
-        {"quiet check while ready does not run", From::ready, false, Ends::nothing, false, readyOld, readyOld, readyOld, false},
-        {"asked check while ready finds nothing", From::ready, true, Ends::nothing, true, Phase::checking(), Phase::upToDate(), Phase::idle(), true},
-        {"asked check while ready finds the build again", From::ready, true, Ends::staged, true, Phase::checking(), readyNew, readyNew, true},
-        {"quiet check leaves up to date alone", From::upToDate, false, Ends::nothing, true, Phase::upToDate(), Phase::upToDate(), Phase::idle(), true},
-        {"quiet check leaves a failure alone", From::failed, false, Ends::failure, true, failedText, failedText, Phase::idle(), false},
-        {"quiet check after a failure finds a build", From::failed, false, Ends::staged, true, failedText, readyNew, readyNew, true},
+        {"quiet check finds nothing", From::idle, false, Ends::nothing, true, Phase::idle(), Phase::idle(),
+         Phase::idle(), true},
+        {"quiet check fails unseen", From::idle, false, Ends::failure, true, Phase::idle(), Phase::idle(),
+         Phase::idle(), false},
+        {"asked check finds a build", From::idle, true, Ends::staged, true, Phase::checking(), readyNew, readyNew,
+         true},
+        {"asked check finds nothing", From::idle, true, Ends::nothing, true, Phase::checking(), Phase::upToDate(),
+         Phase::idle(), true},
+        {"asked check fails", From::idle, true, Ends::failure, true, Phase::checking(), failedText, Phase::idle(),
+         false},
+        {"quiet check while ready does not run", From::ready, false, Ends::nothing, false, readyOld, readyOld, readyOld,
+         false},
+        {"asked check while ready finds nothing", From::ready, true, Ends::nothing, true, Phase::checking(),
+         Phase::upToDate(), Phase::idle(), true},
+        {"asked check while ready finds the build again", From::ready, true, Ends::staged, true, Phase::checking(),
+         readyNew, readyNew, true},
+        {"quiet check leaves up to date alone", From::upToDate, false, Ends::nothing, true, Phase::upToDate(),
+         Phase::upToDate(), Phase::idle(), true},
+        {"quiet check leaves a failure alone", From::failed, false, Ends::failure, true, failedText, failedText,
+         Phase::idle(), false},
+        {"quiet check after a failure finds a build", From::failed, false, Ends::staged, true, failedText, readyNew,
+         readyNew, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ModelRig rig;
         // Bring the model to its starting phase.
         switch (c.from) {
-        case From::idle:
-            break;
+        case From::idle: break;
         case From::ready:
             rig.model->check(false);
             rig.checks.finish(staged(6));
@@ -319,8 +343,7 @@ TEST(UpdateModel, StartShowsAWaitingBuildAtOnceThenChecksOnce)
     };
     const QList<Case> ignored{
         {"not newer than the running build", [](UpdateSandbox &s) { s.stage(5); }},
-        {"its bundle is gone",
-         [](UpdateSandbox &s) { FileTree::remove(s.stage(6).appPath); }},
+        {"its bundle is gone", [](UpdateSandbox &s) { FileTree::remove(s.stage(6).appPath); }},
         {"its bundle lies outside the support folder",
          [](UpdateSandbox &s) {
              StagedUpdate elsewhere = s.stage(6);
@@ -363,10 +386,19 @@ TEST(UpdateModel, TestQuitDelayIsReadFromTheVariable)
         std::optional<std::chrono::milliseconds> delay;
     };
     const QList<Case> cases{
-        {"5", 5000ms},        {"0.25", 250ms},   {" 2 ", 2000ms},       {"0", 0ms},
-        {"1e-9", 1ms},        {"abc", std::nullopt}, {"", std::nullopt}, {"-1", std::nullopt},
-        {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e10", 10000000000000ms},
-        {"2e10", std::nullopt}, {"18446744073", 18446744073000ms},
+        {"5", 5000ms},
+        {"0.25", 250ms},
+        {" 2 ", 2000ms},
+        {"0", 0ms},
+        {"1e-9", 1ms},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e10", 10000000000000ms},
+        {"2e10", std::nullopt},
+        {"18446744073", 18446744073000ms},
     };
     for (const Case &c : cases)
         EXPECT_EQ(UpdateModel::testQuitDelay(QString::fromUtf8(c.text)), c.delay) << c.text;
@@ -439,8 +471,7 @@ TEST(UpdateModel, AFailedRestartShowsItsTextUntilTheNextChange)
     rig.model->check(false);
     rig.checks.finish(staged(7));
     rig.model->installAndRestart();
-    const Phase failed = Phase::failed(
-        u"The update could not be installed (could not set the old version aside)."_s);
+    const Phase failed = Phase::failed(u"The update could not be installed (could not set the old version aside)."_s);
     ASSERT_TRUE(LoopbackServer::waitUntil([&] { return rig.model->phase() == failed; }));
     rig.scheduler->advance(1h);
     EXPECT_EQ(rig.model->phase(), failed);
@@ -476,7 +507,8 @@ TEST(UpdateModel, QuitInstallsAReadyBuildAndCountsTheRunAsHealthy)
             EXPECT_TRUE(rig.installedOnMainThread) << c.name;
         }
         EXPECT_EQ(rig.relaunches, 0) << c.name;
-        EXPECT_EQ(UserDefaults(rig.sandbox.root() + u"/config/orvane.conf"_s).integer(UpdateKeys::unfinishedLaunches()), 0)
+        EXPECT_EQ(UserDefaults(rig.sandbox.root() + u"/config/orvane.conf"_s).integer(UpdateKeys::unfinishedLaunches()),
+                  0)
             << c.name << ": written to the file before the process ends";
     }
 }
@@ -495,10 +527,11 @@ TEST(UpdateModel, QuitWaitsForTheInstallationFromTheBanner)
         .scheduler = rig.scheduler,
         .environment = rig.environment,
         .prepareUpdate = rig.checks.prepare(),
-        .install = [&](const StagedUpdate &) {
-            go.acquire();
-            finished = true;
-        },
+        .install =
+            [&](const StagedUpdate &) {
+                go.acquire();
+                finished = true;
+            },
         .relaunch = [] {},
         .terminate = [] {},
     };

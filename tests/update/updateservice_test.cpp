@@ -57,12 +57,9 @@ protected:
             return entry ? "entry " + std::to_string(entry->build) : "none";
         } catch (const UpdateError &e) {
             switch (e.kind()) {
-            case UpdateError::Kind::badSignature:
-                return "badSignature";
-            case UpdateError::Kind::badManifest:
-                return "badManifest(" + e.detail().toStdString() + ")";
-            default:
-                return "other";
+            case UpdateError::Kind::badSignature: return "badSignature";
+            case UpdateError::Kind::badManifest: return "badManifest(" + e.detail().toStdString() + ")";
+            default: return "other";
             }
         }
     }
@@ -79,7 +76,7 @@ TEST_F(UpdateVerification, GoodListGivesItsEntry)
     const QByteArray list = goodList();
     const auto entry = UpdateService::verifiedEntry(list, signed64(list), *key);
     ASSERT_TRUE(entry);
-    UpdateManifest::Entry want{7, u"1.2.0"_s, u"Orvane-mac-7.zip"_s, QString::fromLatin1(checksum), 123,
+    UpdateManifest::Entry want{7,         u"1.2.0"_s, u"Orvane-mac-7.zip"_s, QString::fromLatin1(checksum), 123,
                                u"14.0"_s, u"n"_s};
     EXPECT_EQ(*entry, want);
 }
@@ -113,8 +110,7 @@ TEST_F(UpdateVerification, SignatureIsCheckedOverTheUnchangedBytes)
         {"unreadable list, wrong signature", "schema: 1", signature, "badSignature"},
         {"trailing line break accepted", list, signature + "\n", "entry 7"},
         {"white space around accepted", list, " \t\r\n" + signature + "\r\n\n", "entry 7"},
-        {"Unicode white space around accepted", list,
-         "\u00a0\u2028" + signature + "\u3000\u2009", "entry 7"},
+        {"Unicode white space around accepted", list, "\u00a0\u2028" + signature + "\u3000\u2009", "entry 7"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(outcome(c.list, c.signature), c.want) << c.name;
@@ -128,33 +124,42 @@ TEST_F(UpdateVerification, GenuineListsAreReadByTheFormat)
         QByteArray list;
         std::string want;
     };
-    const QByteArray mac = "\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"" + checksum + "\",\"size\":1";
+    const QByteArray mac =
+        "\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"" + checksum + "\",\"size\":1";
     const QList<Case> cases{
         {"schema 2 with a good entry", "{\"schema\":2," + mac + "}}", "none"},
         {"no mac key", "{\"schema\":1,\"android\":{\"build\":9}}", "none"},
         {"mac null", "{\"schema\":1,\"mac\":null}", "none"},
         {"optional members null", "{\"schema\":1," + mac + ",\"minOS\":null,\"notes\":null}}", "entry 9"},
-        {"short checksum", "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"abc\",\"size\":1}}",
+        {"short checksum",
+         "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"abc\",\"size\":1}}",
          "badManifest(entry)"},
         {"checksum of 64 characters, one of them written with two code points",
+         "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"" + checksum.left(63)
+             + "e\u0301\",\"size\":1}}",
+         "entry 9"},
+        {"checksum of 65 code units but 64 characters",
+         "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"" + checksum.left(63)
+             + "\U0001F600\",\"size\":1}}",
+         "entry 9"},
+        {"checksum not hexadecimal is only counted",
          "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\""
-             + checksum.left(63) + "e\u0301\",\"size\":1}}",
+             + QByteArray("zz").repeated(32) + "\",\"size\":1}}",
          "entry 9"},
-        {"checksum of 65 code units but 64 characters", "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\""
-                                                        + checksum.left(63) + "\U0001F600\",\"size\":1}}",
-         "entry 9"},
-        {"checksum not hexadecimal is only counted", "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\""
-                                                        + QByteArray("zz").repeated(32) + "\",\"size\":1}}",
-         "entry 9"},
-        {"build 0", "{\"schema\":1,\"mac\":{\"build\":0,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"" + checksum + "\",\"size\":1}}",
+        {"build 0",
+         "{\"schema\":1,\"mac\":{\"build\":0,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"" + checksum
+             + "\",\"size\":1}}",
          "badManifest(entry)"},
         {"not JSON", "schema: 1", "badManifest(format)"},
         {"top level array", "[{\"schema\":1}]", "badManifest(format)"},
         {"no schema", QByteArray("{" + mac + "}}"), "badManifest(format)"},
         {"schema with a fraction", "{\"schema\":1.5}", "badManifest(format)"},
-        {"size as text", "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"" + checksum + "\",\"size\":\"1\"}}",
+        {"size as text",
+         "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"url\":\"x\",\"sha256\":\"" + checksum
+             + "\",\"size\":\"1\"}}",
          "badManifest(format)"},
-        {"entry without url", "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"sha256\":\"" + checksum + "\",\"size\":1}}",
+        {"entry without url",
+         "{\"schema\":1,\"mac\":{\"build\":9,\"version\":\"9\",\"sha256\":\"" + checksum + "\",\"size\":1}}",
          "badManifest(format)"},
         {"notes as a number", "{\"schema\":1," + mac + ",\"notes\":5}}", "badManifest(format)"},
         {"mac as a text", "{\"schema\":1,\"mac\":\"x\"}", "badManifest(format)"},
@@ -193,8 +198,8 @@ TEST(P256Keys, OwnSignaturesVerifyWithTheOpenSslTool)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    const auto verdict = runOpenSsl({u"dgst"_s, u"-sha256"_s, u"-verify"_s, pub, u"-keyform"_s, u"DER"_s,
-                                     u"-signature"_s, sig, msg});
+    const auto verdict =
+        runOpenSsl({u"dgst"_s, u"-sha256"_s, u"-verify"_s, pub, u"-keyform"_s, u"DER"_s, u"-signature"_s, sig, msg});
     ASSERT_TRUE(verdict);
     EXPECT_EQ(verdict->trimmed(), QByteArray("Verified OK"));
 }
@@ -253,10 +258,10 @@ TEST(MinimumSystem, ComparesDottedVersions)
         {"...", {}, true},
         {"12..4", {12, 4}, true},
         {"12..5", {12, 4}, false},
-        {"12.x.5", {12, 4}, false},   // "x" is skipped: 12.5 is wanted
+        {"12.x.5", {12, 4}, false}, // "x" is skipped: 12.5 is wanted
         {"12.x.3", {12, 4}, true},
-        {"12.0.0.9", {12}, true},     // a fourth number is ignored
-        {"1", {}, false},             // an unknown system counts as 0
+        {"12.0.0.9", {12}, true}, // a fourth number is ignored
+        {"1", {}, false},         // an unknown system counts as 0
         {"0", {}, true},
     };
     for (const Case &c : cases)

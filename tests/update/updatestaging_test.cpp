@@ -46,19 +46,22 @@ struct Publication
     {
         key = P256::SigningKey::generate();
         newBuild.build = u"6"_s;
-        mac = QJsonObject{{u"build"_s, 6}, {u"version"_s, u"2.0"_s}, {u"url"_s, u"Orvane-6.zip"_s},
-                          {u"notes"_s, u"Faster start"_s}};
+        mac = QJsonObject{
+            {u"build"_s, 6}, {u"version"_s, u"2.0"_s}, {u"url"_s, u"Orvane-6.zip"_s}, {u"notes"_s, u"Faster start"_s}};
     }
 
-    QUrl listURL() const { return server.url(u"/updates/orvane.json"_s); }
+    QUrl listURL() const
+    {
+        return server.url(u"/updates/orvane.json"_s);
+    }
 
     UpdateSandbox &sandbox()
     {
         if (!m_sandbox) {
             running.keys = {{u"OrvaneUpdateManifestURL"_s, manifestURL.value_or(listURL().toString())}};
             if (withKey)
-                running.keys.append({u"OrvaneUpdatePublicKey"_s,
-                                     QString::fromLatin1(key->publicKey().derRepresentation().toBase64())});
+                running.keys.append(
+                    {u"OrvaneUpdatePublicKey"_s, QString::fromLatin1(key->publicKey().derRepresentation().toBase64())});
             m_sandbox = std::make_unique<UpdateSandbox>(running);
         }
         return *m_sandbox;
@@ -84,7 +87,8 @@ struct Publication
         if (archive.isNull())
             archive = makeArchive();
         if (!mac.contains(u"sha256"_s))
-            mac[u"sha256"_s] = QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+            mac[u"sha256"_s] =
+                QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
         if (!mac.contains(u"size"_s))
             mac[u"size"_s] = archive.size();
         if (list.isNull())
@@ -121,14 +125,18 @@ struct Publication
         if (outcome.ok())
             return outcome.value() ? "staged " + std::to_string(outcome.value()->build) : "none";
         if (const auto e = outcome.errorAs<UpdateError>()) {
-            static const char *kinds[] = {"badManifest", "download", "verify", "install", "notConfigured", "badSignature"};
+            static const char *kinds[] = {"badManifest", "download",      "verify",
+                                          "install",     "notConfigured", "badSignature"};
             const std::string kind = kinds[int(e->kind())];
             return e->detail().isEmpty() ? kind : kind + "(" + e->detail().toStdString() + ")";
         }
         return "other: " + outcome.errorText().toStdString();
     }
 
-    QString supportDirectory() { return sandbox().environment().supportDirectory; }
+    QString supportDirectory()
+    {
+        return sandbox().environment().supportDirectory;
+    }
     QStringList supportEntries()
     {
         return QDir(supportDirectory()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -177,8 +185,9 @@ TEST(UpdateStaging, AGoodBuildIsStagedAndNothingElseIsLeft)
     Publication p;
     ASSERT_EQ(p.check(), "staged 6");
     EXPECT_EQ(p.supportEntries(), (QStringList{u"6"_s, u"staged.json"_s}));
-    EXPECT_EQ(QDir(p.supportDirectory() + u"/6/app"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{u"Orvane.app"_s});
+    EXPECT_EQ(
+        QDir(p.supportDirectory() + u"/6/app"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{u"Orvane.app"_s});
     EXPECT_EQ(QDir(p.supportDirectory() + u"/6"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{u"app"_s});
     const auto staged = StagedUpdate::read(p.supportDirectory());
@@ -205,172 +214,231 @@ TEST(UpdateStaging, ListsBuildsAndArchivesThatAreRefused)
     };
     const QList<Case> cases{
         // The list and its signature.
-        {"list not found", [](Publication &p) { p.listReply = Reply::text(404, "no"); }, "download(update list: HTTP 404)"},
-        {"list server error", [](Publication &p) { p.listReply = Reply::text(500, "down"); }, "download(update list: HTTP 500)"},
-        {"unsigned list", [](Publication &p) { p.signatureReply = Reply::text(404, "no"); }, "download(signature: HTTP 404)"},
-        {"signature server error", [](Publication &p) { p.signatureReply = Reply::text(500, "x"); }, "download(signature: HTTP 500)"},
-        {"list signed by another key", [](Publication &p) {
+        {"list not found", [](Publication &p) { p.listReply = Reply::text(404, "no"); },
+         "download(update list: HTTP 404)"},
+        {"list server error", [](Publication &p) { p.listReply = Reply::text(500, "down"); },
+         "download(update list: HTTP 500)"},
+        {"unsigned list", [](Publication &p) { p.signatureReply = Reply::text(404, "no"); },
+         "download(signature: HTTP 404)"},
+        {"signature server error", [](Publication &p) { p.signatureReply = Reply::text(500, "x"); },
+         "download(signature: HTTP 500)"},
+        {"list signed by another key",
+         [](Publication &p) {
              p.compose();
              p.signature = signedBy(p.list);
-         }, "badSignature"},
-        {"list changed after signing", [](Publication &p) {
+         },
+         "badSignature"},
+        {"list changed after signing",
+         [](Publication &p) {
              p.compose();
              p.signature = p.key->signature(p.list).toBase64();
              p.list.replace("2.0", "2.1");
-         }, "badSignature"},
-        {"truncated signature", [](Publication &p) {
+         },
+         "badSignature"},
+        {"truncated signature",
+         [](Publication &p) {
              p.compose();
              const QByteArray der = p.key->signature(p.list);
              p.signature = der.left(der.size() - 3).toBase64();
-         }, "badSignature"},
-        {"list of 262,145 bytes", [](Publication &p) {
+         },
+         "badSignature"},
+        {"list of 262,145 bytes",
+         [](Publication &p) {
              p.compose();
              p.list = paddedList(p.mac, 262145);
              p.signature = p.key->signature(p.list).toBase64();
-         }, "badManifest(update list too large)"},
-        {"a 404 page past the limit is still a 404", [](Publication &p) {
-             p.listReply = Reply::text(404, QByteArray(300000, 'x'));
-         }, "download(update list: HTTP 404)"},
-        {"signature past the limit", [](Publication &p) { p.signatureReply = Reply::text(200, QByteArray(262145, 'A')); },
+         },
+         "badManifest(update list too large)"},
+        {"a 404 page past the limit is still a 404",
+         [](Publication &p) { p.listReply = Reply::text(404, QByteArray(300000, 'x')); },
+         "download(update list: HTTP 404)"},
+        {"signature past the limit",
+         [](Publication &p) { p.signatureReply = Reply::text(200, QByteArray(262145, 'A')); },
          "badManifest(signature too large)"},
         // Which builds are offered.
         {"the running build", [](Publication &p) { p.mac[u"build"_s] = 5; }, "none"},
         {"an older build (downgrade)", [](Publication &p) { p.mac[u"build"_s] = 4; }, "none"},
-        {"below the highest build listed before", [](Publication &p) {
-             p.sandbox().defaults().setInteger(UpdateKeys::highestListedBuild(), 7);
-         }, "none"},
-        {"a rejected build", [](Publication &p) {
+        {"below the highest build listed before",
+         [](Publication &p) { p.sandbox().defaults().setInteger(UpdateKeys::highestListedBuild(), 7); }, "none"},
+        {"a rejected build",
+         [](Publication &p) {
              p.sandbox().defaults().setIntegerList(UpdateKeys::rejectedBuilds(), {3, 6});
-         }, "none"},
-        {"a newer system needed", [](Publication &p) {
+         },
+         "none"},
+        {"a newer system needed",
+         [](Publication &p) {
              p.mac[u"minOS"_s] = u"99.0"_s;
              p.systemIsOld = true;
-         }, "none"},
+         },
+         "none"},
         {"a system this one meets", [](Publication &p) { p.mac[u"minOS"_s] = u"12"_s; }, "staged 6"},
-        {"archive address on plain http to another host", [](Publication &p) {
-             p.mac[u"url"_s] = u"http://downloads.example.com/Orvane-6.zip"_s;
-         }, "badManifest(download address)"},
-        {"archive address naming this machine another way", [](Publication &p) {
-             p.mac[u"url"_s] = QString(u"http://2130706433:"_s + QString::number(p.server.port()) + u"/updates/Orvane-6.zip"_s);
-         }, "badManifest(download address)"},
-        {"archive address on another host, relative to the scheme", [](Publication &p) {
-             p.mac[u"url"_s] = u"//downloads.example.com/Orvane-6.zip"_s;
-         }, "badManifest(download address)"},
-        {"archive address absolute on this machine", [](Publication &p) {
-             p.mac[u"url"_s] = p.server.url(u"/updates/Orvane-6.zip"_s).toString();
-         }, "staged 6"},
+        {"archive address on plain http to another host",
+         [](Publication &p) { p.mac[u"url"_s] = u"http://downloads.example.com/Orvane-6.zip"_s; },
+         "badManifest(download address)"},
+        {"archive address naming this machine another way",
+         [](Publication &p) {
+             p.mac[u"url"_s] =
+                 QString(u"http://2130706433:"_s + QString::number(p.server.port()) + u"/updates/Orvane-6.zip"_s);
+         },
+         "badManifest(download address)"},
+        {"archive address on another host, relative to the scheme",
+         [](Publication &p) { p.mac[u"url"_s] = u"//downloads.example.com/Orvane-6.zip"_s; },
+         "badManifest(download address)"},
+        {"archive address absolute on this machine",
+         [](Publication &p) { p.mac[u"url"_s] = p.server.url(u"/updates/Orvane-6.zip"_s).toString(); }, "staged 6"},
         {"archive address not an address", [](Publication &p) { p.mac[u"url"_s] = u"http://[x"_s; },
          "badManifest(download address)"},
         {"size 0", [](Publication &p) { p.mac[u"size"_s] = 0; }, "badManifest(size)"},
         {"size past 200 MiB", [](Publication &p) { p.mac[u"size"_s] = 209715201; }, "badManifest(size)"},
         // The archive.
         {"archive not found", [](Publication &p) { p.archiveReply = Reply::text(404, "no"); }, "download(HTTP 404)"},
-        {"archive one byte short", [](Publication &p) {
+        {"archive one byte short",
+         [](Publication &p) {
              p.archive = p.makeArchive();
              p.mac[u"size"_s] = p.archive.size() + 1;
-         }, "verify(size)"},
-        {"archive past its size", [](Publication &p) {
+         },
+         "verify(size)"},
+        {"archive past its size",
+         [](Publication &p) {
              p.archive = p.makeArchive();
              p.mac[u"size"_s] = p.archive.size() - 1;
-         }, "verify(size)"},
-        {"tampered archive", [](Publication &p) {
+         },
+         "verify(size)"},
+        {"tampered archive",
+         [](Publication &p) {
              p.archive = p.makeArchive();
-             p.mac[u"sha256"_s] = QString::fromLatin1(QCryptographicHash::hash(p.archive, QCryptographicHash::Sha256).toHex());
+             p.mac[u"sha256"_s] =
+                 QString::fromLatin1(QCryptographicHash::hash(p.archive, QCryptographicHash::Sha256).toHex());
              p.archive[p.archive.size() / 2] = char(p.archive[p.archive.size() / 2] ^ 1);
-         }, "verify(checksum)"},
-        {"digest in upper case", [](Publication &p) {
+         },
+         "verify(checksum)"},
+        {"digest in upper case",
+         [](Publication &p) {
              p.archive = p.makeArchive();
-             p.mac[u"sha256"_s] = QString::fromLatin1(QCryptographicHash::hash(p.archive, QCryptographicHash::Sha256).toHex().toUpper());
-         }, "staged 6"},
-        {"an entry with ..", [](Publication &p) {
-             p.addEntries = [](ZipArchive &z) { z.addFile(u"Orvane.app/../escaped"_s, "x"); };
-         }, "verify(unpack)"},
-        {"an absolute entry", [](Publication &p) {
-             p.addEntries = [](ZipArchive &z) { z.addFile(u"/tmp/orvane-staging-escaped"_s, "x"); };
-         }, "verify(unpack)"},
-        {"an escaping link", [](Publication &p) {
+             p.mac[u"sha256"_s] =
+                 QString::fromLatin1(QCryptographicHash::hash(p.archive, QCryptographicHash::Sha256).toHex().toUpper());
+         },
+         "staged 6"},
+        {"an entry with ..",
+         [](Publication &p) { p.addEntries = [](ZipArchive &z) { z.addFile(u"Orvane.app/../escaped"_s, "x"); }; },
+         "verify(unpack)"},
+        {"an absolute entry",
+         [](Publication &p) { p.addEntries = [](ZipArchive &z) { z.addFile(u"/tmp/orvane-staging-escaped"_s, "x"); }; },
+         "verify(unpack)"},
+        {"an escaping link",
+         [](Publication &p) {
              p.addEntries = [](ZipArchive &z) { z.addSymlink(u"Orvane.app/Contents/up"_s, u"../../../.."_s); };
-         }, "verify(unpack)"},
-        {"two apps", [](Publication &p) {
+         },
+         "verify(unpack)"},
+        {"two apps",
+         [](Publication &p) {
              p.addEntries = [](ZipArchive &z) { z.addFile(u"Other.app/Contents/Info.plist"_s, "<plist/>"); };
-         }, "verify(contents)"},
-        {"a zip bomb: 16 MiB of zeros in a few KiB", [](Publication &p) {
-             p.addEntries = [](ZipArchive &z) { z.addFile(u"Orvane.app/Contents/zeros"_s, QByteArray(16 << 20, '\0')); };
-         }, "verify(unpack)"},
-        {"no app", [](Publication &p) {
+         },
+         "verify(contents)"},
+        {"a zip bomb: 16 MiB of zeros in a few KiB",
+         [](Publication &p) {
+             p.addEntries = [](ZipArchive &z) {
+                 z.addFile(u"Orvane.app/Contents/zeros"_s, QByteArray(16 << 20, '\0'));
+             };
+         },
+         "verify(unpack)"},
+        {"no app",
+         [](Publication &p) {
              ZipArchive zip;
              zip.addFile(u"README"_s, "nothing here");
              p.archive = zip.bytes();
-         }, "verify(contents)"},
-        {"the app a link", [](Publication &p) {
+         },
+         "verify(contents)"},
+        {"the app a link",
+         [](Publication &p) {
              ZipArchive zip;
              zip.addDirectory(u"real/"_s);
              zip.addSymlink(u"Orvane.app"_s, u"real"_s);
              p.archive = zip.bytes();
-         }, "verify(contents)"},
-        {"no Info.plist", [](Publication &p) {
+         },
+         "verify(contents)"},
+        {"no Info.plist",
+         [](Publication &p) {
              p.changeBundle = [](const QString &b) {
                  QFile::remove(b + u"/Contents/Info.plist"_s);
                  BundleSeal::seal(b);
              };
-         }, "verify(Info.plist)"},
+         },
+         "verify(Info.plist)"},
         {"another bundle identifier", [](Publication &p) { p.newBuild.identifier = u"com.example.other"_s; },
          "verify(a different app)"},
         {"a wrong build number", [](Publication &p) { p.newBuild.build = u"7"_s; }, "verify(build number)"},
-        {"an executable named ../x", [](Publication &p) { p.newBuild.executable = u"../x"_s; }, "verify(no program inside)"},
-        {"a program that cannot run", [](Publication &p) {
+        {"an executable named ../x", [](Publication &p) { p.newBuild.executable = u"../x"_s; },
+         "verify(no program inside)"},
+        {"a program that cannot run",
+         [](Publication &p) {
              p.changeBundle = [](const QString &b) {
                  QFile::setPermissions(b + u"/Contents/MacOS/Orvane"_s, QFile::ReadOwner | QFile::WriteOwner);
                  BundleSeal::seal(b);
              };
-         }, "verify(no program inside)"},
-        {"a broken seal", [](Publication &p) {
+         },
+         "verify(no program inside)"},
+        {"a broken seal",
+         [](Publication &p) {
              p.changeBundle = [](const QString &b) {
                  QFile file(b + u"/Contents/MacOS/Orvane"_s);
                  file.open(QIODevice::Append);
                  file.write("# added after sealing\n");
              };
-         }, "verify(code seal)"},
+         },
+         "verify(code seal)"},
         {"no seal", [](Publication &p) { p.newBuild.sealed = false; }, "verify(code seal)"},
         // Redirects, each hop held to the address rule.
-        {"list redirected to a refused address", [](Publication &p) {
-             p.listReply = Reply::redirect(302, "http://updates.example.com/orvane.json");
-         }, "download(The server redirected to an address that is not allowed.)"},
-        {"archive redirected to a refused address", [](Publication &p) {
-             p.archiveReply = Reply::redirect(302, "http://downloads.example.com/Orvane-6.zip");
-         }, "download(The server redirected to an address that is not allowed.)"},
-        {"archive redirected on this machine", [](Publication &p) {
+        {"list redirected to a refused address",
+         [](Publication &p) { p.listReply = Reply::redirect(302, "http://updates.example.com/orvane.json"); },
+         "download(The server redirected to an address that is not allowed.)"},
+        {"archive redirected to a refused address",
+         [](Publication &p) { p.archiveReply = Reply::redirect(302, "http://downloads.example.com/Orvane-6.zip"); },
+         "download(The server redirected to an address that is not allowed.)"},
+        {"archive redirected on this machine",
+         [](Publication &p) {
              p.archive = p.makeArchive();
              p.archiveReply = Reply::redirect(302, "/mirror/Orvane-6.zip");
              p.server.on("GET", u"/mirror/Orvane-6.zip"_s).reply(Reply::text(200, p.archive));
-         }, "staged 6"},
+         },
+         "staged 6"},
         // A hop's body is never read: an endless one neither hangs the
         // check nor fills the memory.
-        {"list redirected with an endless body", [](Publication &p) {
+        {"list redirected with an endless body",
+         [](Publication &p) {
              p.compose();
              p.listReply = Reply::redirect(302, "/mirror/orvane.json").streamed(QByteArray(65536, 'r'), -1);
              p.server.on("GET", u"/mirror/orvane.json"_s).reply(Reply::json(p.list));
-         }, "staged 6"},
-        {"archive redirected with an endless body", [](Publication &p) {
+         },
+         "staged 6"},
+        {"archive redirected with an endless body",
+         [](Publication &p) {
              p.archive = p.makeArchive();
              p.archiveReply = Reply::redirect(302, "/mirror/Orvane-6.zip").streamed(QByteArray(65536, 'r'), -1);
              p.server.on("GET", u"/mirror/Orvane-6.zip"_s).reply(Reply::text(200, p.archive));
-         }, "staged 6"},
-        {"list redirected in a loop", [](Publication &p) {
-             p.listReply = Reply::redirect(302, "/updates/orvane.json");
-         }, "download(Too many redirects.)"},
+         },
+         "staged 6"},
+        {"list redirected in a loop",
+         [](Publication &p) { p.listReply = Reply::redirect(302, "/updates/orvane.json"); },
+         "download(Too many redirects.)"},
         // Network faults.
-        {"list server stalls", [](Publication &p) {
+        {"list server stalls",
+         [](Publication &p) {
              p.listReply = Reply::stalled();
              p.options.requestTimeout = 300ms;
-         }, "download(The request timed out.)"},
-        {"archive connection reset", [](Publication &p) {
+         },
+         "download(The request timed out.)"},
+        {"archive connection reset",
+         [](Publication &p) {
              p.archive = p.makeArchive();
              p.archiveReply = Reply::text(200, p.archive).cutAfterBytes(100);
-         }, "download(The network connection was lost.)"},
-        {"nobody listening", [](Publication &p) {
+         },
+         "download(The network connection was lost.)"},
+        {"nobody listening",
+         [](Publication &p) {
              p.manifestURL = u"http://127.0.0.1:"_s + QString::number(LoopbackServer::closedPort()) + u"/u.json"_s;
-         }, "download(Could not connect to the server.)"},
+         },
+         "download(Could not connect to the server.)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -574,9 +642,10 @@ TEST(UpdateStaging, CertificateErrorsAreNeverIgnored)
     QTemporaryDir dir;
     const QString keyPath = dir.filePath(u"key.pem"_s);
     const QString certPath = dir.filePath(u"cert.pem"_s);
-    ASSERT_TRUE(runOpenSsl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s,
-                            u"-nodes"_s, u"-keyout"_s, keyPath, u"-out"_s, certPath, u"-days"_s, u"2"_s, u"-subj"_s,
-                            u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s}));
+    ASSERT_TRUE(
+        runOpenSsl({u"req"_s, u"-x509"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s,
+                    u"-nodes"_s, u"-keyout"_s, keyPath, u"-out"_s, certPath, u"-days"_s, u"2"_s, u"-subj"_s,
+                    u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s}));
     QFile keyFile(keyPath), certFile(certPath);
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certFile.open(QIODevice::ReadOnly));
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();

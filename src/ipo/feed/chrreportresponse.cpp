@@ -30,8 +30,7 @@ CHRJSONValue CHRJSONValue::fromJson(const QJsonValue &value)
         cell.kind = Kind::string;
         cell.string = value.toString();
         break;
-    default:
-        break;
+    default: break;
     }
     return cell;
 }
@@ -39,14 +38,10 @@ CHRJSONValue CHRJSONValue::fromJson(const QJsonValue &value)
 std::optional<QString> CHRJSONValue::stringValue() const
 {
     switch (kind) {
-    case Kind::string:
-        return string;
-    case Kind::number:
-        return IPOParser::numberText(number);
-    case Kind::boolean:
-        return boolean ? u"true"_s : u"false"_s;
-    case Kind::null:
-        break;
+    case Kind::string: return string;
+    case Kind::number: return IPOParser::numberText(number);
+    case Kind::boolean: return boolean ? u"true"_s : u"false"_s;
+    case Kind::null: break;
     }
     return std::nullopt;
 }

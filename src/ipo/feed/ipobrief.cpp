@@ -24,7 +24,8 @@ namespace {
 class Characters
 {
 public:
-    explicit Characters(const QString &text) : m_text(text)
+    explicit Characters(const QString &text)
+        : m_text(text)
     {
         m_bounds.reserve(text.size() + 1);
         icu::BreakIterator *it = iterator();
@@ -36,8 +37,7 @@ public:
             m_bounds.append(text.size());
             return;
         }
-        const icu::UnicodeString alias(false, reinterpret_cast<const char16_t *>(text.utf16()),
-                                       int32_t(text.size()));
+        const icu::UnicodeString alias(false, reinterpret_cast<const char16_t *>(text.utf16()), int32_t(text.size()));
         it->setText(alias);
         for (int32_t b = it->first(); b != icu::BreakIterator::DONE; b = it->next())
             m_bounds.append(b);
@@ -47,12 +47,24 @@ public:
             m_bounds.append(0);
     }
 
-    qsizetype count() const { return m_bounds.size() - 1; }
-    QStringView at(qsizetype i) const { return QStringView(m_text).sliced(m_bounds[i], m_bounds[i + 1] - m_bounds[i]); }
+    qsizetype count() const
+    {
+        return m_bounds.size() - 1;
+    }
+    QStringView at(qsizetype i) const
+    {
+        return QStringView(m_text).sliced(m_bounds[i], m_bounds[i + 1] - m_bounds[i]);
+    }
     // The first `n` characters.
-    QStringView first(qsizetype n) const { return QStringView(m_text).first(m_bounds[n]); }
+    QStringView first(qsizetype n) const
+    {
+        return QStringView(m_text).first(m_bounds[n]);
+    }
 
-    bool isWhitespace(qsizetype i) const { return u_isUWhiteSpace(UChar32(at(i).toUcs4().value(0))); }
+    bool isWhitespace(qsizetype i) const
+    {
+        return u_isUWhiteSpace(UChar32(at(i).toUcs4().value(0)));
+    }
 
 private:
     static icu::BreakIterator *iterator()
@@ -87,9 +99,8 @@ bool isUppercase(QStringView character)
 
 const QSet<QString> &abbreviations()
 {
-    static const QSet<QString> words{u"ltd"_s, u"pvt"_s, u"co"_s, u"rs"_s, u"no"_s,  u"inc"_s,
-                                     u"dr"_s,  u"st"_s,  u"mr"_s, u"mrs"_s, u"ms"_s, u"vs"_s,
-                                     u"etc"_s, u"viz"_s, u"m/s"_s, u"corp"_s};
+    static const QSet<QString> words{u"ltd"_s, u"pvt"_s, u"co"_s, u"rs"_s, u"no"_s,  u"inc"_s, u"dr"_s,  u"st"_s,
+                                     u"mr"_s,  u"mrs"_s, u"ms"_s, u"vs"_s, u"etc"_s, u"viz"_s, u"m/s"_s, u"corp"_s};
     return words;
 }
 
@@ -169,8 +180,8 @@ std::optional<QList<IPOMetric>> ratios(const QJsonObject &fields)
 
     const auto addPair = [&](const QString &label, const std::optional<QString> &value) {
         if (value)
-            metrics.append(IPOMetric{label, *value,
-                                     value->contains(u'\u2192') ? std::optional(beforeAfter) : std::nullopt});
+            metrics.append(
+                IPOMetric{label, *value, value->contains(u'\u2192') ? std::optional(beforeAfter) : std::nullopt});
     };
     const auto add = [&](const QString &label, const std::optional<QString> &value) {
         if (value)

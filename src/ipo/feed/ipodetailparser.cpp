@@ -59,17 +59,29 @@ QJsonObject firstRecord(QByteArrayView data)
 class DetailFields
 {
 public:
-    explicit DetailFields(QJsonObject object) : m_object(std::move(object)) {}
+    explicit DetailFields(QJsonObject object)
+        : m_object(std::move(object))
+    {
+    }
 
-    const QJsonObject &object() const { return m_object; }
-    std::optional<QString> text(QStringView key) const { return IPOParser::fieldText(m_object, key); }
+    const QJsonObject &object() const
+    {
+        return m_object;
+    }
+    std::optional<QString> text(QStringView key) const
+    {
+        return IPOParser::fieldText(m_object, key);
+    }
     // The first key that gives a text, even one that turns out unreadable.
     std::optional<QString> text(QStringView first, QStringView second) const
     {
         const auto value = text(first);
         return value ? value : text(second);
     }
-    std::optional<double> number(QStringView key) const { return IPOParser::fieldNumber(m_object, key); }
+    std::optional<double> number(QStringView key) const
+    {
+        return IPOParser::fieldNumber(m_object, key);
+    }
     // The crore text of the first key whose amount (in rupees) is above 0.
     std::optional<QString> crore(std::initializer_list<QStringView> keys) const
     {

@@ -31,7 +31,7 @@ inline constexpr qsizetype briefLimit = 320;
 // Every field that is missing or unreadable falls back (list row, dash) on
 // its own. `today` does not change the result. The links to the IPO data
 // site's own pages are made on its configured web host, `ipoWeb`.
-IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem,
-                      Date today, const SourceAddress &ipoWeb = IPOSites::standard().ipoWeb);
+IPODetail parseDetail(QByteArrayView data, const LiveGMP &gmp, const std::optional<IPOSummary> &listItem, Date today,
+                      const SourceAddress &ipoWeb = IPOSites::standard().ipoWeb);
 
 } // namespace IPOParser

@@ -1,6 +1,9 @@
 #include "ipo/feed/ipofeed.h"
 
-IPOServiceFeed::IPOServiceFeed(std::unique_ptr<IPOService> service) : m_service(std::move(service)) {}
+IPOServiceFeed::IPOServiceFeed(std::unique_ptr<IPOService> service)
+    : m_service(std::move(service))
+{
+}
 
 IPOServiceFeed::~IPOServiceFeed() = default;
 

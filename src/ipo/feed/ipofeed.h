@@ -27,8 +27,7 @@ public:
     virtual QCoro::Task<ListResult> fetchIPOSummaries(CancellationToken token) = 0;
     // The detail of one IPO with its premium history; `item` is its list row
     // when there is one.
-    virtual QCoro::Task<IPODetail> fetchDetail(std::optional<IPOSummary> item, qint64 id,
-                                               CancellationToken token) = 0;
+    virtual QCoro::Task<IPODetail> fetchDetail(std::optional<IPOSummary> item, qint64 id, CancellationToken token) = 0;
 };
 
 // The feed of the program: the IPO feed client.

@@ -112,8 +112,8 @@ QList<IPOGrowth> growthFrom(const QStringList &paragraphs, const QList<IPOFinanc
                 }
             }
         }
-        const auto row = std::find_if(rows.cbegin(), rows.cend(),
-                                      [&](const IPOFinancialRow &r) { return r.label == e.label; });
+        const auto row =
+            std::find_if(rows.cbegin(), rows.cend(), [&](const IPOFinancialRow &r) { return r.label == e.label; });
         if (row == rows.cend())
             continue;
         const auto now = row->values.value(current);
@@ -162,9 +162,8 @@ std::optional<IPOFinancials> financials(const std::optional<QString> &html)
         } else {
             const int months = (day->month - *annual + 12) % 12;
             const auto monthName = monthOut().format(*Calendar::india().date(*day));
-            result.periods.append(IPOFinancialPeriod{NumberText::integer(months) + u"M "_s + monthName + u' '
-                                                         + twoDigitYear(day->year),
-                                                     true});
+            result.periods.append(IPOFinancialPeriod{
+                NumberText::integer(months) + u"M "_s + monthName + u' ' + twoDigitYear(day->year), true});
         }
     }
     const qsizetype periodCount = result.periods.size();

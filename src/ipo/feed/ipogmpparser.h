@@ -32,8 +32,7 @@ struct GMPHit
     {
         using R = GMPHit;
         return std::make_tuple(Record::field("text", &R::text), Record::field("value", &R::value),
-                               Record::field("percentText", &R::percentText),
-                               Record::field("updatedOn", &R::updatedOn),
+                               Record::field("percentText", &R::percentText), Record::field("updatedOn", &R::updatedOn),
                                Record::field("estimatedListing", &R::estimatedListing),
                                Record::field("investorGainID", &R::investorGainID));
     }

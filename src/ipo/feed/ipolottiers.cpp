@@ -79,14 +79,13 @@ QList<IPOLotTier> lotTiersFromTable(const std::optional<QString> &html)
         if (labels.contains(label))
             continue;
         labels.insert(label);
-        tiers.append(IPOLotTier{label, wholeNumber(cells[1]), wholeNumber(cells[2]),
-                                cells[3].isEmpty() ? dash : cells[3]});
+        tiers.append(
+            IPOLotTier{label, wholeNumber(cells[1]), wholeNumber(cells[2]), cells[3].isEmpty() ? dash : cells[3]});
     }
     return tiers;
 }
 
-QList<IPOLotTier> lotTiersFromFields(const QJsonObject &fields, std::optional<qint64> lot,
-                                     std::optional<double> upper)
+QList<IPOLotTier> lotTiersFromFields(const QJsonObject &fields, std::optional<qint64> lot, std::optional<double> upper)
 {
     QList<IPOLotTier> tiers;
 

@@ -22,7 +22,6 @@ std::optional<double> upperPrice(const QJsonObject &fields);
 // The tiers of the HTML lot table (first table, header row skipped).
 QList<IPOLotTier> lotTiersFromTable(const std::optional<QString> &html);
 // Up to three tiers (Minimum, S-HNI, B-HNI) from the separate fields.
-QList<IPOLotTier> lotTiersFromFields(const QJsonObject &fields, std::optional<qint64> lot,
-                                     std::optional<double> upper);
+QList<IPOLotTier> lotTiersFromFields(const QJsonObject &fields, std::optional<qint64> lot, std::optional<double> upper);
 
 } // namespace IPOParser

@@ -30,7 +30,8 @@ std::optional<Date> canonicalDay(QStringView text)
     if (text.size() != 10 || text[4] != u'-' || text[7] != u'-')
         return std::nullopt;
     const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
-    if (year < Calendar::indiaSteadyFromYear || month < 1 || month > 12 || day < 1 || day > Calendar::daysInMonth(year, month))
+    if (year < Calendar::indiaSteadyFromYear || month < 1 || month > 12 || day < 1
+        || day > Calendar::daysInMonth(year, month))
         return std::nullopt;
     return Calendar::india().date(year, month, day);
 }
@@ -138,12 +139,9 @@ std::optional<double> number(const QJsonValue &value)
         s.remove(u',');
         return finiteOnly(NumberText::parseDouble(UnicodeText::trimmedSpaces(s)));
     }
-    case QJsonValue::Double:
-        return finiteOnly(value.toDouble());
-    case QJsonValue::Bool:
-        return value.toBool() ? 1.0 : 0.0;
-    default:
-        return std::nullopt;
+    case QJsonValue::Double: return finiteOnly(value.toDouble());
+    case QJsonValue::Bool: return value.toBool() ? 1.0 : 0.0;
+    default: return std::nullopt;
     }
 }
 
@@ -151,17 +149,10 @@ std::optional<QString> text(const QJsonValue &value)
 {
     QString out;
     switch (value.type()) {
-    case QJsonValue::String:
-        out = UnicodeText::trimmed(value.toString());
-        break;
-    case QJsonValue::Double:
-        out = numberText(value.toDouble());
-        break;
-    case QJsonValue::Bool:
-        out = value.toBool() ? u"1"_s : u"0"_s;
-        break;
-    default:
-        return std::nullopt;
+    case QJsonValue::String: out = UnicodeText::trimmed(value.toString()); break;
+    case QJsonValue::Double: out = numberText(value.toDouble()); break;
+    case QJsonValue::Bool: out = value.toBool() ? u"1"_s : u"0"_s; break;
+    default: return std::nullopt;
     }
     if (out.isEmpty() || out == u"null")
         return std::nullopt;

@@ -24,14 +24,14 @@ namespace IPOParser {
 // All IPO day arithmetic happens in India time, on Calendar::india().
 
 // Shared fixed-locale (en_US_POSIX) formatters in India time; made once.
-const DateFormat &isoDay();          // "yyyy-MM-dd"
+const DateFormat &isoDay();                        // "yyyy-MM-dd"
 const QList<const DateFormat *> &displayFormats(); // the written date forms, in the order tried
-const DateFormat &timelineOut();     // "EEE, d MMM yyyy"
-const DateFormat &dayMonthOut();     // "dd MMM"
-const DateFormat &dayMonthYearOut(); // "d MMM yyyy"
-const DateFormat &gmpDayIn();        // "dd-MM-yyyy"
-const DateFormat &periodIn();        // "d MMM yyyy"
-const DateFormat &monthOut();        // "MMM"
+const DateFormat &timelineOut();                   // "EEE, d MMM yyyy"
+const DateFormat &dayMonthOut();                   // "dd MMM"
+const DateFormat &dayMonthYearOut();               // "d MMM yyyy"
+const DateFormat &gmpDayIn();                      // "dd-MM-yyyy"
+const DateFormat &periodIn();                      // "d MMM yyyy"
+const DateFormat &monthOut();                      // "MMM"
 
 // A new formatter with the settings above; only for making the shared ones.
 std::unique_ptr<DateFormat> formatter(QStringView pattern);

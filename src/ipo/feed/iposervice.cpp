@@ -108,8 +108,8 @@ QCoro::Task<IPOService::ListReply> IPOService::listReply(IPOBoard board, int yea
 {
     const QString label = listLabel(board);
     const QUrl url = m_hosts.ipoAPI.url(reportPath(u"/cloud/report/data-read/", 82, year, now, boardPath(board)));
-    const QString referer = webOrigin(Site::ipoSite) + u"/report/ipo-in-india-list-main-board-sme/82/"_s
-                            + boardPath(board) + u'/';
+    const QString referer =
+        webOrigin(Site::ipoSite) + u"/report/ipo-in-india-list-main-board-sme/82/"_s + boardPath(board) + u'/';
     ListReply reply;
     reply.board = board;
     try {
@@ -258,9 +258,8 @@ QCoro::Task<IPOParser::LiveGMP> IPOService::liveGMP(std::optional<qint64> invest
     } catch (...) {
         co_return IPOParser::LiveGMP();
     }
-    auto reading = OffThread::run([body = std::move(body), investorGainID, now] {
-        return IPOParser::parseGMPDetail(body, investorGainID, now);
-    });
+    auto reading = OffThread::run(
+        [body = std::move(body), investorGainID, now] { return IPOParser::parseGMPDetail(body, investorGainID, now); });
     IPOParser::LiveGMP live = co_await std::move(reading);
     if (token.isCancelled())
         co_return IPOParser::LiveGMP();
@@ -282,9 +281,8 @@ QCoro::Task<IPODetail> IPOService::fetchDetail(std::optional<IPOSummary> item, q
     if (token.isCancelled())
         history.cancel();
     else if (CancellationState *state = token.state())
-        follow = QObject::connect(state, &CancellationState::cancelled, state, [history]() mutable {
-            history.cancel();
-        });
+        follow =
+            QObject::connect(state, &CancellationState::cancelled, state, [history]() mutable { history.cancel(); });
 
     // Both requests go out now; the detail is awaited first.
     QCoro::Task<QByteArray> detailTask = get(url, Site::ipoSite, referer, label, token);
@@ -306,8 +304,8 @@ QCoro::Task<IPODetail> IPOService::fetchDetail(std::optional<IPOSummary> item, q
         std::rethrow_exception(failure);
 
     // A detail page may run to megabytes: it is read on a worker.
-    auto reading = OffThread::run(
-        [body = std::move(body), live = std::move(live), item = std::move(item), now, web, label]() {
+    auto reading =
+        OffThread::run([body = std::move(body), live = std::move(live), item = std::move(item), now, web, label]() {
             try {
                 return IPOParser::parseDetail(body, live, item, now, web);
             } catch (const DataServiceError &) {

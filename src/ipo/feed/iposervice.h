@@ -41,8 +41,8 @@ public:
     // One load of the list.
     struct ListResult
     {
-        QList<IPOSummary> items;     // merged, in the merge's order
-        bool gmpLoaded = false;      // the premium report was read and had quotes
+        QList<IPOSummary> items;          // merged, in the merge's order
+        bool gmpLoaded = false;           // the premium report was read and had quotes
         bool subscriptionsLoaded = false; // no subscription reply of a required year is missing
     };
 
@@ -54,10 +54,16 @@ public:
                         QObject *parent = nullptr);
     ~IPOService() override;
 
-    const Hosts &hosts() const { return m_hosts; }
+    const Hosts &hosts() const
+    {
+        return m_hosts;
+    }
     static QString userAgent();
     // The HTTP client of both sites (tests shorten its time-outs).
-    HttpClient &http() const { return *m_http; }
+    HttpClient &http() const
+    {
+        return *m_http;
+    }
 
     // The lists of this year (and of last year in January and February, next
     // year in December), both boards, with their subscription figures and the

@@ -9,7 +9,10 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-IPOListModel::IPOListModel(QObject *parent) : QAbstractListModel(parent) {}
+IPOListModel::IPOListModel(QObject *parent)
+    : QAbstractListModel(parent)
+{
+}
 
 int IPOListModel::rowCount(const QModelIndex &parent) const
 {
@@ -23,32 +26,19 @@ QVariant IPOListModel::data(const QModelIndex &index, int role) const
     const IPOSummary &item = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case NameRole:
-        return item.name;
-    case IdRole:
-        return item.id;
-    case BoardRole:
-        return rawValue(item.board);
-    case PriceTextRole:
-        return item.priceText;
-    case StatusRole:
-        return rawValue(item.status);
-    case StatusColorRole:
-        return IPOTexts::statusColorKey(item.status);
-    case DateRangeTextRole:
-        return IPOTexts::dateRangeText(item);
-    case ListingTextRole:
-        return listingText(item);
-    case SubscriptionTextRole:
-        return subscriptionText(item);
-    case GmpLabelRole:
-        return gmpLabel(item);
-    case GmpPercentLabelRole:
-        return gmpPercentLabel(item);
-    case GmpColorRole:
-        return IPOTexts::signColorKey(item.gmpValue);
-    default:
-        return QVariant();
+    case NameRole: return item.name;
+    case IdRole: return item.id;
+    case BoardRole: return rawValue(item.board);
+    case PriceTextRole: return item.priceText;
+    case StatusRole: return rawValue(item.status);
+    case StatusColorRole: return IPOTexts::statusColorKey(item.status);
+    case DateRangeTextRole: return IPOTexts::dateRangeText(item);
+    case ListingTextRole: return listingText(item);
+    case SubscriptionTextRole: return subscriptionText(item);
+    case GmpLabelRole: return gmpLabel(item);
+    case GmpPercentLabelRole: return gmpPercentLabel(item);
+    case GmpColorRole: return IPOTexts::signColorKey(item.gmpValue);
+    default: return QVariant();
     }
 }
 
@@ -76,13 +66,13 @@ namespace {
 // contiguous) of `values`, in order: O(n log n).
 std::vector<qsizetype> longestIncreasing(const std::vector<qsizetype> &values)
 {
-    std::vector<qsizetype> tails;             // position of the smallest tail of each length
+    std::vector<qsizetype> tails; // position of the smallest tail of each length
     std::vector<qsizetype> before(values.size(), -1);
     for (size_t i = 0; i < values.size(); ++i) {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), values[i],
-                                         [&values](qsizetype position, qsizetype value) {
-            return values[size_t(position)] < value;
-        });
+        const auto at =
+            std::lower_bound(tails.begin(), tails.end(), values[i], [&values](qsizetype position, qsizetype value) {
+                return values[size_t(position)] < value;
+            });
         if (at != tails.begin())
             before[i] = *(at - 1);
         if (at == tails.end())

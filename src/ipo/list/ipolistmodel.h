@@ -46,7 +46,10 @@ public:
     {
         return int(m_split + (qsizetype(m_rows.size()) - m_read) + (m_items.size() - m_tail));
     }
-    const QList<IPOSummary> &items() const { return m_items; }
+    const QList<IPOSummary> &items() const
+    {
+        return m_items;
+    }
 
     // Lays `items` over the rows held, row by row, keyed by id.
     void setItems(const QList<IPOSummary> &items);

@@ -4,7 +4,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-CardGlow::CardGlow(QQuickItem *parent) : QQuickPaintedItem(parent)
+CardGlow::CardGlow(QQuickItem *parent)
+    : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
 }

@@ -23,7 +23,10 @@ public:
 
     explicit CardGlow(QQuickItem *parent = nullptr);
 
-    QColor color() const { return m_color; }
+    QColor color() const
+    {
+        return m_color;
+    }
     void setColor(const QColor &color);
 
     void paint(QPainter *painter) override;

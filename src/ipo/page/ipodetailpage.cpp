@@ -1,10 +1,10 @@
 #include "ipo/page/ipodetailpage.h"
 
 #include "foundation/htmltext.h"
-#include "ipo/page/ipodetailrules.h"
 #include "ipo/feed/ipogmphistoryparser.h"
 #include "ipo/feed/ipoparser.h"
 #include "ipo/ipotexts.h"
+#include "ipo/page/ipodetailrules.h"
 
 #include <QStringBuilder>
 
@@ -35,12 +35,8 @@ struct CellLook
 
 IPOTableCell cell(const QString &text, const CellLook &look, double width = 0)
 {
-    return IPOTableCell{.text = text,
-                        .color = look.color,
-                        .size = look.size,
-                        .weight = look.weight,
-                        .mono = look.mono,
-                        .width = width};
+    return IPOTableCell{
+        .text = text, .color = look.color, .size = look.size, .weight = look.weight, .mono = look.mono, .width = width};
 }
 
 // The header line every card table shares: small, semibold, quiet.
@@ -116,14 +112,14 @@ IPOIssueCard issueCard(const IPODetail &detail, const std::optional<IPOSummary> 
     if (detail.freshIssueText && detail.offerForSaleText)
         tiles << IPOMetricTile{u"Fresh issue"_s, *detail.freshIssueText, {}};
     if (detail.offerForSaleText)
-        tiles << IPOMetricTile{detail.freshIssueText ? u"Offer for sale"_s : u"Offer for sale (all)"_s,
-                               *detail.offerForSaleText, {}};
+        tiles << IPOMetricTile{
+            detail.freshIssueText ? u"Offer for sale"_s : u"Offer for sale (all)"_s, *detail.offerForSaleText, {}};
     tiles << IPOMetricTile{u"Face value"_s, detail.faceValueText, {}};
     if (detail.lotSize)
         tiles << IPOMetricTile{u"Lot size"_s, IPODetailRules::formatInt(*detail.lotSize) % u" shares"_s, {}};
     if (detail.minApplicationShares)
-        tiles << IPOMetricTile{u"Min. application"_s,
-                               IPODetailRules::formatInt(*detail.minApplicationShares) % u" shares"_s, {}};
+        tiles << IPOMetricTile{
+            u"Min. application"_s, IPODetailRules::formatInt(*detail.minApplicationShares) % u" shares"_s, {}};
 
     // One source for the premium's text, percentage, estimate and sign: the
     // detail when it has a premium text, else the list row. Never a mix.
@@ -147,8 +143,8 @@ IPOIssueCard issueCard(const IPODetail &detail, const std::optional<IPOSummary> 
         card.gmpEstimate = u"Est. listing "_s % *estimate;
     // The update time alone is taken field by field.
     const std::optional<QString> updated = detail.gmpUpdatedOn ? detail.gmpUpdatedOn
-                                           : summary            ? summary->gmpUpdatedOn
-                                                                : std::nullopt;
+                                           : summary           ? summary->gmpUpdatedOn
+                                                               : std::nullopt;
     if (updated)
         card.gmpUpdated = u"Updated "_s % *updated;
     card.gmpNote = detail.gmpNote;
@@ -264,7 +260,7 @@ IPOSubscriptionCard subscriptionCard(const IPODetail &detail, const std::optiona
     if (!card.hasFigures)
         return card;
     // Employees have no tile and do not set the scale of the bars.
-    const QList<std::optional<double>> among{figures->qib, figures->sNII, figures->bNII,
+    const QList<std::optional<double>> among{figures->qib, figures->sNII,   figures->bNII,
                                              figures->nii, figures->retail, figures->total};
     const std::array<QString, 6> titles{u"QIB"_s, u"sNII"_s, u"bNII"_s, u"NII"_s, u"Retail"_s, u"Total"_s};
     for (qsizetype i = 0; i < among.size(); ++i) {

@@ -74,8 +74,8 @@ public:
     int weight = regular;
     bool mono = false;
     double width = 0;
-    bool wraps = true;  // else one line, cut at its end
-    QString badge;      // a small pill after the text; empty for none
+    bool wraps = true; // else one line, cut at its end
+    QString badge;     // a small pill after the text; empty for none
     friend bool operator==(const IPOTableCell &, const IPOTableCell &) = default;
 };
 
@@ -127,7 +127,7 @@ public:
     bool hasStatus = false; // the status strip, from the list row
     QString statusColor;
     QString name;
-    QList<IPOChip> chips;   // board, symbol, status
+    QList<IPOChip> chips; // board, symbol, status
     QString brief;
     friend bool operator==(const IPOHeaderCard &, const IPOHeaderCard &) = default;
 };
@@ -185,7 +185,7 @@ public:
     QString gmpEstimate; // "Est. listing …"; empty for none
     QString gmpUpdated;  // "Updated …"; empty for none
     QString gmpNote;
-    QString gmpColor;    // the premium's sign: the pill and the card's glow
+    QString gmpColor; // the premium's sign: the pill and the card's glow
     friend bool operator==(const IPOIssueCard &, const IPOIssueCard &) = default;
 };
 
@@ -260,7 +260,7 @@ struct IPOSubscriptionCard
     Q_PROPERTY(QList<IPOSubTile> tiles MEMBER tiles)
     Q_PROPERTY(QString applicationsText MEMBER applicationsText)
 public:
-    QString asOfText;   // "as of …"; empty for none
+    QString asOfText;        // "as of …"; empty for none
     bool hasFigures = false; // else the placeholder
     QList<IPOSubTile> tiles;
     QString applicationsText; // empty for none
@@ -301,8 +301,8 @@ struct IPOAllotmentCard
     Q_PROPERTY(bool hasStatusLink MEMBER hasStatusLink)
     Q_PROPERTY(QList<IPOLinkChip> links MEMBER links)
 public:
-    QString registrarText;    // empty for none
-    QString leadManagersText; // empty for none
+    QString registrarText;      // empty for none
+    QString leadManagersText;   // empty for none
     bool hasStatusLink = false; // else the placeholder sentence
     QList<IPOLinkChip> links;
     friend bool operator==(const IPOAllotmentCard &, const IPOAllotmentCard &) = default;

@@ -2,8 +2,8 @@
 
 #include "foundation/calendar.h"
 #include "foundation/htmltext.h"
-#include "ipo/page/ipodetailrules.h"
 #include "ipo/ipoviewmodel.h"
+#include "ipo/page/ipodetailrules.h"
 
 #include <QDesktopServices>
 #include <QLoggingCategory>
@@ -18,7 +18,9 @@ IPODetailPresenter::IPODetailPresenter(QObject *parent)
 {
 }
 
-IPODetailPresenter::IPODetailPresenter(Opener opener, QObject *parent) : QObject(parent), m_opener(std::move(opener))
+IPODetailPresenter::IPODetailPresenter(Opener opener, QObject *parent)
+    : QObject(parent)
+    , m_opener(std::move(opener))
 {
 }
 
@@ -30,9 +32,9 @@ void IPODetailPresenter::setModel(IPOViewModel *model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     if (m_model) {
-        for (auto signal : {&IPOViewModel::selectedDetailChanged, &IPOViewModel::selectedSummaryChanged,
-                            &IPOViewModel::dayChanged, &IPOViewModel::isLoadingDetailChanged,
-                            &IPOViewModel::detailErrorChanged})
+        for (auto signal :
+             {&IPOViewModel::selectedDetailChanged, &IPOViewModel::selectedSummaryChanged, &IPOViewModel::dayChanged,
+              &IPOViewModel::isLoadingDetailChanged, &IPOViewModel::detailErrorChanged})
             connect(m_model, signal, this, &IPODetailPresenter::sync);
         for (auto signal : {&IPOViewModel::detailSavedAtChanged, &IPOViewModel::dayChanged})
             connect(m_model, signal, this, &IPODetailPresenter::staleTextChanged);

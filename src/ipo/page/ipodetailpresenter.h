@@ -66,33 +66,99 @@ public:
     explicit IPODetailPresenter(QObject *parent = nullptr);
     explicit IPODetailPresenter(Opener opener, QObject *parent = nullptr);
 
-    IPOViewModel *model() const { return m_model; }
+    IPOViewModel *model() const
+    {
+        return m_model;
+    }
     void setModel(IPOViewModel *model);
 
-    Phase phase() const { return m_phase; }
-    bool hasPage() const { return m_page.has_value(); }
-    qint64 pageID() const { return m_page ? m_page->id : 0; }
+    Phase phase() const
+    {
+        return m_phase;
+    }
+    bool hasPage() const
+    {
+        return m_page.has_value();
+    }
+    qint64 pageID() const
+    {
+        return m_page ? m_page->id : 0;
+    }
     // The page shown; nothing without a detail.
-    const std::optional<IPODetailPage> &page() const { return m_page; }
+    const std::optional<IPODetailPage> &page() const
+    {
+        return m_page;
+    }
 
-    IPOHeaderCard header() const { return part(&IPODetailPage::header); }
+    IPOHeaderCard header() const
+    {
+        return part(&IPODetailPage::header);
+    }
     QString staleText() const;
-    IPOTimelineCard timeline() const { return part(&IPODetailPage::timeline); }
-    IPOIssueCard issue() const { return part(&IPODetailPage::issue); }
-    bool hasHistory() const { return part(&IPODetailPage::hasHistory); }
-    IPOCardTable history() const { return part(&IPODetailPage::history); }
-    bool hasFinancials() const { return part(&IPODetailPage::hasFinancials); }
-    IPOFinancialsCard financials() const { return part(&IPODetailPage::financials); }
-    bool hasRatios() const { return part(&IPODetailPage::hasRatios); }
-    IPORatiosCard ratios() const { return part(&IPODetailPage::ratios); }
-    IPOLotCard lots() const { return part(&IPODetailPage::lots); }
-    IPOSubscriptionCard subscription() const { return part(&IPODetailPage::subscription); }
-    bool hasPeers() const { return part(&IPODetailPage::hasPeers); }
-    IPOPeersCard peers() const { return part(&IPODetailPage::peers); }
-    bool hasProceeds() const { return part(&IPODetailPage::hasProceeds); }
-    IPOCardTable proceeds() const { return part(&IPODetailPage::proceeds); }
-    IPOAllotmentCard allotment() const { return part(&IPODetailPage::allotment); }
-    QStringList anchors() const { return part(&IPODetailPage::anchors); }
+    IPOTimelineCard timeline() const
+    {
+        return part(&IPODetailPage::timeline);
+    }
+    IPOIssueCard issue() const
+    {
+        return part(&IPODetailPage::issue);
+    }
+    bool hasHistory() const
+    {
+        return part(&IPODetailPage::hasHistory);
+    }
+    IPOCardTable history() const
+    {
+        return part(&IPODetailPage::history);
+    }
+    bool hasFinancials() const
+    {
+        return part(&IPODetailPage::hasFinancials);
+    }
+    IPOFinancialsCard financials() const
+    {
+        return part(&IPODetailPage::financials);
+    }
+    bool hasRatios() const
+    {
+        return part(&IPODetailPage::hasRatios);
+    }
+    IPORatiosCard ratios() const
+    {
+        return part(&IPODetailPage::ratios);
+    }
+    IPOLotCard lots() const
+    {
+        return part(&IPODetailPage::lots);
+    }
+    IPOSubscriptionCard subscription() const
+    {
+        return part(&IPODetailPage::subscription);
+    }
+    bool hasPeers() const
+    {
+        return part(&IPODetailPage::hasPeers);
+    }
+    IPOPeersCard peers() const
+    {
+        return part(&IPODetailPage::peers);
+    }
+    bool hasProceeds() const
+    {
+        return part(&IPODetailPage::hasProceeds);
+    }
+    IPOCardTable proceeds() const
+    {
+        return part(&IPODetailPage::proceeds);
+    }
+    IPOAllotmentCard allotment() const
+    {
+        return part(&IPODetailPage::allotment);
+    }
+    QStringList anchors() const
+    {
+        return part(&IPODetailPage::anchors);
+    }
 
     // How many ratio tiles stand in a line of that width.
     Q_INVOKABLE static int ratioColumns(double width);

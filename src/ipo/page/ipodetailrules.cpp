@@ -27,15 +27,11 @@ int timelineReached(const IPODetail &detail, const std::optional<IPOSummary> &su
         if (!summary)
             return 0;
         switch (summary->status) {
-        case IPOLifecycle::open:
-            return 1;
-        case IPOLifecycle::closed:
-            return 2;
-        case IPOLifecycle::listed:
-            return 4;
+        case IPOLifecycle::open: return 1;
+        case IPOLifecycle::closed: return 2;
+        case IPOLifecycle::listed: return 4;
         case IPOLifecycle::upcoming:
-        case IPOLifecycle::unknown:
-            break;
+        case IPOLifecycle::unknown: break;
         }
         return 0;
     }
@@ -89,7 +85,7 @@ QList<PeerColumn> peerColumns(const IPOTable &table)
         QStringView title;
     };
     static constexpr std::array needles{
-        Needle{u"eps (basic)", u"EPS"}, Needle{u"p/e", u"P/E"}, Needle{u"ronw", u"RoNW %"},
+        Needle{u"eps (basic)", u"EPS"}, Needle{u"p/e", u"P/E"},   Needle{u"ronw", u"RoNW %"},
         Needle{u"nav", u"NAV"},         Needle{u"p/bv", u"P/BV"},
     };
     QList<QString> lowered;

@@ -19,6 +19,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -552,26 +553,44 @@ TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
         EXPECT_EQ(pane->property("anchorDelay").toInt(), 400);
         pane->setProperty("anchorDelay", std::numeric_limits<int>::max());
         ASSERT_TRUE(tab.listLoaded());
+        const auto endTheMoment = [](QObject *timer) {
+            timer->setProperty("running", false);
+            QMetaObject::invokeMethod(timer, "triggered");
+        };
+        // The page makes one card more with each frame: the early moment
+        // ends in the first frame that shows the page, however busy the
+        // machine, long before the last card.
+        bool endedEarly = false;
+        bool settledWhenEnded = true;
+        QQuickWindow *window = tab.view->root()->window();
+        ASSERT_TRUE(window);
+        const QMetaObject::Connection early = QObject::connect(window, &QQuickWindow::afterAnimating, window, [&] {
+            QQuickItem *shown = c.early && !endedEarly ? tab.page() : nullptr;
+            auto *timer = shown ? shown->findChild<QObject *>(u"anchorTimer"_s) : nullptr;
+            if (!timer || !timer->property("running").toBool())
+                return;
+            endedEarly = true;
+            settledWhenEnded = shown->property("settled").toBool();
+            endTheMoment(timer);
+        });
         ASSERT_TRUE(tab.open(c.id));
         QQuickItem *page = nullptr;
         ASSERT_TRUE(LoopbackServer::waitUntil([&] { return (page = tab.page()) != nullptr; }));
         auto *timer = page->findChild<QObject *>(u"anchorTimer"_s);
         ASSERT_TRUE(timer);
-        EXPECT_TRUE(timer->property("running").toBool());
         auto *flick = itemUnder(page, u"detailFlickable"_s);
-        const auto endTheMoment = [&] {
-            timer->setProperty("running", false);
-            QMetaObject::invokeMethod(timer, "triggered");
-        };
 
         if (c.early) {
-            ASSERT_FALSE(page->property("settled").toBool());
-            endTheMoment();
+            ASSERT_TRUE(LoopbackServer::waitUntil([&] { return endedEarly; }));
+            EXPECT_FALSE(settledWhenEnded);
+        } else {
+            EXPECT_TRUE(timer->property("running").toBool());
         }
+        QObject::disconnect(early);
         ASSERT_TRUE(LoopbackServer::waitUntil([&] { return page->property("settled").toBool(); }));
         if (!c.early) {
             EXPECT_EQ(flick->property("contentY").toDouble(), 0) << "nothing moves before the moment ends";
-            endTheMoment();
+            endTheMoment(timer);
         }
         const double y = flick->property("contentY").toDouble();
         if (c.card.isEmpty()) {

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 
@@ -237,7 +238,11 @@ TEST_F(IPOTab, ListBodyStates)
         SitesTab tab(c.sites);
         ASSERT_TRUE(tab.loaded) << tab.view->warnings().join(u'\n').toStdString();
         c.act(tab);
-        ViewHarness::wait(20);
+        // The pane settles on that one state (the one before may take a frame to go).
+        EXPECT_TRUE(ViewHarness::waitUntil([&] {
+            return std::all_of(states.begin(), states.end(),
+                               [&](const QString &state) { return tab.shows(state) == (state == c.shown); });
+        }));
         for (const QString &state : states)
             EXPECT_EQ(tab.shows(state), state == c.shown) << state.toStdString();
     }
@@ -247,7 +252,7 @@ TEST_F(IPOTab, ErrorStateTextsAndRetry)
 {
     SitesTab tab([](IPOFixtureSites &s) { s.listStatus = 503; });
     ASSERT_TRUE(tab.listLoaded());
-    ViewHarness::wait(20);
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return !tab.view->visibleItems(u"emptyStateMessage"_s).isEmpty(); }));
     EXPECT_EQ(tab.item(u"emptyStateTitle"_s)->property("text").toString(), u"Could not load IPOs"_s);
     EXPECT_EQ(tab.view->visibleItems(u"emptyStateMessage"_s).value(0)->property("text").toString(),
               u"IPO list Mainboard: HTTP 503"_s);
@@ -256,9 +261,8 @@ TEST_F(IPOTab, ErrorStateTextsAndRetry)
     tab.sites.listStatus = 200;
     tab.view->click(tab.item(u"retryButton"_s));
     ASSERT_TRUE(tab.listLoaded());
-    ViewHarness::wait(20);
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return tab.shows(u"ipoList"_s); }));
     EXPECT_FALSE(tab.vm->items().isEmpty());
-    EXPECT_TRUE(tab.shows(u"ipoList"_s));
 }
 
 TEST_F(IPOTab, DetailPaneStates)
@@ -299,7 +303,11 @@ TEST_F(IPOTab, DetailPaneStates)
         ASSERT_TRUE(tab.loaded);
         ASSERT_TRUE(tab.listLoaded());
         c.act(tab);
-        ViewHarness::wait(20);
+        // The pane settles on that one state (the one before may take a frame to go).
+        EXPECT_TRUE(ViewHarness::waitUntil([&] {
+            return std::all_of(states.begin(), states.end(),
+                               [&](const QString &state) { return tab.shows(state) == (state == c.shown); });
+        }));
         for (const QString &state : states)
             EXPECT_EQ(tab.shows(state), state == c.shown) << state.toStdString();
     }
@@ -309,14 +317,13 @@ TEST_F(IPOTab, ClickAndKeysSelectThroughTheViewModel)
 {
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
-    ViewHarness::wait(20);
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return rowNamed(*tab.view, u"Matangi Rubber Ltd."_s) != nullptr; }));
     QQuickItem *row = rowNamed(*tab.view, u"Matangi Rubber Ltd."_s);
-    ASSERT_TRUE(row);
     tab.view->click(row);
     EXPECT_EQ(tab.vm->selectedID(), IPOFixtureSites::mainboardID);
     EXPECT_TRUE(row->property("selected").toBool());
     ASSERT_TRUE(LoopbackServer::waitUntil([&] { return tab.vm->detailTask().isFinished(); }));
-    ViewHarness::wait(20);
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return itemUnder(tab.page(), u"detailName"_s) != nullptr; }));
     EXPECT_EQ(itemUnder(tab.page(), u"detailName"_s)->property("text").toString(), u"Matangi Rubber Ltd."_s);
 
     // Down and Up go through the rows shown; Escape lets go.
@@ -327,8 +334,8 @@ TEST_F(IPOTab, ClickAndKeysSelectThroughTheViewModel)
     EXPECT_EQ(tab.vm->selectedID(), rows[0].id);
     tab.view->key(Qt::Key_Escape);
     EXPECT_EQ(tab.vm->selectedID(), std::nullopt);
-    ViewHarness::wait(500); // the selection moves with the snappy spring, always
-    EXPECT_TRUE(tab.view->visibleItems(u"selectionBar"_s).isEmpty());
+    // The selection moves with the snappy spring, always: it goes once it has faded.
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return tab.view->visibleItems(u"selectionBar"_s).isEmpty(); }));
 }
 
 TEST_F(IPOTab, FilteringTheSelectedIPOOutKeepsItsPage)
@@ -337,13 +344,13 @@ TEST_F(IPOTab, FilteringTheSelectedIPOOutKeepsItsPage)
     ASSERT_TRUE(tab.listLoaded());
     ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
     tab.vm->setBoardFilterText(u"SME"_s);
-    ViewHarness::wait(100);
+    // The list has taken the filter: the mainboard row has gone.
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return rowNamed(*tab.view, u"Matangi Rubber Ltd."_s) == nullptr; }));
     EXPECT_TRUE(tab.shows(u"detailPage"_s));
     for (QQuickItem *row : liveRows(*tab.view))
         EXPECT_FALSE(row->property("selected").toBool()) << row->property("name").toString().toStdString();
     tab.vm->setBoardFilterText(u"Mainboard"_s);
-    ViewHarness::wait(20);
-    ASSERT_TRUE(rowNamed(*tab.view, u"Matangi Rubber Ltd."_s));
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return rowNamed(*tab.view, u"Matangi Rubber Ltd."_s) != nullptr; }));
     EXPECT_TRUE(rowNamed(*tab.view, u"Matangi Rubber Ltd."_s)->property("selected").toBool());
 }
 
@@ -352,16 +359,18 @@ TEST_F(IPOTab, ReloadKeepsScrollAndRows)
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
     tab.vm->setBoardFilterText(u"All"_s);
-    ViewHarness::wait(20);
     auto *list = tab.item(u"ipoList"_s);
+    ASSERT_TRUE(ViewHarness::waitUntil(
+        [&] { return list->property("count").toInt() == int(tab.vm->filteredItems().size()); }));
     list->setProperty("contentY", 200);
-    ViewHarness::wait(20);
+    ASSERT_TRUE(ViewHarness::waitUntil(
+        [&] { return rowNamed(*tab.view, u"Foodlink F&B Holdings (India) Ltd."_s) != nullptr; }));
     QQuickItem *row = rowNamed(*tab.view, u"Foodlink F&B Holdings (India) Ltd."_s);
-    ASSERT_TRUE(row);
     tab.clock->advance(600);
     tab.vm->start(true);
     ASSERT_TRUE(tab.listLoaded());
-    ViewHarness::wait(20);
+    // A few frames after the reload the list has not moved.
+    ASSERT_TRUE(tab.view->waitForFrames(3));
     EXPECT_EQ(list->property("contentY").toDouble(), 200);
     EXPECT_EQ(rowNamed(*tab.view, u"Foodlink F&B Holdings (India) Ltd."_s), row)
         << "the same row item, updated in place";
@@ -373,7 +382,18 @@ TEST_F(IPOTab, ListingDayMenu)
     ASSERT_TRUE(tab.listLoaded());
     tab.vm->setBoardFilterText(u"All"_s);
     tab.view->click(tab.item(u"listingMenuButton"_s));
-    ViewHarness::wait(50);
+    // Opened and laid out in its place before its entries are read or clicked.
+    ASSERT_TRUE(ViewHarness::waitUntil([&] {
+        QObject *menu = tab.view->findObject(u"listingMenu"_s);
+        const QList<QQuickItem *> entries = tab.view->visibleItems(u"listingMenuItem"_s);
+        if (!menu || !menu->property("opened").toBool() || entries.size() != tab.vm->listingDayOptions().size() + 1)
+            return false;
+        for (qsizetype i = 1; i < entries.size(); ++i) {
+            if (entries[i]->mapToScene(QPointF()).y() <= entries[i - 1]->mapToScene(QPointF()).y())
+                return false; // not stacked yet
+        }
+        return true;
+    }));
     QStringList entries;
     for (QQuickItem *entry : tab.view->visibleItems(u"listingMenuItem"_s))
         entries << entry->property("text").toString();
@@ -388,16 +408,14 @@ TEST_F(IPOTab, ListingDayMenu)
             day = entry;
     ASSERT_TRUE(day);
     tab.view->click(day);
-    ViewHarness::wait(50);
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return !tab.shows(u"listingMenuItem"_s); })) << "the menu closed";
     EXPECT_EQ(tab.vm->listingFilterID(), u"2026-12-08"_s);
-    EXPECT_FALSE(tab.shows(u"listingMenuItem"_s)) << "the menu closed";
     EXPECT_EQ(tab.item(u"listingMenuTitle"_s)->property("text").toString(), u"Tue, 08 Dec (1)"_s);
     EXPECT_EQ(tab.item(u"headerSubtitle"_s)->property("text").toString(), u"Listing Tue, 08 Dec · 1 IPO"_s);
 
     tab.view->click(tab.item(u"clearListingDay"_s));
     EXPECT_EQ(tab.vm->listingFilterID(), u"all"_s);
-    ViewHarness::wait(20);
-    EXPECT_FALSE(tab.shows(u"clearListingDay"_s));
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return !tab.shows(u"clearListingDay"_s); }));
 }
 
 TEST_F(IPOTab, ListingDayMenuWithoutDays)
@@ -409,7 +427,10 @@ TEST_F(IPOTab, ListingDayMenuWithoutDays)
     ASSERT_TRUE(view.load(tabUrl, {{u"model"_s, QVariant::fromValue(&vm)}}));
     ASSERT_TRUE(h.finish(vm.loadTask()));
     view.click(view.find<QQuickItem>(u"listingMenuButton"_s));
-    ViewHarness::wait(50);
+    ASSERT_TRUE(ViewHarness::waitUntil([&] {
+        QObject *menu = view.findObject(u"listingMenu"_s);
+        return menu && menu->property("opened").toBool();
+    }));
     QStringList entries;
     for (QQuickItem *entry : view.visibleItems(u"listingMenuItem"_s))
         entries << entry->property("text").toString();
@@ -467,7 +488,7 @@ TEST_F(IPOTab, BoardPicker)
 {
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
-    ViewHarness::wait(20);
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return tab.view->visibleItems(u"boardSegment"_s).size() == 3; }));
     const QList<QQuickItem *> segments = tab.view->visibleItems(u"boardSegment"_s);
     ASSERT_EQ(segments.size(), 3);
     QQuickItem *selection = tab.item(u"boardSelection"_s);
@@ -497,14 +518,18 @@ TEST_F(IPOTab, SearchFieldClearButtonAndCtrlF)
 {
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
-    ViewHarness::wait(20);
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return tab.shows(u"ipoList"_s); }));
     QQuickItem *field = tab.item(u"searchField"_s);
     EXPECT_FALSE(tab.shows(u"clearSearch"_s));
     EXPECT_FALSE(field->hasActiveFocus());
 
     tab.view->key(Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(field->hasActiveFocus());
-    ViewHarness::wait(400); // the border's colour moves with the snappy spring, always
+    // The border's colour moves with the snappy spring, always: it settles on the accent.
+    const auto borderColor = [&] {
+        return tab.item(u"searchBox"_s)->property("border").value<QObject *>()->property("color").value<QColor>();
+    };
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return borderColor() == AppTheme::accent.color(0.7); }));
     EXPECT_EQ(tab.item(u"searchBox"_s)->property("border").value<QObject *>()->property("color").value<QColor>(),
               AppTheme::accent.color(0.7));
 
@@ -519,10 +544,9 @@ TEST_F(IPOTab, SearchFieldClearButtonAndCtrlF)
     // A hidden tab has no handler: Ctrl+F leaves the focus where it is.
     tab.item(u"ipoList"_s)->forceActiveFocus();
     tab.view->root()->setVisible(false);
-    ViewHarness::wait(10);
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return tab.view->findAll(u"searchShortcut"_s).isEmpty(); }));
     tab.view->key(Qt::Key_F, Qt::ControlModifier);
     EXPECT_FALSE(field->hasActiveFocus());
-    EXPECT_TRUE(tab.view->findAll(u"searchShortcut"_s).isEmpty());
 }
 
 // The page's moment is the test's to end: its timer is held back and fired
@@ -743,7 +767,12 @@ TEST_F(IPOTab, LinksOpenOnlyAsWebAddresses)
         ASSERT_EQ(chips.size(), 1) << "no chip for the file or share address";
         auto *flick = view.find<QQuickItem>(u"detailFlickable"_s);
         flick->setProperty("contentY", flick->property("contentHeight").toDouble() - flick->height());
-        ViewHarness::wait(50);
+        const auto inWindow = [&](const QQuickItem *item) {
+            const QPoint centre = ViewHarness::centreOf(item);
+            return centre.y() > 0 && centre.y() < view.window()->height();
+        };
+        ASSERT_TRUE(ViewHarness::waitUntil(
+            [&] { return inWindow(chips[0]) && inWindow(view.find<QQuickItem>(u"allotmentLink"_s)); }));
         view.click(chips[0]);
         view.click(view.find<QQuickItem>(u"allotmentLink"_s));
     }
@@ -772,9 +801,8 @@ TEST_F(IPOTab, SubscriptionBarsFillWhenFirstInView)
         auto *card = itemUnder(page, u"subscriptionCard"_s);
         flick->setProperty("contentY",
                            card->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF()).y());
-        ViewHarness::wait(30);
         auto *total = tiles.last();
-        EXPECT_TRUE(total->property("filled").toBool());
+        EXPECT_TRUE(ViewHarness::waitUntil([&] { return total->property("filled").toBool(); }));
         auto *bar = itemUnder(total, u"subBar"_s);
         const double length = bar->parentItem()->width() * total->property("figures").value<IPOSubTile>().fraction;
         ASSERT_GT(length, 10);
@@ -782,7 +810,7 @@ TEST_F(IPOTab, SubscriptionBarsFillWhenFirstInView)
             EXPECT_NEAR(bar->width(), length, 0.5) << "at its length at once";
         } else {
             EXPECT_LT(bar->width(), length - 1) << "growing";
-            ViewHarness::wait(700);
+            EXPECT_TRUE(ViewHarness::waitUntil([&] { return std::abs(bar->width() - length) < 0.5; }));
             EXPECT_NEAR(bar->width(), length, 0.5);
         }
     }
@@ -804,11 +832,14 @@ TEST_F(IPOTab, NewFiguresDoNotReplayTheBars)
     ASSERT_TRUE(h.finish(vm.detailTask()));
     QQuickItem *page = wholePageIn(view);
     ASSERT_TRUE(page);
-    ViewHarness::wait(700); // the bars have grown
     QQuickItem *qib = itemsUnder(page, u"subTile"_s).value(0);
-    ASSERT_TRUE(qib && qib->property("filled").toBool());
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return qib->property("filled").toBool(); }));
     QQuickItem *bar = itemUnder(qib, u"subBar"_s);
+    const auto fraction = [&] { return qib->property("figures").value<IPOSubTile>().fraction; };
+    const double grown = bar->parentItem()->width() * fraction();
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return std::abs(bar->width() - grown) < 0.5; })) << "the bars have grown";
     const double before = bar->width();
+    const double fractionBefore = fraction();
 
     // A reload halves QIB against the others: the same tile, its bar set at
     // once to its new length, not grown again from nothing.
@@ -816,7 +847,8 @@ TEST_F(IPOTab, NewFiguresDoNotReplayTheBars)
     row.subscription->qib = 1.5;
     h.feed->queueList(loaded({row}));
     ASSERT_TRUE(h.finish(vm.start(true)));
-    ViewHarness::wait(30);
+    // As soon as the tile holds the new figures its bar stands at the new length.
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return fraction() != fractionBefore; }));
     EXPECT_EQ(itemsUnder(page, u"subTile"_s).value(0), qib);
     EXPECT_NEAR(bar->width(), before / 2, 1);
 }
@@ -839,7 +871,7 @@ TEST_F(IPOTab, PageFadesInUnlessMotionIsReduced)
             EXPECT_GT(fill->width(), 0) << "the timeline is drawn at its length";
         } else {
             EXPECT_LT(page->opacity(), 1);
-            ViewHarness::wait(900);
+            EXPECT_TRUE(ViewHarness::waitUntil([&] { return page->opacity() == 1; }));
             EXPECT_EQ(page->opacity(), 1);
             EXPECT_GT(fill->width(), 0);
         }

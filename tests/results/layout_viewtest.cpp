@@ -1,5 +1,6 @@
 #include "results/calendarviewmodel.h"
 #include "results/resultsmodule.h"
+#include "results/resultstext.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 
@@ -113,12 +114,20 @@ TEST_P(ResultsLayout, TheCellBarRunsTheFullWidthInsideTheCorners)
             cell = item;
     }
     ASSERT_TRUE(cell);
-    ViewHarness::wait(Motion::snappy().duration + 50);
     QQuickItem *bar = nullptr;
-    for (QQuickItem *item : cell->findChildren<QQuickItem *>())
+    QQuickItem *fill = nullptr;
+    for (QQuickItem *item : cell->findChildren<QQuickItem *>()) {
         if (item->objectName() == u"dayCellBar"_s)
             bar = item;
+        if (item->objectName() == u"dayCellFill"_s)
+            fill = item;
+    }
     ASSERT_TRUE(bar);
+    ASSERT_TRUE(fill);
+    // The fill moves to its colour after the load with the snappy spring.
+    const QColor settled = ResultsText::cellFill(true, cell->property("lit").toBool(), cell->property("count").toInt());
+    ASSERT_TRUE(ViewHarness::waitUntil(
+        [&] { return closeColors(fill->property("color").value<QColor>(), settled, 0); }));
     EXPECT_DOUBLE_EQ(box(bar).left(), box(cell).left());
     EXPECT_DOUBLE_EQ(box(bar).width(), box(cell).width());
     EXPECT_DOUBLE_EQ(bar->height(), 2.0);

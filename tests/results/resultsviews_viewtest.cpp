@@ -2,6 +2,7 @@
 #include "results/calendarviewmodel.h"
 #include "results/daybucketmodel.h"
 #include "results/resultsmodule.h"
+#include "results/resultstext.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 
@@ -86,6 +87,25 @@ protected:
         view.find(u"searchField"_s)->forceActiveFocus();
         view.type(query);
     }
+    // Every cell's fill has reached the colour its state asks for (a fill
+    // moves with the snappy spring, even under reduce motion).
+    bool fillsSettled() const
+    {
+        for (QQuickItem *cell : cells()) {
+            const QColor target = ResultsText::cellFill(cell->property("inCurrentMonth").toBool(),
+                                                        cell->property("lit").toBool(), cell->property("count").toInt());
+            for (QQuickItem *item : cell->findChildren<QQuickItem *>()) {
+                if (item->objectName() == u"dayCellFill"_s && !closeColors(item->property("color").value<QColor>(), target, 0))
+                    return false;
+            }
+        }
+        return true;
+    }
+    bool sheetOpened() const
+    {
+        QObject *sheet = view.findObject(u"daySheet"_s);
+        return sheet && sheet->property("opened").toBool();
+    }
 
     ResultsWorld world;
     ViewHarness view{ResultsModule::prepare};
@@ -111,7 +131,7 @@ TEST_F(ResultsViews, MonthGridDrawsFortyTwoCellsWithCountsAndTheTodayRing)
 
     // A few pixels of the theme: the backdrop, a filled cell, the today ring
     // (once the cells' colour change after the load has settled).
-    ViewHarness::wait(Motion::snappy().duration + 100);
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return fillsSettled(); }));
     EXPECT_TRUE(closeColors(view.pixel({1095, 795}), AppTheme::background.color(), 4));
     QQuickItem *filled = cellWithCount(1);
     ASSERT_TRUE(filled);
@@ -151,7 +171,7 @@ TEST_F(ResultsViews, ACountOpensItsDayAndAnEmptyDayTakesNoClick)
     view.click(busy);
     ASSERT_TRUE(model().selectedDay().has_value());
     const int count = busy->property("count").toInt();
-    ViewHarness::wait(50);
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return sheetOpened(); }));
     EXPECT_FALSE(view.visibleItems(u"daySheet"_s).isEmpty()
                  && !view.findObject(u"daySheet"_s)->property("opened").toBool());
     EXPECT_TRUE(view.findObject(u"daySheet"_s)->property("opened").toBool());
@@ -174,9 +194,9 @@ TEST_F(ResultsViews, EscapeClosesTheSheetAndClearsTheDay)
     ASSERT_TRUE(open());
     view.click(cellWithCount(1));
     ASSERT_TRUE(model().selectedDay().has_value());
-    ViewHarness::wait(50);
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return sheetOpened(); }));
     view.key(Qt::Key_Escape);
-    ViewHarness::wait(50);
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return !sheetOpened(); }));
     EXPECT_FALSE(model().selectedDay().has_value());
     EXPECT_FALSE(view.findObject(u"daySheet"_s)->property("opened").toBool());
 }
@@ -190,7 +210,7 @@ TEST_F(ResultsViews, TheSortPickerReordersAndNumbersFromOne)
     world.addCompany(u"NONE"_s, u"Mu None"_s, day, std::nullopt);
     ASSERT_TRUE(open());
     view.click(cellWithCount(3));
-    ViewHarness::wait(50);
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return sheetOpened() && view.findAll(u"companyRank"_s).size() == 3; }));
     const auto names = [&] {
         QStringList order(3);
         for (QObject *row : view.findAll(u"companyRank"_s)) {
@@ -243,7 +263,12 @@ TEST_P(SearchDropdown, ListsAtMostTwelveRows)
     typeSearch(c.query);
     ASSERT_TRUE(LoopbackServer::waitUntil(
         [&] { return !model().searchTask().isValid() || model().searchTask().isFinished(); }));
-    ViewHarness::wait(20);
+    // The dropdown follows the finished search.
+    EXPECT_TRUE(ViewHarness::waitUntil([&] {
+        return view.visibleItems(u"searchDropdown"_s).size() == 1
+               && view.visibleItems(u"searchRow"_s).size() == c.rows
+               && view.visibleItems(u"noMatchText"_s).size() == (c.noMatch ? 1 : 0);
+    }));
     EXPECT_EQ(view.visibleItems(u"searchDropdown"_s).size(), 1);
     EXPECT_EQ(view.visibleItems(u"searchRow"_s).size(), c.rows);
     EXPECT_EQ(view.visibleItems(u"searchDivider"_s).size(), c.dividers);
@@ -318,7 +343,7 @@ TEST_F(ResultsViews, CtrlFFocusesTheSearchFromAnotherTextField)
     EXPECT_EQ(other->property("text").toString(), u"ab"_s);
     // The chip fades out while the field has the focus (focus feedback
     // moves even under reduce motion).
-    ViewHarness::wait(Motion::snappy().duration + 100);
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return view.find(u"shortcutChip"_s)->opacity() == 0.0; }));
     EXPECT_DOUBLE_EQ(view.find(u"shortcutChip"_s)->opacity(), 0.0);
 }
 

@@ -146,20 +146,17 @@ TEST(MainViewAlert, ShowsOnlyOnTheResultsTabAndEitherButtonClearsTheError)
     EXPECT_FALSE(alertOpen());
 
     main.view.click(main.view.find(u"tab_Results"_s));
-    ViewHarness::wait(50);
-    ASSERT_TRUE(alertOpen());
+    ASSERT_TRUE(ViewHarness::waitUntil(alertOpen));
     EXPECT_EQ(main.view.findObject(u"loadAlertMessage"_s)->property("text").toString(), *world.calendar().lastError());
     EXPECT_TRUE(world.calendar().lastError()->startsWith(u"Result calendar: "_s));
 
     main.view.click(main.view.find(u"okButton"_s));
-    ViewHarness::wait(50);
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return !alertOpen(); }));
     EXPECT_FALSE(world.calendar().lastError().has_value());
-    EXPECT_FALSE(alertOpen());
 
     // Retry: the error goes and a forced load runs.
     ASSERT_TRUE(world.loadCalendar(true));
-    ViewHarness::wait(50);
-    ASSERT_TRUE(alertOpen());
+    ASSERT_TRUE(ViewHarness::waitUntil(alertOpen));
     const auto before = world.server.requests("GET", u"/api/event-calendar"_s).size();
     const TaskHandle failed = world.calendar().loadTask();
     main.view.click(main.view.find(u"retryButton"_s));
@@ -232,13 +229,13 @@ TEST(MainViewSheet, ADayOpensTheSheetAndEscapeClosesIt)
     }
     ASSERT_TRUE(busy);
     main.view.click(busy);
-    ViewHarness::wait(50);
-    ASSERT_TRUE(main.view.findObject(u"daySheet"_s));
-    EXPECT_TRUE(main.view.findObject(u"daySheet"_s)->property("opened").toBool());
+    ASSERT_TRUE(ViewHarness::waitUntil([&] {
+        QObject *sheet = main.view.findObject(u"daySheet"_s);
+        return sheet && sheet->property("opened").toBool();
+    }));
     main.view.key(Qt::Key_Escape);
-    ViewHarness::wait(50);
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return main.view.findObject(u"daySheet"_s) == nullptr; }));
     EXPECT_FALSE(world.calendar().selectedDay().has_value());
-    EXPECT_EQ(main.view.findObject(u"daySheet"_s), nullptr);
 }
 
 TEST(MainViewHeader, CheckForUpdatesShowsTheOutcomeInTheHeader)
@@ -248,10 +245,14 @@ TEST(MainViewHeader, CheckForUpdatesShowsTheOutcomeInTheHeader)
     ASSERT_TRUE(main.loaded);
     EXPECT_TRUE(main.view.visibleItems(u"updateText"_s).isEmpty());
     world.controller()->checkForUpdates();
-    ViewHarness::wait(400);
+    // The header may pass through a busy note before the outcome.
+    const QString outcome = u"Updates are not set up in this build."_s;
+    EXPECT_TRUE(ViewHarness::waitUntil([&] {
+        return main.view.visibleItems(u"updateText"_s).size() == 1
+               && main.view.findObject(u"updateText"_s)->property("text").toString() == outcome;
+    }));
     ASSERT_EQ(main.view.visibleItems(u"updateText"_s).size(), 1);
-    EXPECT_EQ(main.view.findObject(u"updateText"_s)->property("text").toString(),
-              u"Updates are not set up in this build."_s);
+    EXPECT_EQ(main.view.findObject(u"updateText"_s)->property("text").toString(), outcome);
     EXPECT_TRUE(main.view.visibleItems(u"updateButton"_s).isEmpty());
 }
 

@@ -181,6 +181,24 @@ void ViewHarness::wait(int ms)
     QTest::qWait(ms);
 }
 
+bool ViewHarness::waitUntil(const std::function<bool()> &test, int limitMs)
+{
+    return QTest::qWaitFor(test, limitMs);
+}
+
+bool ViewHarness::waitForFrames(int frames)
+{
+    int shown = 0;
+    const QMetaObject::Connection connection = QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [&] {
+        ++shown;
+        m_window->update();
+    });
+    m_window->update();
+    const bool done = QTest::qWaitFor([&] { return shown >= frames; }, 10000);
+    QObject::disconnect(connection);
+    return done;
+}
+
 bool closeColors(const QColor &a, const QColor &b, int tolerance)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance

@@ -79,6 +79,14 @@ public:
     void type(const QString &text);
     // Runs the event loop for a while (animations, debounces).
     static void wait(int ms);
+    // Runs the event loop until `test` holds (a page is shown, an animation
+    // has settled on its end value); false after a generous limit, so a busy
+    // machine only makes the test slower, never wrong.
+    static bool waitUntil(const std::function<bool()> &test, int limitMs = 10000);
+    // Draws the window anew and waits until that many frames have been
+    // shown: the sign that the event loop and the animations moved on, for a
+    // check that something does not happen. False after a generous limit.
+    bool waitForFrames(int frames = 2);
 
     const QStringList &warnings() const
     {

@@ -7,6 +7,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -81,13 +83,18 @@ Item {
     auto *button = view.find<QQuickItem>(u"button"_s);
     const QPoint centre = ViewHarness::centreOf(button);
     QTest::mousePress(view.window(), Qt::LeftButton, Qt::NoModifier, centre);
-    ViewHarness::wait(Motion::shared().snappy().duration + 100);
-    if (GetParam().shrinks)
+    ASSERT_TRUE(ViewHarness::waitUntil([&] { return button->property("pressed").toBool(); }));
+    if (GetParam().shrinks) {
+        // The spring settles on the pressed scale.
+        EXPECT_TRUE(ViewHarness::waitUntil([&] { return std::abs(button->scale() - 0.985) < 1e-6; }));
         EXPECT_NEAR(button->scale(), 0.985, 0.002);
-    else
+    } else {
+        // A few frames later it has not moved at all.
+        ASSERT_TRUE(view.waitForFrames(3));
         EXPECT_DOUBLE_EQ(button->scale(), 1.0);
+    }
     QTest::mouseRelease(view.window(), Qt::LeftButton, Qt::NoModifier, centre);
-    ViewHarness::wait(Motion::shared().snappy().duration + 100);
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return std::abs(button->scale() - 1.0) < 1e-6; }));
     EXPECT_NEAR(button->scale(), 1.0, 0.002);
 }
 

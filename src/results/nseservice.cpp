@@ -203,6 +203,11 @@ public:
     {
         m_results.reserve(rowCount);
         m_events.reserve(rowCount);
+        // Room for all at once: a large block given back while the rows are
+        // read would be handed to the system and asked for again.
+        m_readings.reserve(size_t(rowCount));
+        m_meetings.reserve(size_t(rowCount));
+        m_companies.reserve(size_t(rowCount));
         // The tables grow from small, so that one of few texts stays small.
         m_readingOf.reset(64);
         m_meetingOf.reset(64);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QUrlQuery>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -202,7 +203,11 @@ public:
     explicit BatchBuilder(qsizetype rowCount)
     {
         m_results.reserve(rowCount);
-        m_events.reserve(rowCount);
+        // Room for all at once: a large block given back while the rows are
+        // read would be handed to the system and asked for again.
+        m_readings.reserve(size_t(rowCount));
+        m_meetings.reserve(size_t(rowCount));
+        m_companies.reserve(size_t(rowCount));
         // The tables grow from small, so that one of few texts stays small.
         m_readingOf.reset(64);
         m_meetingOf.reset(64);
@@ -229,12 +234,15 @@ public:
         const qint64 key = periodKey(readingAt, description, meeting->ymd);
 
         const qsizetype companyAt = companyOf(symbol);
-        const std::pair<qsizetype, double> place{companyAt, meeting->day.seconds};
-        if (const auto at = m_events.constFind(place); at != m_events.cend()) {
-            addOtherPeriod(m_results[*at], key);
+        auto &events = m_companies[size_t(companyAt)].events;
+        const double day = meeting->day.seconds;
+        const auto same = std::find_if(events.cbegin(), events.cend(),
+                                       [day](const Event &event) { return event.day == day; });
+        if (same != events.cend()) {
+            addOtherPeriod(m_results[same->resultAt], key);
             return;
         }
-        m_events.insert(place, m_results.size());
+        events.append(Event{day, m_results.size()});
         m_results.append(makeResult(row, companyAt, *meeting, purpose, key));
     }
 
@@ -257,12 +265,20 @@ private:
         Date day;
         Calendar::Day ymd;
     };
+    // One of a company's events: its day and where its result is. A company
+    // has few, so they are looked through one by one.
+    struct Event
+    {
+        double day;
+        qsizetype resultAt;
+    };
     struct Company
     {
         QString symbol;
         QString name;
         QString nameLower;
         QString symbolLower;
+        QVarLengthArray<Event, 1> events;
     };
 
     // The meeting day a date text names; null when it names none.
@@ -337,7 +353,7 @@ private:
     {
         const qsizetype at = m_companyOf.findOrInsert(symbol, qsizetype(m_companies.size()));
         if (at == qsizetype(m_companies.size()))
-            m_companies.push_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol)});
+            m_companies.push_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol), {}});
         return at;
     }
 
@@ -390,10 +406,6 @@ private:
 
     std::vector<Company> m_companies;
     TextIndex m_companyOf;
-
-    // Where each event is, by company and day (which its id is made of), so
-    // that a second notice for it is found without making an id.
-    QHash<std::pair<qsizetype, double>, qsizetype> m_events;
 };
 
 } // namespace

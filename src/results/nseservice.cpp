@@ -236,8 +236,8 @@ public:
         const qsizetype companyAt = companyOf(symbol);
         auto &events = m_companies[size_t(companyAt)].events;
         const double day = meeting->day.seconds;
-        const auto same = std::find_if(events.cbegin(), events.cend(),
-                                       [day](const Event &event) { return event.day == day; });
+        const auto same =
+            std::find_if(events.cbegin(), events.cend(), [day](const Event &event) { return event.day == day; });
         if (same != events.cend()) {
             addOtherPeriod(m_results[same->resultAt], key);
             return;

@@ -360,8 +360,8 @@ TEST_F(IPOTab, ReloadKeepsScrollAndRows)
     ASSERT_TRUE(tab.listLoaded());
     tab.vm->setBoardFilterText(u"All"_s);
     auto *list = tab.item(u"ipoList"_s);
-    ASSERT_TRUE(ViewHarness::waitUntil(
-        [&] { return list->property("count").toInt() == int(tab.vm->filteredItems().size()); }));
+    ASSERT_TRUE(
+        ViewHarness::waitUntil([&] { return list->property("count").toInt() == int(tab.vm->filteredItems().size()); }));
     list->setProperty("contentY", 200);
     ASSERT_TRUE(ViewHarness::waitUntil(
         [&] { return rowNamed(*tab.view, u"Foodlink F&B Holdings (India) Ltd."_s) != nullptr; }));

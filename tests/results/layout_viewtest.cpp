@@ -126,8 +126,8 @@ TEST_P(ResultsLayout, TheCellBarRunsTheFullWidthInsideTheCorners)
     ASSERT_TRUE(fill);
     // The fill moves to its colour after the load with the snappy spring.
     const QColor settled = ResultsText::cellFill(true, cell->property("lit").toBool(), cell->property("count").toInt());
-    ASSERT_TRUE(ViewHarness::waitUntil(
-        [&] { return closeColors(fill->property("color").value<QColor>(), settled, 0); }));
+    ASSERT_TRUE(
+        ViewHarness::waitUntil([&] { return closeColors(fill->property("color").value<QColor>(), settled, 0); }));
     EXPECT_DOUBLE_EQ(box(bar).left(), box(cell).left());
     EXPECT_DOUBLE_EQ(box(bar).width(), box(cell).width());
     EXPECT_DOUBLE_EQ(bar->height(), 2.0);

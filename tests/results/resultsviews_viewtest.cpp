@@ -92,10 +92,12 @@ protected:
     bool fillsSettled() const
     {
         for (QQuickItem *cell : cells()) {
-            const QColor target = ResultsText::cellFill(cell->property("inCurrentMonth").toBool(),
-                                                        cell->property("lit").toBool(), cell->property("count").toInt());
+            const QColor target =
+                ResultsText::cellFill(cell->property("inCurrentMonth").toBool(), cell->property("lit").toBool(),
+                                      cell->property("count").toInt());
             for (QQuickItem *item : cell->findChildren<QQuickItem *>()) {
-                if (item->objectName() == u"dayCellFill"_s && !closeColors(item->property("color").value<QColor>(), target, 0))
+                if (item->objectName() == u"dayCellFill"_s
+                    && !closeColors(item->property("color").value<QColor>(), target, 0))
                     return false;
             }
         }
@@ -265,8 +267,7 @@ TEST_P(SearchDropdown, ListsAtMostTwelveRows)
         [&] { return !model().searchTask().isValid() || model().searchTask().isFinished(); }));
     // The dropdown follows the finished search.
     EXPECT_TRUE(ViewHarness::waitUntil([&] {
-        return view.visibleItems(u"searchDropdown"_s).size() == 1
-               && view.visibleItems(u"searchRow"_s).size() == c.rows
+        return view.visibleItems(u"searchDropdown"_s).size() == 1 && view.visibleItems(u"searchRow"_s).size() == c.rows
                && view.visibleItems(u"noMatchText"_s).size() == (c.noMatch ? 1 : 0);
     }));
     EXPECT_EQ(view.visibleItems(u"searchDropdown"_s).size(), 1);

@@ -480,9 +480,11 @@ TEST(HttpClient, OwnerLettingTheClientGoFromTheStoppedRequestsContinuation)
         auto task = owner(client, url, source.token());
         QPointer<HttpClient> watch(client.get());
         client.reset();
-        ASSERT_TRUE(server.waitForRequests(1));
-        if (how == How::cancelled)
+        // A time-out may come before the request reaches a busy server.
+        if (how == How::cancelled) {
+            ASSERT_TRUE(server.waitForRequests(1));
             source.cancel();
+        }
         const auto outcome = runTask(std::move(task), 5s);
         ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
         EXPECT_TRUE(outcome.value());

@@ -1,9 +1,7 @@
 # Read by CTest after the test lists. Tests that measure the process's
 # memory while a loopback source floods it, and the archive attacks that run
 # six copies of the program at once, run alone: beside a full parallel run on
-# a small machine, Qt's network thread reads a flooding reply far faster
-# than a starved main thread can stop it, and those copies outlast their
-# waits.
+# a busy two-core machine their waits ran out.
 set_tests_properties(
     ResultsSourceFaults.EventCalendarKeepsTheEventsOnScreenAndInTheCache
     ResultsSourceFaults.EquityListKeepsTheHeldListOnScreenAndInTheCache
@@ -16,3 +14,16 @@ set_tests_properties(
     UpdateStaging.NetworkFaultsOnTheListEndTheCheckWithTheirTexts
     SelfUpdateEndToEnd.AttacksInTheArchiveAreRefusedAndTheOldBuildStillStarts
     PROPERTIES RUN_SERIAL TRUE)
+
+# The end-to-end update tests start the program a dozen times each; under the
+# sanitizers on a busy two-core machine some took longer than the five
+# minutes every other test is given.
+set_tests_properties(
+    SelfUpdateEndToEnd.CheckDownloadStageAndInstallAtQuit
+    SelfUpdateEndToEnd.StagedBuildIsInstalledAtLaunchAndTheOldCopyKeptUntilHealthy
+    SelfUpdateEndToEnd.StagedBuildThatFailsItsChecksIsRemovedAndDownloadedAfresh
+    SelfUpdateEndToEnd.AttacksOnTheListAreRefusedAndTheOldBuildStillStarts
+    SelfUpdateEndToEnd.AttacksInTheArchiveAreRefusedAndTheOldBuildStillStarts
+    SelfUpdateEndToEnd.KillDuringAnInstallLeavesAnAppThatStarts
+    SelfUpdateEndToEnd.BuildThatNeverFinishesStartingIsRolledBack
+    PROPERTIES TIMEOUT 900)

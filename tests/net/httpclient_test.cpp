@@ -10,7 +10,9 @@
 #include <QUrl>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -93,9 +95,22 @@ public:
     {
         return m_stalled;
     }
+    // Blocks until the socket is found full, this much has been sent, or
+    // the server has stopped.
+    void waitUntilStalledOrSent(qint64 bytes)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_stalled || m_sent >= bytes || m_done; });
+    }
 
 private:
     void serve()
+    {
+        serveOne();
+        tell([&] { m_done = true; });
+    }
+
+    void serveOne()
     {
         const int peer = ::accept(m_listener, nullptr, nullptr);
         if (peer < 0)
@@ -119,7 +134,7 @@ private:
                 pending = chunk;
             const ssize_t written = ::send(peer, pending.constData(), pending.size(), MSG_NOSIGNAL);
             if (written > 0) {
-                m_sent += written;
+                tell([&] { m_sent += written; });
                 pending.remove(0, written);
                 continue;
             }
@@ -127,9 +142,20 @@ private:
                 break;
             pollfd wait{peer, POLLOUT, 0};
             if (::poll(&wait, 1, stallMilliseconds) == 0)
-                m_stalled = true;
+                tell([&] { m_stalled = true; });
         }
         ::close(peer);
+    }
+
+    // Changes what a waiter watches under its lock, so no wake-up is lost.
+    template <typename Change>
+    void tell(Change change)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            change();
+        }
+        m_changed.notify_all();
     }
 
     static constexpr int stallMilliseconds = 300;
@@ -139,6 +165,9 @@ private:
     std::atomic<bool> m_stop = false;
     std::atomic<qint64> m_sent = 0;
     std::atomic<bool> m_stalled = false;
+    std::atomic<bool> m_done = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
 };
 
 } // namespace
@@ -657,8 +686,7 @@ TEST(HttpClient, BodyIsNotReadAheadOfABusyProgramWhateverTheMethod)
                 busy = true;
                 // Busy: nothing more is taken from the reply until the server
                 // finds the socket full, or has sent far too much.
-                while (!server.stalled() && server.sent() < 2 * tooMuch)
-                    std::this_thread::sleep_for(1ms);
+                server.waitUntilStalledOrSent(2 * tooMuch);
             }
             return false;
         };

@@ -656,8 +656,9 @@ TEST_F(IPOTab, CardsOfTheRecordedPages)
         // Every text of the page is plain text.
         for (QObject *text : itemsUnder(tab.page(), u"tableCellText"_s) + itemsUnder(tab.page(), u"metricValue"_s)) {
             const QVariant format = text->property("textFormat");
-            if (format.isValid() && text->metaObject()->indexOfProperty("text") >= 0)
+            if (format.isValid() && text->metaObject()->indexOfProperty("text") >= 0) {
                 EXPECT_EQ(format.toInt(), 0) << text->metaObject()->className();
+            }
         }
     }
 }

@@ -523,8 +523,9 @@ TEST(UpdateStaging, NetworkFaultsOnTheListEndTheCheckWithTheirTexts)
         const qint64 heldBefore = NetworkFaults::residentBytes();
         const auto outcome = runTask(service.prepareUpdate(), NetworkFaults::patience);
         ASSERT_TRUE(outcome.finished);
-        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0)
+        if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
             EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+        }
         const auto error = outcome.errorAs<UpdateError>();
         ASSERT_TRUE(error) << outcome.errorText().toStdString();
         EXPECT_EQ(error->errorDescription(), row.text);

@@ -114,14 +114,36 @@ struct SitesTab
     bool loaded = false;
 };
 
-// Still pictures: every test runs without motion unless it says otherwise.
-class IPOTab : public ::testing::Test
+struct MotionCase
+{
+    const char *name;
+    bool reduceMotion;
+};
+
+void PrintTo(const MotionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+// Every test runs with motion on (the user's default), then with reduce
+// motion: a check of something an animation moves waits for it to settle.
+class IPOTab : public ::testing::TestWithParam<MotionCase>
 {
 protected:
     void SetUp() override
     {
-        Motion::shared().setReduceMotion(true);
+        Motion::shared().setReduceMotion(GetParam().reduceMotion);
     }
+    void TearDown() override
+    {
+        Motion::shared().setReduceMotion(false);
+    }
+};
+
+// The tests about motion itself, which set it on and off as they go.
+class IPOTabMotion : public ::testing::Test
+{
+protected:
     void TearDown() override
     {
         Motion::shared().setReduceMotion(false);
@@ -199,7 +221,7 @@ QQuickItem *rowNamed(const ViewHarness &view, const QString &name)
 
 } // namespace
 
-TEST_F(IPOTab, ListBodyStates)
+TEST_P(IPOTab, ListBodyStates)
 {
     struct Case
     {
@@ -248,7 +270,7 @@ TEST_F(IPOTab, ListBodyStates)
     }
 }
 
-TEST_F(IPOTab, ErrorStateTextsAndRetry)
+TEST_P(IPOTab, ErrorStateTextsAndRetry)
 {
     SitesTab tab([](IPOFixtureSites &s) { s.listStatus = 503; });
     ASSERT_TRUE(tab.listLoaded());
@@ -256,7 +278,8 @@ TEST_F(IPOTab, ErrorStateTextsAndRetry)
     EXPECT_EQ(tab.item(u"emptyStateTitle"_s)->property("text").toString(), u"Could not load IPOs"_s);
     EXPECT_EQ(tab.view->visibleItems(u"emptyStateMessage"_s).value(0)->property("text").toString(),
               u"IPO list Mainboard: HTTP 503"_s);
-    EXPECT_TRUE(tab.shows(u"detailPlaceholder"_s));
+    // The placeholder fades in with the tab, at once under reduce motion.
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return tab.shows(u"detailPlaceholder"_s); }));
 
     tab.sites.listStatus = 200;
     tab.view->click(tab.item(u"retryButton"_s));
@@ -265,7 +288,7 @@ TEST_F(IPOTab, ErrorStateTextsAndRetry)
     EXPECT_FALSE(tab.vm->items().isEmpty());
 }
 
-TEST_F(IPOTab, DetailPaneStates)
+TEST_P(IPOTab, DetailPaneStates)
 {
     struct Case
     {
@@ -313,7 +336,7 @@ TEST_F(IPOTab, DetailPaneStates)
     }
 }
 
-TEST_F(IPOTab, ClickAndKeysSelectThroughTheViewModel)
+TEST_P(IPOTab, ClickAndKeysSelectThroughTheViewModel)
 {
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
@@ -338,7 +361,7 @@ TEST_F(IPOTab, ClickAndKeysSelectThroughTheViewModel)
     EXPECT_TRUE(ViewHarness::waitUntil([&] { return tab.view->visibleItems(u"selectionBar"_s).isEmpty(); }));
 }
 
-TEST_F(IPOTab, FilteringTheSelectedIPOOutKeepsItsPage)
+TEST_P(IPOTab, FilteringTheSelectedIPOOutKeepsItsPage)
 {
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
@@ -354,7 +377,7 @@ TEST_F(IPOTab, FilteringTheSelectedIPOOutKeepsItsPage)
     EXPECT_TRUE(rowNamed(*tab.view, u"Matangi Rubber Ltd."_s)->property("selected").toBool());
 }
 
-TEST_F(IPOTab, ReloadKeepsScrollAndRows)
+TEST_P(IPOTab, ReloadKeepsScrollAndRows)
 {
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
@@ -376,7 +399,7 @@ TEST_F(IPOTab, ReloadKeepsScrollAndRows)
         << "the same row item, updated in place";
 }
 
-TEST_F(IPOTab, ListingDayMenu)
+TEST_P(IPOTab, ListingDayMenu)
 {
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
@@ -418,7 +441,7 @@ TEST_F(IPOTab, ListingDayMenu)
     EXPECT_TRUE(ViewHarness::waitUntil([&] { return !tab.shows(u"clearListingDay"_s); }));
 }
 
-TEST_F(IPOTab, ListingDayMenuWithoutDays)
+TEST_P(IPOTab, ListingDayMenuWithoutDays)
 {
     IPOViewModelHarness h;
     IPOViewModel &vm = h.make();
@@ -441,7 +464,7 @@ TEST_F(IPOTab, ListingDayMenuWithoutDays)
 
 // 48 listing days at the smallest window: the menu stays inside the window,
 // scrolls, and Up, Down, Return and Escape work in it.
-TEST_F(IPOTab, LongListingDayMenu)
+TEST_P(IPOTab, LongListingDayMenu)
 {
     IPOViewModelHarness h;
     IPOViewModel &vm = h.make();
@@ -484,7 +507,7 @@ TEST_F(IPOTab, LongListingDayMenu)
     EXPECT_EQ(vm.listingFilterID(), vm.listingDayOptions().at(46).id);
 }
 
-TEST_F(IPOTab, BoardPicker)
+TEST_P(IPOTab, BoardPicker)
 {
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
@@ -508,13 +531,24 @@ TEST_F(IPOTab, BoardPicker)
         tab.view->click(segments[c.segment]);
         EXPECT_EQ(tab.vm->boardFilterText(), c.board);
         EXPECT_EQ(tab.item(u"headerSubtitle"_s)->property("text").toString(), c.subtitle);
-        // Under reduce motion the selection stands under its segment at once.
+        // The selection slides under its segment; under reduce motion it
+        // stands there at once.
+        const auto underSegment = [&] {
+            return std::abs(selection->mapToScene(QPointF()).x() - segments[c.segment]->mapToScene(QPointF()).x())
+                   <= 0.5;
+        };
+        if (GetParam().reduceMotion) {
+            EXPECT_TRUE(underSegment());
+        } else {
+            EXPECT_FALSE(underSegment()) << "it slides from where it stood";
+            EXPECT_TRUE(ViewHarness::waitUntil(underSegment));
+        }
         EXPECT_NEAR(selection->mapToScene(QPointF()).x(), segments[c.segment]->mapToScene(QPointF()).x(), 0.5);
         EXPECT_EQ(tab.item(u"openPill"_s)->property("value").toInt(), tab.vm->openCount());
     }
 }
 
-TEST_F(IPOTab, SearchFieldClearButtonAndCtrlF)
+TEST_P(IPOTab, SearchFieldClearButtonAndCtrlF)
 {
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
@@ -551,7 +585,7 @@ TEST_F(IPOTab, SearchFieldClearButtonAndCtrlF)
 
 // The page's moment is the test's to end: its timer is held back and fired
 // by hand, once before the cards are all made and once after.
-TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
+TEST_P(IPOTab, LaunchAnchorScrollsAfterAMoment)
 {
     struct Case
     {
@@ -629,7 +663,7 @@ TEST_F(IPOTab, LaunchAnchorScrollsAfterAMoment)
     }
 }
 
-TEST_F(IPOTab, CardsOfTheRecordedPages)
+TEST_P(IPOTab, CardsOfTheRecordedPages)
 {
     const QStringList cards{u"headerCard"_s,     u"datesCard"_s,    u"issueCard"_s,    u"historyCard"_s,
                             u"financialsCard"_s, u"ratiosCard"_s,   u"lotCard"_s,      u"subscriptionCard"_s,
@@ -666,7 +700,7 @@ TEST_F(IPOTab, CardsOfTheRecordedPages)
 // The smallest window the tab allows, 960 × 720, with the list at its
 // widest (480): every table cell keeps its least width, every figure stands
 // on one line, and nothing leaves its card.
-TEST_F(IPOTab, CardsHoldAtTheSmallestWindow)
+TEST_F(IPOTabMotion, CardsHoldAtTheSmallestWindow)
 {
     for (const bool reduce : {false, true}) {
         for (const qint64 id : {IPOFixtureSites::mainboardID, IPOFixtureSites::smeID}) {
@@ -742,7 +776,7 @@ public slots:
 
 } // namespace
 
-TEST_F(IPOTab, LinksOpenOnlyAsWebAddresses)
+TEST_P(IPOTab, LinksOpenOnlyAsWebAddresses)
 {
     RecordingOpener opener;
     for (const QString &scheme : {u"https"_s, u"http"_s, u"file"_s, u"smb"_s})
@@ -783,7 +817,7 @@ TEST_F(IPOTab, LinksOpenOnlyAsWebAddresses)
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
-TEST_F(IPOTab, SubscriptionBarsFillWhenFirstInView)
+TEST_F(IPOTabMotion, SubscriptionBarsFillWhenFirstInView)
 {
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduce motion" : "motion");
@@ -817,7 +851,7 @@ TEST_F(IPOTab, SubscriptionBarsFillWhenFirstInView)
     }
 }
 
-TEST_F(IPOTab, NewFiguresDoNotReplayTheBars)
+TEST_F(IPOTabMotion, NewFiguresDoNotReplayTheBars)
 {
     Motion::shared().setReduceMotion(false);
     IPOViewModelHarness h;
@@ -854,7 +888,7 @@ TEST_F(IPOTab, NewFiguresDoNotReplayTheBars)
     EXPECT_NEAR(bar->width(), before / 2, 1);
 }
 
-TEST_F(IPOTab, PageFadesInUnlessMotionIsReduced)
+TEST_F(IPOTabMotion, PageFadesInUnlessMotionIsReduced)
 {
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduce motion" : "motion");
@@ -879,7 +913,7 @@ TEST_F(IPOTab, PageFadesInUnlessMotionIsReduced)
     }
 }
 
-TEST_F(IPOTab, BadgeMovesOnAfterIndianMidnight)
+TEST_P(IPOTab, BadgeMovesOnAfterIndianMidnight)
 {
     SitesTab tab;
     ASSERT_TRUE(tab.listLoaded());
@@ -896,5 +930,8 @@ TEST_F(IPOTab, BadgeMovesOnAfterIndianMidnight)
     EXPECT_TRUE(LoopbackServer::waitUntil([&] { return badge() == u"Latest"; })) << badge().toStdString();
     EXPECT_EQ(tab.view->find<QQuickItem>(u"listStamp"_s)->property("text").toString(), u"1 Dec, 11:00 am"_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Motion, IPOTab, ::testing::Values(MotionCase{"On", false}, MotionCase{"Reduced", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 #include "ipotab_viewtest.moc"

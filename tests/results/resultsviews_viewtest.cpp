@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -37,13 +39,23 @@ Item {
 }
 )";
 
-class ResultsViews : public ::testing::Test
+struct MotionCase
+{
+    const char *name;
+    bool reduceMotion;
+};
+
+void PrintTo(const MotionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const auto motionCases = ::testing::Values(MotionCase{"On", false}, MotionCase{"Reduced", true});
+
+// The page and what the tests do with it; the fixtures below choose the motion.
+class ResultsScene : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Motion::shared().setReduceMotion(true);
-    }
     void TearDown() override
     {
         Motion::shared().setReduceMotion(false);
@@ -113,7 +125,18 @@ protected:
     ViewHarness view{ResultsModule::prepare};
 };
 
-TEST_F(ResultsViews, MonthGridDrawsFortyTwoCellsWithCountsAndTheTodayRing)
+// Every test runs with motion on (the user's default), then with reduce
+// motion: a check of something an animation moves waits for it to settle.
+class ResultsViews : public ResultsScene, public ::testing::WithParamInterface<MotionCase>
+{
+protected:
+    void SetUp() override
+    {
+        Motion::shared().setReduceMotion(GetParam().reduceMotion);
+    }
+};
+
+TEST_P(ResultsViews, MonthGridDrawsFortyTwoCellsWithCountsAndTheTodayRing)
 {
     world.addCompanies(60);
     ASSERT_TRUE(open()) << view.warnings().join(u'\n').toStdString();
@@ -154,7 +177,7 @@ TEST_F(ResultsViews, MonthGridDrawsFortyTwoCellsWithCountsAndTheTodayRing)
     EXPECT_GT(warmest.red(), warmest.blue() + 60) << warmest.name().toStdString();
 }
 
-TEST_F(ResultsViews, ACountOpensItsDayAndAnEmptyDayTakesNoClick)
+TEST_P(ResultsViews, ACountOpensItsDayAndAnEmptyDayTakesNoClick)
 {
     world.addCompanies(60);
     ASSERT_TRUE(open());
@@ -190,7 +213,7 @@ TEST_F(ResultsViews, ACountOpensItsDayAndAnEmptyDayTakesNoClick)
     EXPECT_TRUE(view.visibleItems(u"highlightBar"_s).isEmpty());
 }
 
-TEST_F(ResultsViews, EscapeClosesTheSheetAndClearsTheDay)
+TEST_P(ResultsViews, EscapeClosesTheSheetAndClearsTheDay)
 {
     world.addCompanies(60);
     ASSERT_TRUE(open());
@@ -203,7 +226,7 @@ TEST_F(ResultsViews, EscapeClosesTheSheetAndClearsTheDay)
     EXPECT_FALSE(view.findObject(u"daySheet"_s)->property("opened").toBool());
 }
 
-TEST_F(ResultsViews, TheSortPickerReordersAndNumbersFromOne)
+TEST_P(ResultsViews, TheSortPickerReordersAndNumbersFromOne)
 {
     const Calendar &india = Calendar::india();
     const Date day = india.addingDays(india.startOfDay(world.clock->now()), 1);
@@ -248,13 +271,19 @@ struct SearchCase
     }
 };
 
-class SearchDropdown : public ResultsViews, public ::testing::WithParamInterface<SearchCase>
+// Each case with motion on, then with reduce motion.
+class SearchDropdown : public ResultsScene, public ::testing::WithParamInterface<std::tuple<SearchCase, MotionCase>>
 {
+protected:
+    void SetUp() override
+    {
+        Motion::shared().setReduceMotion(std::get<1>(GetParam()).reduceMotion);
+    }
 };
 
 TEST_P(SearchDropdown, ListsAtMostTwelveRows)
 {
-    const SearchCase &c = GetParam();
+    const SearchCase &c = std::get<0>(GetParam());
     const Calendar &india = Calendar::india();
     const Date today = india.startOfDay(world.clock->now());
     for (int i = 0; i < c.companies; ++i)
@@ -276,19 +305,23 @@ TEST_P(SearchDropdown, ListsAtMostTwelveRows)
     EXPECT_EQ(text(u"searchFooter"_s), c.footer);
     EXPECT_EQ(view.visibleItems(u"searchFooter"_s).size(), c.footer.isEmpty() ? 0 : 1);
     EXPECT_EQ(view.visibleItems(u"noMatchText"_s).size(), c.noMatch ? 1 : 0);
-    if (c.noMatch)
+    if (c.noMatch) {
         EXPECT_EQ(text(u"noMatchText"_s), u"No companies found for \u201C"_s + c.query + u"\u201D"_s);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, SearchDropdown,
-                         ::testing::Values(SearchCase{"One", 1, u"zenith"_s, 1, 0, {}, false},
-                                           SearchCase{"Twelve", 12, u"zenith"_s, 12, 11, {}, false},
-                                           SearchCase{"Thirteen", 13, u"zenith"_s, 12, 11,
-                                                      u"Showing 12 of 13 matches"_s, false},
-                                           SearchCase{"None", 3, u" qq "_s, 0, 0, {}, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         ::testing::Combine(::testing::Values(SearchCase{"One", 1, u"zenith"_s, 1, 0, {}, false},
+                                                              SearchCase{"Twelve", 12, u"zenith"_s, 12, 11, {}, false},
+                                                              SearchCase{"Thirteen", 13, u"zenith"_s, 12, 11,
+                                                                         u"Showing 12 of 13 matches"_s, false},
+                                                              SearchCase{"None", 3, u" qq "_s, 0, 0, {}, true}),
+                                            motionCases),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
 
-TEST_F(ResultsViews, BlankSearchShowsNoDropdownButTheClearButton)
+TEST_P(ResultsViews, BlankSearchShowsNoDropdownButTheClearButton)
 {
     world.addCompanies(10);
     ASSERT_TRUE(open());
@@ -302,7 +335,7 @@ TEST_F(ResultsViews, BlankSearchShowsNoDropdownButTheClearButton)
 }
 
 // A quick "INFY⏎" picks INFY, not the first match of "INF" still shown.
-TEST_F(ResultsViews, ReturnRightAfterTypingPicksAMatchOfTheNewText)
+TEST_P(ResultsViews, ReturnRightAfterTypingPicksAMatchOfTheNewText)
 {
     const Calendar &india = Calendar::india();
     const Date today = india.startOfDay(world.clock->now());
@@ -321,7 +354,7 @@ TEST_F(ResultsViews, ReturnRightAfterTypingPicksAMatchOfTheNewText)
     EXPECT_EQ(model().searchQuery(), QString());
 }
 
-TEST_F(ResultsViews, ReturnWithoutMatchesKeepsTheFocus)
+TEST_P(ResultsViews, ReturnWithoutMatchesKeepsTheFocus)
 {
     world.addCompanies(10);
     ASSERT_TRUE(open());
@@ -331,7 +364,7 @@ TEST_F(ResultsViews, ReturnWithoutMatchesKeepsTheFocus)
     EXPECT_TRUE(view.find(u"searchField"_s)->hasActiveFocus());
 }
 
-TEST_F(ResultsViews, CtrlFFocusesTheSearchFromAnotherTextField)
+TEST_P(ResultsViews, CtrlFFocusesTheSearchFromAnotherTextField)
 {
     world.addCompanies(10);
     ASSERT_TRUE(open());
@@ -348,7 +381,7 @@ TEST_F(ResultsViews, CtrlFFocusesTheSearchFromAnotherTextField)
     EXPECT_DOUBLE_EQ(view.find(u"shortcutChip"_s)->opacity(), 0.0);
 }
 
-TEST_F(ResultsViews, TheFirstLoadDimsThePageWhileNothingIsShown)
+TEST_P(ResultsViews, TheFirstLoadDimsThePageWhileNothingIsShown)
 {
     world.holdCalendar = true;
     ASSERT_TRUE(open(false));
@@ -358,7 +391,7 @@ TEST_F(ResultsViews, TheFirstLoadDimsThePageWhileNothingIsShown)
     EXPECT_EQ(text(u"loadingText"_s), u"Fetching Tallyport\u2026"_s);
 }
 
-TEST_F(ResultsViews, TheHeaderShowsTheQuarterFigures)
+TEST_P(ResultsViews, TheHeaderShowsTheQuarterFigures)
 {
     const Calendar &india = Calendar::india();
     const Date today = india.startOfDay(world.clock->now());
@@ -372,7 +405,15 @@ TEST_F(ResultsViews, TheHeaderShowsTheQuarterFigures)
     EXPECT_EQ(text(u"quarterSubtitle"_s), u"Mainboard \u00B7 FY 2025-26"_s);
     EXPECT_EQ(text(u"updatedText"_s), u"Updated 11:00 am"_s);
     EXPECT_TRUE(text(u"progressNote"_s).endsWith(u"Total = NSE mainboard"_s));
-    EXPECT_DOUBLE_EQ(view.find(u"progressFill"_s)->width(), 6.0);
+    // The bar grows to its length, there at once under reduce motion.
+    QQuickItem *fill = view.find(u"progressFill"_s);
+    if (!GetParam().reduceMotion) {
+        EXPECT_TRUE(ViewHarness::waitUntil([&] { return fill->width() == 6.0; })) << fill->width();
+    }
+    EXPECT_DOUBLE_EQ(fill->width(), 6.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Motion, ResultsViews, motionCases,
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

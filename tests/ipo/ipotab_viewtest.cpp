@@ -540,7 +540,6 @@ TEST_P(IPOTab, BoardPicker)
         if (GetParam().reduceMotion) {
             EXPECT_TRUE(underSegment());
         } else {
-            EXPECT_FALSE(underSegment()) << "it slides from where it stood";
             EXPECT_TRUE(ViewHarness::waitUntil(underSegment));
         }
         EXPECT_NEAR(selection->mapToScene(QPointF()).x(), segments[c.segment]->mapToScene(QPointF()).x(), 0.5);

@@ -409,6 +409,11 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
     // whose connection carried a hop that was aborted: such a request after
     // a redirect goes on a connection of its own.
     std::unique_ptr<QNetworkAccessManager, ManagerDeleter> ownConnection;
+    // Qt can leave a request unanswered when it goes on the connection whose
+    // lookup of the host failed before: after such a failure the next
+    // request to that host goes on a connection of its own.
+    if (m_unfoundHosts.contains(request.url.host()))
+        ownConnection.reset(makeManager(nullptr));
     // Redirects are followed here rather than by Qt, whose own following
     // can send a request twice on a busy connection.
     for (int redirects = 0;; ++redirects) {
@@ -447,11 +452,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         if (!self)
             throw TransportError(TransportFailureKind::cancelled);
         if (hostWasNotFound) {
+            m_unfoundHosts.insert(request.url.host());
             qCDebug(lcNet).noquote() << request.method << where(request.url) << "failed: its host was not found";
             throw TransportError(failureKind(QNetworkReply::HostNotFoundError, m_isOffline),
                                  u"Host %1 not found"_s.arg(request.url.host()));
         }
 
+        m_unfoundHosts.remove(request.url.host()); // put back below if it was not found again
         HttpResponse response;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         response.statusCode = status.isValid() ? status.toInt() : -1;
@@ -479,8 +486,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
         if (transfer.stop() == Stop::none && error != QNetworkReply::NoError
             && !(status.isValid() && isStatusError(error))) {
             qCDebug(lcNet).noquote() << request.method << where(request.url) << "failed:" << error;
-            if (error == QNetworkReply::HostNotFoundError)
+            if (error == QNetworkReply::HostNotFoundError) {
+                m_unfoundHosts.insert(request.url.host());
                 Q_EMIT hostNotFound(request.url.host());
+            }
             throw TransportError(failureKind(error, m_isOffline), reply->errorString());
         }
         reader.take(reply.get()); // whatever came with the end of the reply

@@ -165,4 +165,6 @@ private:
     std::function<bool()> m_isOffline;
     QNetworkAccessManager *m_manager = nullptr;
     QSet<QNetworkReply *> m_running;
+    // Hosts whose last lookup failed.
+    QSet<QString> m_unfoundHosts;
 };

@@ -276,8 +276,10 @@ TEST_P(IPOTab, ErrorStateTextsAndRetry)
     ASSERT_TRUE(tab.listLoaded());
     ASSERT_TRUE(ViewHarness::waitUntil([&] { return !tab.view->visibleItems(u"emptyStateMessage"_s).isEmpty(); }));
     EXPECT_EQ(tab.item(u"emptyStateTitle"_s)->property("text").toString(), u"Could not load IPOs"_s);
-    EXPECT_EQ(tab.view->visibleItems(u"emptyStateMessage"_s).value(0)->property("text").toString(),
-              u"IPO list Mainboard: HTTP 503"_s);
+    // Both boards' lists fail: the failure that came first is the one shown.
+    const QString message = tab.view->visibleItems(u"emptyStateMessage"_s).value(0)->property("text").toString();
+    EXPECT_TRUE(message == u"IPO list Mainboard: HTTP 503"_s || message == u"IPO list SME: HTTP 503"_s)
+        << message.toStdString();
     // The placeholder fades in with the tab, at once under reduce motion.
     EXPECT_TRUE(ViewHarness::waitUntil([&] { return tab.shows(u"detailPlaceholder"_s); }));
 

@@ -56,11 +56,19 @@ TEST(AppContext, BuildsBothViewModelsOnTheConfiguredHostsCacheAndOptions)
 {
     LoopbackServer exchange;
     exchange.on("GET", u"/"_s).reply(Reply::text(200, "home"));
-    // The first 92-day part of the window holds the one meeting.
-    exchange.on("GET", u"/api/event-calendar"_s)
-        .reply(Reply::json(R"([{"symbol":"AAA","company":"Aaa Limited","purpose":"Financial Results",)"
-                           R"("bm_desc":"","date":"20-Nov-2026"}])"))
-        .reply(Reply::json("[]"));
+    // The part of the window from 23 August holds this quarter's meeting;
+    // the older part the launch quarter asks for holds the one before. An
+    // empty older part would be a failed load of it, not an empty month.
+    exchange.on("GET", u"/api/event-calendar"_s).respond([](const LoopbackServer::Request &request) {
+        const QString from = request.queryValue(u"from_date");
+        if (from == u"23-08-2026")
+            return Reply::json(R"([{"symbol":"AAA","company":"Aaa Limited","purpose":"Financial Results",)"
+                               R"("bm_desc":"","date":"20-Nov-2026"}])");
+        if (from.endsWith(u"-07-2026"))
+            return Reply::json(R"([{"symbol":"AAA","company":"Aaa Limited","purpose":"Financial Results",)"
+                               R"("bm_desc":"","date":"12-Aug-2026"}])");
+        return Reply::json("[]");
+    });
     exchange.on("GET", u"/content/equities/EQUITY_L.csv"_s).reply(Reply::text(200, equityList()));
     LoopbackServer scanner;
     scanner.on("POST", u"/india/scan"_s)
@@ -114,11 +122,16 @@ TEST(AppContext, BuildsBothViewModelsOnTheConfiguredHostsCacheAndOptions)
     const TaskHandle ipoLoad = ipos->start(false);
     ASSERT_TRUE(finish(calendarLoad));
     ASSERT_TRUE(finish(ipoLoad));
+    // The launch quarter reaches back before the window: its older part is
+    // fetched once the first load is shown, and checked once it is in.
+    ASSERT_TRUE(calendar->coverageTask().isValid());
+    ASSERT_TRUE(finish(calendar->coverageTask()));
 
     EXPECT_EQ(calendar->lastError(), std::nullopt);
-    ASSERT_EQ(calendar->results().size(), 1);
-    EXPECT_EQ(calendar->results().first().symbol, u"AAA"_s);
-    EXPECT_EQ(calendar->results().first().marketCap, 5e12);
+    ASSERT_EQ(calendar->results().size(), 2);
+    EXPECT_EQ(calendar->results().at(0).id, u"AAA|2026-08-12"_s);
+    EXPECT_EQ(calendar->results().at(1).id, u"AAA|2026-11-20"_s);
+    EXPECT_EQ(calendar->results().at(1).marketCap, 5e12);
     EXPECT_TRUE(calendar->mainboard().contains(u"AAA"_s));
     EXPECT_EQ(ipos->lastError(), std::nullopt);
     EXPECT_EQ(ipos->items().size(), 16);

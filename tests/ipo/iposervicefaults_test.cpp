@@ -151,13 +151,13 @@ TEST(IPOServiceFaults, ListKeepsTheHeldListOnScreenAndInTheCache)
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::mainboardList, row.fault);
 
-        const qint64 heldBefore = NetworkFaults::residentBytes();
+        const qint64 heldBefore = NetworkFaults::heldBytes();
         const auto fetched = runTask(stage.service()->fetchIPOSummaries(), NetworkFaults::patience);
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
         if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
-            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+            EXPECT_LT(NetworkFaults::heldBytes() - heldBefore, NetworkFaults::memorySlack);
         }
 
         // Saved ten minutes ago: shown at once, then fetched again.
@@ -185,13 +185,13 @@ TEST(IPOServiceFaults, DetailKeepsTheHeldPageOnScreenAndInTheCache)
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::detail, row.fault);
 
-        const qint64 heldBefore = NetworkFaults::residentBytes();
+        const qint64 heldBefore = NetworkFaults::heldBytes();
         const auto fetched = runTask(stage.service()->fetchDetail(std::nullopt, 3136), NetworkFaults::patience);
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
         if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
-            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+            EXPECT_LT(NetworkFaults::heldBytes() - heldBefore, NetworkFaults::memorySlack);
         }
 
         // Saved ten minutes ago: shown at once, then fetched again.

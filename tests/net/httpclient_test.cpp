@@ -641,7 +641,7 @@ TEST(HttpClient, BodyPastTheLargestIsStoppedAndItsMemoryGivenBack)
         // not counted against the huge body.
         ASSERT_TRUE(runTask(client.send(get(server.url(u"/small"_s)))).ok());
 
-        const qint64 heldBefore = NetworkFaults::residentBytes();
+        const qint64 heldBefore = NetworkFaults::heldBytes();
         qint64 received = 0;
         HttpRequest request = get(server.url(u"/huge"_s));
         request.largestBody = 4 * 1024 * 1024;
@@ -658,7 +658,7 @@ TEST(HttpClient, BodyPastTheLargestIsStoppedAndItsMemoryGivenBack)
         EXPECT_TRUE(outcome.value().body.isEmpty());
         EXPECT_LE(received, request.largestBody);
         if (heldBefore >= 0) {
-            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+            EXPECT_LT(NetworkFaults::heldBytes() - heldBefore, NetworkFaults::memorySlack);
         }
         EXPECT_TRUE(LoopbackServer::waitUntil([&] { return server.requests("GET", u"/huge"_s)[0].droppedByClient; }));
     }

@@ -249,14 +249,14 @@ TEST(ResultsSourceFaults, EventCalendarKeepsTheEventsOnScreenAndInTheCache)
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::eventCalendar, row.fault);
 
-        const qint64 heldBefore = NetworkFaults::residentBytes();
+        const qint64 heldBefore = NetworkFaults::heldBytes();
         const auto fetched =
             runTask(stage.exchange()->fetchResults(dayFromToday(-100), dayFromToday(75)), NetworkFaults::patience);
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
         if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
-            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+            EXPECT_LT(NetworkFaults::heldBytes() - heldBefore, NetworkFaults::memorySlack);
         }
         const qsizetype asked = stage.server().requests("GET", u"/api/event-calendar"_s).size();
         const qsizetype homeVisits = stage.server().requests("GET", u"/"_s).size();
@@ -302,13 +302,13 @@ TEST(ResultsSourceFaults, EquityListKeepsTheHeldListOnScreenAndInTheCache)
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::equityList, row.fault);
 
-        const qint64 heldBefore = NetworkFaults::residentBytes();
+        const qint64 heldBefore = NetworkFaults::heldBytes();
         const auto fetched = runTask(stage.exchange()->fetchMainboardSymbols(), NetworkFaults::patience);
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
         if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
-            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+            EXPECT_LT(NetworkFaults::heldBytes() - heldBefore, NetworkFaults::memorySlack);
         }
 
         // The held list is two days old, so the load asks for a new one.
@@ -345,13 +345,13 @@ TEST(ResultsSourceFaults, ScannerKeepsTheLastGoodCapsInTheCache)
         SCOPED_TRACE(NetworkFaults::name(row.fault));
         Stage stage(Faulty::scanner, row.fault);
 
-        const qint64 heldBefore = NetworkFaults::residentBytes();
+        const qint64 heldBefore = NetworkFaults::heldBytes();
         const auto fetched = runTask(stage.scanner()->fetchNSEMarketCaps(), NetworkFaults::patience);
         ASSERT_TRUE(fetched.finished);
         EXPECT_FALSE(fetched.ok());
         EXPECT_EQ(fetched.errorText(), row.text);
         if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
-            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+            EXPECT_LT(NetworkFaults::heldBytes() - heldBefore, NetworkFaults::memorySlack);
         }
 
         // The held caps are too old to show, but still the last good copy.

@@ -6,6 +6,11 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's count of the heap in use (its allocator interface).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 using namespace std::chrono_literals;
 using Reply = LoopbackServer::Reply;
@@ -41,10 +46,10 @@ bool isHugeBody(NetworkFault fault)
     return fault == NetworkFault::hugeBody || fault == NetworkFault::endlessBody;
 }
 
-qint64 residentBytes()
+qint64 heldBytes()
 {
 #if defined(__SANITIZE_ADDRESS__)
-    return -1;
+    return qint64(__sanitizer_get_current_allocated_bytes());
 #else
     QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))

@@ -74,9 +74,10 @@ const char *name(NetworkFault fault);
 // The faults of the huge bodies, after which the memory must be back.
 bool isHugeBody(NetworkFault fault);
 
-// The process's resident memory in bytes, from /proc/self/statm; −1 where
-// it means nothing (under the address sanitizer, which keeps freed memory).
-qint64 residentBytes();
+// The memory the process holds, in bytes: its resident memory (from
+// /proc/self/statm), or under the address sanitizer, whose freed memory stays
+// resident in its quarantine, the heap in use. −1 when it cannot be read.
+qint64 heldBytes();
 
 // The client's time-outs for the fault, and the network state the fault
 // needs the machine to be in (offline only for NetworkFault::offline).

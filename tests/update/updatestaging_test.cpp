@@ -520,11 +520,11 @@ TEST(UpdateStaging, NetworkFaultsOnTheListEndTheCheckWithTheirTexts)
         UpdateEnvironment environment = p.sandbox().environment();
         UpdateService service(environment);
         NetworkFaults::prepare(service.http(), row.fault);
-        const qint64 heldBefore = NetworkFaults::residentBytes();
+        const qint64 heldBefore = NetworkFaults::heldBytes();
         const auto outcome = runTask(service.prepareUpdate(), NetworkFaults::patience);
         ASSERT_TRUE(outcome.finished);
         if (NetworkFaults::isHugeBody(row.fault) && heldBefore >= 0) {
-            EXPECT_LT(NetworkFaults::residentBytes() - heldBefore, NetworkFaults::memorySlack);
+            EXPECT_LT(NetworkFaults::heldBytes() - heldBefore, NetworkFaults::memorySlack);
         }
         const auto error = outcome.errorAs<UpdateError>();
         ASSERT_TRUE(error) << outcome.errorText().toStdString();

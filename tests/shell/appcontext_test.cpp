@@ -123,9 +123,10 @@ TEST(AppContext, BuildsBothViewModelsOnTheConfiguredHostsCacheAndOptions)
     ASSERT_TRUE(finish(calendarLoad));
     ASSERT_TRUE(finish(ipoLoad));
     // The launch quarter reaches back before the window: its older part is
-    // fetched once the first load is shown, and checked once it is in.
-    ASSERT_TRUE(calendar->coverageTask().isValid());
-    ASSERT_TRUE(finish(calendar->coverageTask()));
+    // fetched once the first load is shown (it may be in already), and
+    // checked once it is in.
+    ASSERT_TRUE(
+        LoopbackServer::waitUntil([&] { return !calendar->coverageTask().isValid(); }, std::chrono::minutes(2)));
 
     EXPECT_EQ(calendar->lastError(), std::nullopt);
     ASSERT_EQ(calendar->results().size(), 2);

@@ -612,6 +612,20 @@ Reply hugeReply(int status, bool announced)
 
 } // namespace
 
+// The measure the memory checks below rest on sees a body the size of the
+// ones they send while it is held, and sees it go (resident memory in the
+// plain build, the heap in use under the sanitizer).
+TEST(HttpClient, HeldBytesSeeABodyHeldAndLetGo)
+{
+    constexpr qsizetype size = 64 * 1024 * 1024;
+    const qint64 before = NetworkFaults::heldBytes();
+    ASSERT_GE(before, 0);
+    auto body = std::make_unique<QByteArray>(size, 'x');
+    EXPECT_GT(NetworkFaults::heldBytes() - before, size - NetworkFaults::memorySlack);
+    body.reset();
+    EXPECT_LT(NetworkFaults::heldBytes() - before, NetworkFaults::memorySlack);
+}
+
 // A body longer than the request takes is stopped as soon as it passes the
 // limit, whether its length was announced or it comes in chunks without end;
 // the status stays readable, nothing of the body is kept, and the memory it

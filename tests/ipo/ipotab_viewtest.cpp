@@ -891,6 +891,10 @@ TEST_F(IPOTabMotion, NewFiguresDoNotReplayTheBars)
 
 TEST_F(IPOTabMotion, PageFadesInUnlessMotionIsReduced)
 {
+    // Animations step one frame's time per tick however slow the machine, so
+    // the fade is still under way at the first look. (Read when the process
+    // makes its first window; CTest runs each test in a process of its own.)
+    qputenv("QSG_FIXED_ANIMATION_STEP", "1");
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduce motion" : "motion");
         Motion::shared().setReduceMotion(reduce);

@@ -216,7 +216,11 @@ protected:
         server.on("GET", u"/content/equities/EQUITY_L.csv"_s).respond([this](const Request &) {
             Reply reply = mainboardStatus == 200 ? Reply::text(200, equityList(mainboardExtra))
                                                  : Reply::text(mainboardStatus, "missing");
-            reply.delayed(mainboardDelay);
+            if (mainboardAfterCaps)
+                reply.held([this] {
+                    const QList<Request> caps = server.requests("POST", u"/india/scan"_s);
+                    return !caps.isEmpty() && caps.first().answered;
+                });
             return reply;
         });
         server.on("POST", u"/india/scan"_s).respond([this](const Request &) {
@@ -319,7 +323,7 @@ protected:
     LoopbackServer server;
     FakeExchange exchange;
     int mainboardStatus = 200;
-    std::chrono::milliseconds mainboardDelay{0};
+    bool mainboardAfterCaps = false; // the list is answered once the caps are
     QStringList mainboardExtra;
     int capsStatus = 200;
     QByteArray capsBody = scanReply({{u"AAA"_s, 5e12}});
@@ -607,7 +611,7 @@ TEST_F(CalendarViewModelTest, AReplacedLoadKeepsTheSecondaryFeedsThatArrived)
 {
     exchange.notices = {{u"AAA"_s, daysFromToday(-5)}};
     mainboardExtra = {u"AAA"_s};
-    mainboardDelay = 200ms; // the caps answer first
+    mainboardAfterCaps = true; // the caps answer first
     makeModel();
     // The moment the list is taken in, a newer load replaces this one; its
     // own caps request fails.

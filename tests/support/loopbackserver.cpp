@@ -160,6 +160,12 @@ LoopbackServer::Reply &LoopbackServer::Reply::delayed(std::chrono::milliseconds 
     return *this;
 }
 
+LoopbackServer::Reply &LoopbackServer::Reply::held(std::function<bool()> until)
+{
+    heldUntil = std::move(until);
+    return *this;
+}
+
 LoopbackServer::Reply &LoopbackServer::Reply::trickle(qsizetype pieceSize, std::chrono::milliseconds interval)
 {
     trickleSize = pieceSize;
@@ -424,6 +430,21 @@ void LoopbackServer::startNext(Connection *c)
     const Reply reply = chunked ? Reply::text(501, "chunked request bodies are not supported") : replyFor(r);
     if (reply.stall)
         return;
+    if (reply.heldUntil && !reply.heldUntil()) {
+        const int id = c->id;
+        auto *check = new QTimer(c->socket);
+        check->setInterval(1);
+        QObject::connect(check, &QTimer::timeout, c->socket, [this, id, index, reply, check] {
+            if (!reply.heldUntil())
+                return;
+            check->deleteLater();
+            Connection *conn = m_connections[id - 1].get();
+            if (conn->socket && conn->current == index)
+                answer(conn, index, reply);
+        });
+        check->start();
+        return;
+    }
     if (reply.delay.count() > 0) {
         const int id = c->id;
         QTimer::singleShot(reply.delay, c->socket, [this, id, index, reply] {

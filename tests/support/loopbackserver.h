@@ -57,6 +57,10 @@ public:
         Encoding encoding = Encoding::identity;
         // Waits this long before the first byte of the answer.
         std::chrono::milliseconds delay{0};
+        // When set, the answer waits until this holds (checked on the
+        // server's thread as its event loop turns), e.g. until another
+        // request has been answered.
+        std::function<bool()> heldUntil;
         // Never answers; the connection stays open until the client drops it.
         bool stall = false;
         // When set, the (encoded) body is sent in pieces of this size, one
@@ -90,6 +94,7 @@ public:
         Reply &gzip();
         Reply &deflate();
         Reply &delayed(std::chrono::milliseconds delay);
+        Reply &held(std::function<bool()> until);
         Reply &trickle(qsizetype pieceSize, std::chrono::milliseconds interval);
         Reply &cutAfterBytes(qsizetype bytes);
         // A body of `total` bytes (−1: endless, sent chunked) made of `piece`
@@ -171,10 +176,11 @@ public:
     }
 
     // Runs the event loop until the test holds, or the time is up; returns
-    // whether it holds.
+    // whether it holds. The default limit is generous: a busy machine only
+    // makes a test slower, never wrong.
     static bool waitUntil(const std::function<bool()> &test,
-                          std::chrono::milliseconds limit = std::chrono::seconds(10));
-    bool waitForRequests(int count, std::chrono::milliseconds limit = std::chrono::seconds(10));
+                          std::chrono::milliseconds limit = std::chrono::seconds(60));
+    bool waitForRequests(int count, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
     // A port on 127.0.0.1 on which nothing listens (it was free a moment ago).
     static quint16 closedPort();

@@ -147,7 +147,7 @@ bool ViewHarness::waitForLoader(const QString &objectName)
             QObject *loader = findObject(objectName);
             return loader && loader->property("item").value<QObject *>() != nullptr;
         },
-        10000);
+        generousLimitMs);
 }
 
 void ViewHarness::click(const QQuickItem *item)
@@ -194,7 +194,7 @@ bool ViewHarness::waitForFrames(int frames)
         m_window->update();
     });
     m_window->update();
-    const bool done = QTest::qWaitFor([&] { return shown >= frames; }, 10000);
+    const bool done = QTest::qWaitFor([&] { return shown >= frames; }, generousLimitMs);
     QObject::disconnect(connection);
     return done;
 }

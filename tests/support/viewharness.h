@@ -81,8 +81,10 @@ public:
     static void wait(int ms);
     // Runs the event loop until `test` holds (a page is shown, an animation
     // has settled on its end value); false after a generous limit, so a busy
-    // machine only makes the test slower, never wrong.
-    static bool waitUntil(const std::function<bool()> &test, int limitMs = 10000);
+    // machine only makes the test slower, never wrong. (Ten seconds were not
+    // enough for a sanitized build on two cores shared with a parallel build.)
+    static bool waitUntil(const std::function<bool()> &test, int limitMs = generousLimitMs);
+    static constexpr int generousLimitMs = 60000;
     // Draws the window anew and waits until that many frames have been
     // shown: the sign that the event loop and the animations moved on, for a
     // check that something does not happen. False after a generous limit.

@@ -437,6 +437,7 @@ void LoopbackServer::startNext(Connection *c)
         QObject::connect(check, &QTimer::timeout, c->socket, [this, id, index, reply, check] {
             if (!reply.heldUntil())
                 return;
+            check->stop();
             check->deleteLater();
             Connection *conn = m_connections[id - 1].get();
             if (conn->socket && conn->current == index)

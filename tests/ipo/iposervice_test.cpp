@@ -2,6 +2,7 @@
 #include "ipo/feed/ipomerge.h"
 #include "ipo/feed/ipoparser.h"
 #include "ipo/feed/iposervice.h"
+#include "net/httpclient.h"
 #include "records/dataserviceerror.h"
 
 #include "support/loopbackserver.h"
@@ -13,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 
@@ -99,9 +102,26 @@ protected:
     TaskOutcome<IPOService::ListResult> load()
     {
         install();
+        taken.clear();
         IPOService service(hosts(), clock);
+        // A path is taken once its reply's `finished` has run: the service
+        // has filed the answer by then.
+        QObject::connect(service.http().findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished,
+                         &service, [this, &service](QNetworkReply *reply) {
+                             QMetaObject::invokeMethod(
+                                 &service, [this, path = reply->url().path()] { taken.insert(path); },
+                                 Qt::QueuedConnection);
+                         });
         return runTask(service.fetchIPOSummaries());
     }
+
+    // `reply`, answered once the service has taken the reply to `first`:
+    // the order the two finish in is then certain, however busy the machine.
+    Reply after(const QString &first, Reply reply)
+    {
+        return reply.held([this, first] { return taken.contains(first); });
+    }
+    QSet<QString> taken;
 
     void install()
     {
@@ -373,12 +393,14 @@ TEST_F(IPOServiceTest, CompletionOrderDecidesDuplicatesFiguresAndErrors)
 {
     // The same IPO on both boards' lists: the reply that came first wins.
     serveJune();
+    const QString smeList = listPath(6, 2026, u"2026-27"_s, u"sme"_s);
+    const QString smeFigures = subsPath(6, 2026, u"2026-27"_s, u"sme"_s);
     ipoReplies[listPath(6, 2026, u"2026-27"_s, u"mainboard"_s)] =
-        Reply::json(report({listRow(7, u"Slow Copy"_s)})).delayed(300ms);
-    ipoReplies[listPath(6, 2026, u"2026-27"_s, u"sme"_s)] = Reply::json(report({listRow(7, u"Fast Copy"_s)}));
+        after(smeList, Reply::json(report({listRow(7, u"Slow Copy"_s)})));
+    ipoReplies[smeList] = Reply::json(report({listRow(7, u"Fast Copy"_s)}));
     ipoReplies[subsPath(6, 2026, u"2026-27"_s, u"mainboard"_s)] =
-        Reply::json(report({subscriptionRow(7, 9)})).delayed(300ms);
-    ipoReplies[subsPath(6, 2026, u"2026-27"_s, u"sme"_s)] = Reply::json(report({subscriptionRow(7, 2)}));
+        after(smeFigures, Reply::json(report({subscriptionRow(7, 9)})));
+    ipoReplies[smeFigures] = Reply::json(report({subscriptionRow(7, 2)}));
     auto outcome = load();
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     ASSERT_EQ(outcome.value().items.size(), 1);
@@ -388,8 +410,8 @@ TEST_F(IPOServiceTest, CompletionOrderDecidesDuplicatesFiguresAndErrors)
 
     // Two required lists fail: the error of the first to finish is thrown,
     // and the slower request is still answered, not cancelled.
-    ipoReplies[listPath(6, 2026, u"2026-27"_s, u"mainboard"_s)] = Reply::text(503, "busy").delayed(300ms);
-    ipoReplies[listPath(6, 2026, u"2026-27"_s, u"sme"_s)] = Reply::text(429, "slow down");
+    ipoReplies[listPath(6, 2026, u"2026-27"_s, u"mainboard"_s)] = after(smeList, Reply::text(503, "busy"));
+    ipoReplies[smeList] = Reply::text(429, "slow down");
     outcome = load();
     EXPECT_EQ(outcome.errorText(), u"IPO list SME: access refused for now (HTTP 429). Try again in a minute.");
     for (const auto &request : ipo.requests())
@@ -408,8 +430,10 @@ TEST_F(IPOServiceTest, ThisYearsListWinsOverLastYearsWhateverTheOrder)
         row->insert(u"~Issue_Open_Date"_s, u"2027-01-08"_s);
         row->insert(u"~IssueCloseDate"_s, u"2027-01-12"_s);
     }
-    ipoReplies[listPath(1, 2027, u"2026-27"_s, u"mainboard"_s)] = Reply::json(report({thisYear})).delayed(300ms);
-    ipoReplies[listPath(1, 2026, u"2026-27"_s, u"mainboard"_s)] = Reply::json(report({lastYear}));
+    // Last year's comes first.
+    const QString lastYearsList = listPath(1, 2026, u"2026-27"_s, u"mainboard"_s);
+    ipoReplies[listPath(1, 2027, u"2026-27"_s, u"mainboard"_s)] = after(lastYearsList, Reply::json(report({thisYear})));
+    ipoReplies[lastYearsList] = Reply::json(report({lastYear}));
     const auto outcome = load();
     ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
     ASSERT_EQ(outcome.value().items.size(), 1);
@@ -418,22 +442,18 @@ TEST_F(IPOServiceTest, ThisYearsListWinsOverLastYearsWhateverTheOrder)
 
 TEST_F(IPOServiceTest, AllRequestsAreInFlightTogether)
 {
-    // Every answer waits a second; had the requests gone one after another,
-    // they would have arrived at least that far apart.
+    // No answer comes before all five requests are in: had the service
+    // waited for one before sending the next, the first would have timed out.
+    const auto allIn = [this] { return ipo.requests().size() + gmp.requests().size() == 5; };
     ipoReplies[listPath(6, 2026, u"2026-27"_s, u"mainboard"_s)] =
-        Reply::json(report({listRow(1, u"Alpha Tubes"_s)})).delayed(1s);
+        Reply::json(report({listRow(1, u"Alpha Tubes"_s)})).held(allIn);
     for (const QString &p : {listPath(6, 2026, u"2026-27"_s, u"sme"_s), subsPath(6, 2026, u"2026-27"_s, u"mainboard"_s),
                              subsPath(6, 2026, u"2026-27"_s, u"sme"_s)})
-        ipoReplies[p] = Reply::json(noRows).delayed(1s);
-    gmpReplies[path(331, 6, 2026, u"2026-27"_s, u"all"_s)] = Reply::json(noRows).delayed(1s);
-    ASSERT_TRUE(load().ok());
-    QList<LoopbackServer::Clock::time_point> arrivals;
-    for (const auto *server : {&ipo, &gmp})
-        for (const auto &request : server->requests())
-            arrivals.append(request.arrivedAt);
-    ASSERT_EQ(arrivals.size(), 5);
-    const auto [first, last] = std::minmax_element(arrivals.begin(), arrivals.end());
-    EXPECT_LT(*last - *first, 1s);
+        ipoReplies[p] = Reply::json(noRows).held(allIn);
+    gmpReplies[path(331, 6, 2026, u"2026-27"_s, u"all"_s)] = Reply::json(noRows).held(allIn);
+    const auto outcome = load();
+    ASSERT_TRUE(outcome.ok()) << outcome.errorText().toStdString();
+    EXPECT_EQ(outcome.value().items.size(), 1);
 }
 
 TEST_F(IPOServiceTest, ServiceGoneMidLoadEndsTheLoadCancelled)

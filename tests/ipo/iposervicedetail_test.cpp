@@ -137,7 +137,9 @@ TEST_F(IPOServiceDetailTest, AFailingHistoryStillGivesTheDetail)
 
 TEST_F(IPOServiceDetailTest, AFailingDetailThrowsEvenWhenTheHistoryArrived)
 {
-    ipo.on("GET", detailPath).reply(Reply::text(403, "denied").delayed(200ms));
+    ipo.on("GET", detailPath).reply(Reply::text(403, "denied").held([this] {
+        return !gmp.requests().isEmpty() && gmp.requests()[0].answered;
+    }));
     gmp.on("GET", historyPath).reply(Reply::json(fixture("gmp_detail_1810.json")));
     const auto outcome = fetch(listRow(1810));
     ASSERT_TRUE(outcome.finished);
@@ -148,14 +150,13 @@ TEST_F(IPOServiceDetailTest, AFailingDetailThrowsEvenWhenTheHistoryArrived)
 
 TEST_F(IPOServiceDetailTest, AFailingDetailCancelsTheHistory)
 {
-    ipo.on("GET", detailPath).reply(Reply::text(500, "oops").delayed(100ms));
+    ipo.on("GET", detailPath).reply(Reply::text(500, "oops").held([this] { return !gmp.requests().isEmpty(); }));
     gmp.on("GET", historyPath).reply(Reply::stalled());
     const auto started = std::chrono::steady_clock::now();
     const auto outcome = fetch(listRow(1810));
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s); // not the history's time-out
     EXPECT_EQ(outcome.errorAs<DataServiceError>(), DataServiceError::badStatus(500, u"IPO detail"_s));
-    ASSERT_TRUE(
-        LoopbackServer::waitUntil([&] { return !gmp.requests().isEmpty() && gmp.requests()[0].droppedByClient; }, 5s));
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return gmp.requests()[0].droppedByClient; }));
 }
 
 TEST_F(IPOServiceDetailTest, ErrorsKeepTheirKindsAndLabels)
@@ -212,7 +213,7 @@ TEST_F(IPOServiceDetailTest, CancellingStopsBothRequests)
     ASSERT_TRUE(failure) << outcome.errorText().toStdString();
     EXPECT_EQ(failure->kind(), TransportFailureKind::cancelled);
     EXPECT_TRUE(LoopbackServer::waitUntil(
-        [&] { return ipo.requests()[0].droppedByClient && gmp.requests()[0].droppedByClient; }, 5s));
+        [&] { return ipo.requests()[0].droppedByClient && gmp.requests()[0].droppedByClient; }));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
 #include "foundation/dateformat.h"
+#include "net/httpclient.h"
 #include "net/sourceaddress.h"
 #include "platform/datacache.h"
 #include "results/calendarcellmodel.h"
@@ -20,6 +21,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -210,6 +213,11 @@ protected:
             return gatedPause(pauses, token);
         });
         mcap = std::make_shared<MarketCapService>(*address);
+        // Queued, so it runs once the reply's `finished` has resumed the
+        // fetch and the caps are in the client's hands.
+        QObject::connect(
+            mcap->http().findChild<QNetworkAccessManager *>(), &QNetworkAccessManager::finished, mcap.get(),
+            [this] { capsTaken = true; }, Qt::QueuedConnection);
 
         server.on("GET", u"/"_s).reply(Reply::text(200, "home"));
         server.on("GET", u"/api/event-calendar"_s).respond([this](const Request &r) { return exchange.answer(r); });
@@ -217,10 +225,7 @@ protected:
             Reply reply = mainboardStatus == 200 ? Reply::text(200, equityList(mainboardExtra))
                                                  : Reply::text(mainboardStatus, "missing");
             if (mainboardAfterCaps)
-                reply.held([this] {
-                    const QList<Request> caps = server.requests("POST", u"/india/scan"_s);
-                    return !caps.isEmpty() && caps.first().answered;
-                });
+                reply.held([this] { return capsTaken; });
             return reply;
         });
         server.on("POST", u"/india/scan"_s).respond([this](const Request &) {
@@ -323,7 +328,8 @@ protected:
     LoopbackServer server;
     FakeExchange exchange;
     int mainboardStatus = 200;
-    bool mainboardAfterCaps = false; // the list is answered once the caps are
+    bool mainboardAfterCaps = false; // the list is answered once the caps were taken
+    bool capsTaken = false;
     QStringList mainboardExtra;
     int capsStatus = 200;
     QByteArray capsBody = scanReply({{u"AAA"_s, 5e12}});

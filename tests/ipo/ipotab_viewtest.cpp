@@ -900,17 +900,24 @@ TEST_F(IPOTabMotion, PageFadesInUnlessMotionIsReduced)
         Motion::shared().setReduceMotion(reduce);
         SitesTab tab;
         ASSERT_TRUE(tab.listLoaded());
+        // The page is made in a frame after the detail arrives; seen in the
+        // first frame it is in, it has just begun to fade in. Every frame is
+        // looked at, so a test that is slow to look misses none.
+        std::optional<qreal> firstOpacity;
+        QObject::connect(tab.view->window(), &QQuickWindow::afterAnimating, tab.view->window(), [&] {
+            if (QQuickItem *shown = firstOpacity ? nullptr : tab.page())
+                firstOpacity = shown->opacity();
+        });
         ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
-        // The page is made in the frame after the detail arrives; looked at
-        // as soon as it is there, it has just begun to fade in.
         QQuickItem *page = nullptr;
-        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return (page = tab.page()) != nullptr; }));
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return (page = tab.page()) != nullptr && firstOpacity; }));
         auto *fill = itemUnder(page, u"timelineFill"_s);
         if (reduce) {
+            EXPECT_EQ(*firstOpacity, 1);
             EXPECT_EQ(page->opacity(), 1);
             EXPECT_GT(fill->width(), 0) << "the timeline is drawn at its length";
         } else {
-            EXPECT_LT(page->opacity(), 1);
+            EXPECT_LT(*firstOpacity, 1);
             EXPECT_TRUE(ViewHarness::waitUntil([&] { return page->opacity() == 1; }));
             EXPECT_EQ(page->opacity(), 1);
             EXPECT_GT(fill->width(), 0);

@@ -98,10 +98,15 @@ qsizetype TextIndex::find(QStringView text) const
 
 qsizetype TextIndex::findOrInsert(QStringView text, qsizetype value)
 {
+    return findOrInsert(keyOf(text), value);
+}
+
+qsizetype TextIndex::findOrInsert(const Key &key, qsizetype value)
+{
     // Free slots are never fewer than half: every probe ends.
     if (m_slots.empty() || size_t(m_count + 1) * 2 > m_slots.size())
         grow();
-    return insertKey(keyOf(text), value);
+    return insertKey(key, value);
 }
 
 // Room for one more text must be there.

@@ -36,6 +36,16 @@ public:
     // and returns it.
     qsizetype findOrInsert(QStringView text, qsizetype value);
 
+    // A text with what the table compares first, made once. A caller that
+    // knows its next texts makes their keys and asks for their places a few
+    // texts ahead (prefetch), as the batch calls below do, and then looks
+    // them up by key: the trips to memory overlap.
+    struct Key;
+    static Key keyOf(QStringView text);
+    void prefetch(const Key &key) const;
+    // findOrInsert() of the key's text.
+    qsizetype findOrInsert(const Key &key, qsizetype value);
+
     // find() of textOf(0) … textOf(count - 1), handing each answer on in
     // that order: answer(i, number or -1).
     template <class TextOf, class Answer>
@@ -45,12 +55,19 @@ public:
     template <class TextOf, class ValueOf>
     void insertEach(qsizetype count, TextOf textOf, ValueOf valueOf);
 
-private:
     struct Head
     {
         quint64 units[3] = {0, 0, 0};
         friend bool operator==(const Head &, const Head &) = default;
     };
+    struct Key
+    {
+        QStringView text;
+        size_t hash = 0;
+        Head head;
+    };
+
+private:
     // 48 bytes: a probe mostly reads one line.
     struct Slot
     {
@@ -59,13 +76,6 @@ private:
         Head head;
         qint32 size = 0;
         qint32 value = -1;
-    };
-    // A text with what the table compares first.
-    struct Key
-    {
-        QStringView text;
-        size_t hash = 0;
-        Head head;
     };
     // How many texts of a batch are looked for ahead of the one compared.
     static constexpr int ahead = 8;
@@ -96,8 +106,6 @@ private:
     static void freeBytes(void *p, std::size_t bytes) noexcept;
 
     static Head headOf(QStringView text);
-    static Key keyOf(QStringView text);
-    void prefetch(const Key &key) const;
     template <class TextOf, class Use>
     void eachKey(qsizetype count, TextOf textOf, Use use) const;
     qsizetype probe(const Key &key) const;

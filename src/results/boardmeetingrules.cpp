@@ -677,13 +677,25 @@ std::optional<Day> Notice::movedFrom()
     return cancelledDay(t, looseDate);
 }
 
-bool Notice::isResult(QStringView purpose)
+std::optional<bool> purposeSaysResult(QStringView purpose)
 {
     const QString p = UnicodeText::lowercased(purpose);
     if (TextSearch::contains(p, u"financial results"))
         return true;
     if (TextSearch::contains(p, u"reschedul"))
         return false;
+    return std::nullopt;
+}
+
+bool Notice::isResult(QStringView purpose)
+{
+    if (const std::optional<bool> said = purposeSaysResult(purpose))
+        return *said;
+    return describesResults();
+}
+
+bool Notice::describesResults()
+{
     const QString &d = lowerCase();
     if (!TextSearch::contains(d, u"financial results"))
         return false;

@@ -28,6 +28,11 @@ std::optional<int> periodKey(QStringView description);
 // 64 bits gives a key that names no quarter, never undefined arithmetic.
 qint64 fallbackKey(qint64 year, qint64 month, qint64 day);
 
+// What the purpose alone says about a notice: a result, none, or nothing
+// yet (then the description decides). isResult() is this, else what the
+// description says.
+std::optional<bool> purposeSaysResult(QStringView purpose);
+
 // Compiles every pattern now instead of on first use and returns how many
 // there are; a pattern that does not compile stops the process.
 int compilePatterns();
@@ -48,6 +53,9 @@ public:
 
     std::optional<Day> movedFrom();
     bool isResult(QStringView purpose);
+    // What the description alone says, for a purpose that settles nothing
+    // (see purposeSaysResult).
+    bool describesResults();
     std::optional<int> periodKey();
 
 private:

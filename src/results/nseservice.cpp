@@ -209,16 +209,40 @@ public:
         m_meetings.reserve(size_t(rowCount));
         m_companies.reserve(size_t(rowCount));
         // The tables grow from small, so that one of few texts stays small.
+        m_purposeOf.reset(16);
         m_readingOf.reset(64);
         m_meetingOf.reset(64);
         m_companyOf.reset(64);
     }
 
-    void add(const NSEEventDTO &row)
+    // A row's symbol and the keys of its look-ups in the two large tables
+    // (wordings and companies), made a few rows before the row is added.
+    struct Ahead
+    {
+        QString symbol;
+        TextIndex::Key description;
+        TextIndex::Key company;
+    };
+
+    // Reads the row's symbol and asks for the places of its wording and
+    // company in their tables: with many distinct texts those tables are
+    // larger than the processor's caches, and a row added a few rows later
+    // then finds them there.
+    void prepare(const NSEEventDTO &row, Ahead &ahead) const
+    {
+        ahead.symbol = row.symbol ? UnicodeText::trimmed(*row.symbol).toUpper() : QString();
+        ahead.description = TextIndex::keyOf(row.bm_desc ? QStringView(*row.bm_desc) : QStringView());
+        ahead.company = TextIndex::keyOf(ahead.symbol);
+        m_readingOf.prefetch(ahead.description);
+        m_companyOf.prefetch(ahead.company);
+    }
+
+    // `ahead` is what prepare() made of this row.
+    void add(const NSEEventDTO &row, const Ahead &ahead)
     {
         if (!row.symbol)
             return;
-        const QString symbol = UnicodeText::trimmed(*row.symbol).toUpper();
+        const QString &symbol = ahead.symbol;
         if (symbol.isEmpty() || !row.date)
             return;
         const Meeting *meeting = meetingOn(*row.date);
@@ -226,14 +250,14 @@ public:
             return;
 
         const QString purpose = row.purpose.value_or(QString());
-        const QStringView description = row.bm_desc ? QStringView(*row.bm_desc) : QStringView();
-        const qsizetype readingAt = readingOf(description);
+        const QStringView description = ahead.description.text;
+        const qsizetype readingAt = readingOf(ahead.description);
         noteMovedMeeting(readingAt, symbol, meeting->ymd);
-        if (!isResult(readingAt, description, purpose))
+        if (!isResult(readingAt, description, purposeOf(purpose)))
             return;
         const qint64 key = periodKey(readingAt, description, meeting->ymd);
 
-        const qsizetype companyAt = companyOf(symbol);
+        const qsizetype companyAt = companyOf(symbol, ahead.company);
         auto &events = m_companies[size_t(companyAt)].events;
         const double day = meeting->day.seconds;
         const auto same =
@@ -258,7 +282,7 @@ private:
     {
         std::optional<BoardMeetingRules::Day> movedFrom;
         std::optional<std::optional<int>> periodKey; // read when first needed
-        QList<std::pair<QString, bool>> isResult;    // by purpose; a notice has few
+        std::optional<bool> describesResults;        // asked when the purpose says nothing
     };
     struct Meeting
     {
@@ -297,11 +321,11 @@ private:
 
     // The index of a description's reading, made on its first sight (when
     // the rules are asked whether it moves a meeting).
-    qsizetype readingOf(QStringView description)
+    qsizetype readingOf(const TextIndex::Key &description)
     {
         const qsizetype at = m_readingOf.findOrInsert(description, qsizetype(m_readings.size()));
         if (at == qsizetype(m_readings.size()))
-            m_readings.push_back(Reading{notice(at, description).movedFrom(), {}, {}});
+            m_readings.push_back(Reading{notice(at, description.text).movedFrom(), {}, {}});
         return at;
     }
 
@@ -325,14 +349,26 @@ private:
             m_movedKeys.insert(dayKey(symbol, moved->year, moved->month, moved->day));
     }
 
-    bool isResult(qsizetype readingAt, QStringView description, const QString &purpose)
+    // What a purpose says about its notices (see
+    // BoardMeetingRules::purposeSaysResult), read once per distinct purpose:
+    // there are few, and the rules then read each description once, not
+    // once for each purpose it comes with.
+    std::optional<bool> purposeOf(const QString &purpose)
     {
+        const qsizetype at = m_purposeOf.findOrInsert(purpose, qsizetype(m_purposes.size()));
+        if (at == qsizetype(m_purposes.size()))
+            m_purposes.push_back(BoardMeetingRules::purposeSaysResult(purpose));
+        return m_purposes[size_t(at)];
+    }
+
+    bool isResult(qsizetype readingAt, QStringView description, std::optional<bool> purposeSays)
+    {
+        if (purposeSays)
+            return *purposeSays;
         Reading &reading = m_readings[size_t(readingAt)];
-        auto known = std::find_if(reading.isResult.begin(), reading.isResult.end(),
-                                  [&purpose](const auto &p) { return p.first == purpose; });
-        if (known == reading.isResult.end())
-            known = reading.isResult.insert(known, {purpose, notice(readingAt, description).isResult(purpose)});
-        return known->second;
+        if (!reading.describesResults)
+            reading.describesResults = notice(readingAt, description).describesResults();
+        return *reading.describesResults;
     }
 
     // The period the event reports on. A period that ends after the
@@ -349,9 +385,10 @@ private:
                    : BoardMeetingRules::fallbackKey(ymd.year, ymd.month, ymd.day);
     }
 
-    qsizetype companyOf(const QString &symbol)
+    // `key` is the key of `symbol`, whose data the company keeps.
+    qsizetype companyOf(const QString &symbol, const TextIndex::Key &key)
     {
-        const qsizetype at = m_companyOf.findOrInsert(symbol, qsizetype(m_companies.size()));
+        const qsizetype at = m_companyOf.findOrInsert(key, qsizetype(m_companies.size()));
         if (at == qsizetype(m_companies.size()))
             m_companies.push_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol), {}});
         return at;
@@ -395,6 +432,9 @@ private:
 
     QList<CompanyResult> m_results;
     QSet<QString> m_movedKeys;
+
+    std::vector<std::optional<bool>> m_purposes;
+    TextIndex m_purposeOf;
 
     std::vector<Reading> m_readings;
     TextIndex m_readingOf;
@@ -617,8 +657,14 @@ std::optional<Date> NSEService::parseEventDate(QStringView text)
 ResultsBatch NSEService::buildBatch(const QList<NSEEventDTO> &rows)
 {
     BatchBuilder builder(rows.size());
-    for (const NSEEventDTO &row : rows)
-        builder.add(row);
+    constexpr qsizetype ahead = 8;
+    std::array<BatchBuilder::Ahead, ahead> prepared;
+    for (qsizetype i = 0; i < rows.size() + ahead; ++i) {
+        if (const qsizetype at = i - ahead; at >= 0)
+            builder.add(rows[at], prepared[size_t(at % ahead)]);
+        if (i < rows.size())
+            builder.prepare(rows[i], prepared[size_t(i % ahead)]);
+    }
     return std::move(builder).finish();
 }
 

@@ -388,10 +388,14 @@ QuarterStats quarterStats(const EventList &results, qint64 key, const QSet<QStri
 
     // Each symbol counted by its number in the list's index, looked up once
     // per event. Kept between calls, like the search's keys.
+    // A mark per listed symbol, one byte each: a table as small as the list
+    // however many events there are, instead of a sort of the events.
     const auto &listed = indexed<mainboardTable>(mainboard);
-    thread_local std::vector<std::pair<qsizetype, bool>> entries;
+    constexpr quint8 scheduledMark = 1;
+    constexpr quint8 declaredMark = 2;
+    thread_local std::vector<quint8> marks;
     thread_local std::vector<qsizetype> counted;
-    entries.clear();
+    marks.assign(size_t(listed.index.size()), 0);
     counted.clear();
     for (qsizetype i = 0; i < results.size(); ++i)
         if (forQuarter(results.event(i)))
@@ -400,18 +404,14 @@ QuarterStats quarterStats(const EventList &results, qint64 key, const QSet<QStri
         qsizetype(counted.size()),
         [&results](qsizetype k) { return QStringView(results.event(counted[size_t(k)]).symbol); },
         [&](qsizetype k, qsizetype entry) {
-            if (entry >= 0)
-                entries.emplace_back(entry, results.event(counted[size_t(k)]).resultDate <= today);
+            if (entry < 0)
+                return;
+            quint8 &mark = marks[size_t(entry)];
+            stats.scheduled += !(mark & scheduledMark);
+            const bool declared = results.event(counted[size_t(k)]).resultDate <= today;
+            stats.progress.declared += declared && !(mark & declaredMark);
+            mark |= scheduledMark | (declared ? declaredMark : 0);
         });
-    std::sort(entries.begin(), entries.end());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const bool first = i == 0 || entries[i].first != entries[i - 1].first;
-        const bool last = i + 1 == entries.size() || entries[i].first != entries[i + 1].first;
-        stats.scheduled += first;
-        // Sorted by entry, then false before true: the last of an entry is
-        // declared when any of them is.
-        stats.progress.declared += last && entries[i].second;
-    }
     stats.progress.totalMainboard = mainboard.size();
     return stats;
 }

@@ -19,6 +19,7 @@
 #include "ipo/ipoviewmodel.h"
 #include "platform/datacache.h"
 #include "ui/motion.h"
+#include "ui/uimodule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -254,8 +255,9 @@ void BM_SelectCachedIPO(benchmark::State &state)
 }
 BENCHMARK(BM_SelectCachedIPO)->ArgName("motion")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// In a first-call process: the tab with its first frame drawn, then half a
-// second of the event loop, as a user looks before the first click; the call
+// In a first-call process: the tab with its first frame drawn, its first
+// uses readied as the program readies them after its first frame, then half
+// a second of the event loop, as a user looks before the first click; the call
 // is the choice of an IPO and the frame that shows its page. The tab goes
 // with the call, before the application does.
 FirstCall::Setup firstSelect(bool motion)
@@ -265,6 +267,8 @@ FirstCall::Setup firstSelect(bool motion)
         if (!tab->ready())
             return [] { std::abort(); };
         Motion::shared().setReduceMotion(!motion);
+        // As the program does after its first frame.
+        UiModule::prepareFirstUse(tab->engine, tab->root.get());
         QElapsedTimer pause;
         pause.start();
         while (pause.elapsed() < 500)

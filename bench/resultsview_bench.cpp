@@ -16,6 +16,7 @@
 #include "results/nseservice.h"
 #include "results/resultsmodule.h"
 #include "ui/motion.h"
+#include "ui/uimodule.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -135,8 +136,9 @@ void BM_FrameAfterSearchKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_FrameAfterSearchKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// In a first-call process: the page with its first frame drawn, then half a
-// second of the event loop, as a user looks before the first keystroke or
+// In a first-call process: the page with its first frame drawn, its first
+// uses readied as the program readies them after its first frame, then half
+// a second of the event loop, as a user looks before the first keystroke or
 // click. The page goes with the call, before the application does.
 FirstCall::Setup firstUse(void (*use)(Page &))
 {
@@ -144,6 +146,8 @@ FirstCall::Setup firstUse(void (*use)(Page &))
         auto page = std::make_shared<Page>();
         if (!page->ready())
             return [] { std::abort(); };
+        // As the program does after its first frame.
+        UiModule::prepareFirstUse(page->engine, page->root.get());
         QElapsedTimer pause;
         pause.start();
         while (pause.elapsed() < 500)

@@ -11,6 +11,7 @@
 #include "shell/quithook.h"
 #include "shell/shellmodule.h"
 #include "ui/motion.h"
+#include "ui/uimodule.h"
 #include "update/updatemodel.h"
 
 #include <QFuture>
@@ -95,7 +96,7 @@ int run(QGuiApplication &app)
     // The loads start once the first frame is on screen.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, controller,
-        [window, controller, &motion, copies] {
+        [window, controller, &motion, &engine, copies] {
             if (controller->resultsShown())
                 controller->ipo()->takeSavedList(copies->ipos);
             else
@@ -106,6 +107,15 @@ int run(QGuiApplication &app)
             controller->firstAppearance();
             // The session bus is asked only once the window is up.
             motion.watchDesktop();
+            // The shown page readies its first uses (the first search
+            // keystroke, say) once what this frame set going had its turn.
+            QMetaObject::invokeMethod(
+                window,
+                [window, &engine] {
+                    const QObject *page = window->findChild<QObject *>(QStringLiteral("tabPage"));
+                    UiModule::prepareFirstUse(engine, page ? page->property("item").value<QObject *>() : nullptr);
+                },
+                Qt::QueuedConnection);
         },
         Qt::SingleShotConnection);
 

@@ -15,6 +15,15 @@ Q_IMPORT_QML_PLUGIN(Orvane_UiPlugin)
 
 namespace UiModule {
 
+void prepareFirstUse(QQmlEngine &engine, QObject *page)
+{
+    if (page && page->metaObject()->indexOfMethod("prepareFirstUse()") >= 0)
+        QMetaObject::invokeMethod(page, "prepareFirstUse");
+    // Posted after the deletions of what the page dropped, so it finds them done.
+    QMetaObject::invokeMethod(
+        &engine, [&engine] { engine.collectGarbage(); }, Qt::QueuedConnection);
+}
+
 void applyLook()
 {
     QFont font(Theme::fontFamily());

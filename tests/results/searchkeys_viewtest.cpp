@@ -2,11 +2,13 @@
 #include "results/calendarviewmodel.h"
 #include "results/resultsmodule.h"
 #include "ui/motion.h"
+#include "ui/uimodule.h"
 
 #include "support/loopbackserver.h"
 #include "support/resultsworld.h"
 #include "support/viewharness.h"
 
+#include <QCoreApplication>
 #include <QQuickItem>
 #include <QTest>
 
@@ -118,6 +120,40 @@ TEST_P(SearchField, RowsShowWholeNamesAndDates)
         const QQuickItem *dropdown = view.find(u"searchDropdown"_s);
         EXPECT_LE(box.right(), dropdown->mapToScene(QPointF(dropdown->width(), 0)).x() - 14);
     }
+}
+
+// What the program readies after its first frame for the first keystroke
+// (rows made and dropped away from the window) warns of nothing, opens no
+// dropdown, leaves no row behind and keeps the focus and the text as they
+// were, in the field or outside it; the first search then lists its rows as
+// any other.
+TEST_P(SearchField, ReadyingTheFirstKeystrokeShowsNothing)
+{
+    world.addCompanies(40);
+    ASSERT_TRUE(open());
+    auto *field = view.find(u"searchField"_s);
+    QQuickItem *page = view.find(u"resultsPage"_s);
+    ASSERT_TRUE(view.waitForFrames());
+    QQuickItem *focused = view.window()->activeFocusItem();
+    UiModule::prepareFirstUse(view.engine(), page);
+    // The dropped rows go, then the collection runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view.waitForFrames());
+    EXPECT_EQ(view.window()->activeFocusItem(), focused);
+
+    field->forceActiveFocus();
+    UiModule::prepareFirstUse(view.engine(), page);
+    ASSERT_TRUE(view.waitForFrames());
+    EXPECT_TRUE(field->hasActiveFocus());
+    EXPECT_TRUE(field->property("text").toString().isEmpty());
+    EXPECT_TRUE(view.visibleItems(u"searchDropdown"_s).isEmpty());
+    EXPECT_TRUE(view.findAll(u"searchRow"_s).isEmpty());
+
+    search(u"limited"_s);
+    ASSERT_TRUE(LoopbackServer::waitUntil([&] { return view.visibleItems(u"searchRow"_s).size() == 12; }));
+    EXPECT_EQ(view.findAll(u"searchRow"_s).size(), 12);
+    EXPECT_TRUE(view.warnings().isEmpty()) << view.warnings().join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motion, SearchField, ::testing::Values(false, true),

@@ -174,7 +174,12 @@ Item {
                     required property string symbol
                     required property string dateText
                     required property string mcapLabel
-                    width: ListView.view.width
+                    // The divider reads this rather than `entry`: a row made and
+                    // dropped away from the list (prepareFirstUse()) would read
+                    // its gone root once more as it goes.
+                    readonly property bool hasNext: index < list.count - 1
+                    // A row made away from the list (prepareFirstUse()) takes the bar's width.
+                    width: ListView.view ? ListView.view.width : bar.width
 
                     QuietPressButton {
                         id: rowButton
@@ -255,7 +260,7 @@ Item {
                     }
                     Rectangle {
                         objectName: "searchDivider"
-                        visible: entry.index < list.count - 1
+                        visible: entry.hasNext
                         width: parent.width
                         height: 0.6
                         color: Theme.border
@@ -285,6 +290,28 @@ Item {
                 text: bar.model.noMatchText
                 font.pixelSize: Theme.bodySize
                 color: Theme.textSecondary
+            }
+        }
+    }
+
+    // Makes as many rows as the dropdown lists at most (12), away from the
+    // window, and drops them, so that the first keystroke finds the rows'
+    // types loaded, their faces set up and their memory at hand. Nothing
+    // shows and nothing takes the focus.
+    function prepareFirstUse() {
+        const made = []
+        for (let i = 0; i < 12; ++i) {
+            made.push(list.delegate.createObject(null, {
+                index: i,
+                name: "Prepared Company Ltd",
+                symbol: "PREPARED",
+                dateText: "Wed, 1 Jan 2025",
+                mcapLabel: "\u20B91,234 Cr"
+            }))
+        }
+        for (const row of made) {
+            if (row) {
+                row.destroy()
             }
         }
     }

@@ -48,6 +48,7 @@ Card {
             }
 
             CompanySearchBar {
+                id: search
                 Layout.preferredWidth: 280
                 Layout.alignment: Qt.AlignVCenter
                 model: card.model
@@ -279,5 +280,10 @@ Card {
                 font.weight: Font.DemiBold
             }
         }
+    }
+
+    // Readies the first search keystroke (see CompanySearchBar).
+    function prepareFirstUse() {
+        search.prepareFirstUse()
     }
 }

@@ -32,6 +32,7 @@ Item {
             spacing: 16
 
             ProgressHeader {
+                id: header
                 width: column.width - 40
                 model: page.model
                 presenter: presenter
@@ -82,6 +83,12 @@ Item {
                 }
             }
         }
+    }
+
+    // Called once after the window's first frame: readies the first uses
+    // that would otherwise load and set up their parts in that moment.
+    function prepareFirstUse() {
+        header.prepareFirstUse()
     }
 
     // What Tab reaches on the page scrolls into view.

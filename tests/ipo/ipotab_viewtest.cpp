@@ -7,6 +7,7 @@
 #include "ipo/ipomodule.h"
 #include "ipo/ipoviewmodel.h"
 #include "ipo/page/ipodetailpage.h"
+#include "ipo/page/ipodetailpresenter.h"
 #include "platform/datacache.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
@@ -891,35 +892,47 @@ TEST_F(IPOTabMotion, NewFiguresDoNotReplayTheBars)
 
 TEST_F(IPOTabMotion, PageFadesInUnlessMotionIsReduced)
 {
-    // Animations step one frame's time per tick however slow the machine, so
-    // the fade is still under way at the first look. (Read when the process
-    // makes its first window; CTest runs each test in a process of its own.)
-    qputenv("QSG_FIXED_ANIMATION_STEP", "1");
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduce motion" : "motion");
         Motion::shared().setReduceMotion(reduce);
         SitesTab tab;
         ASSERT_TRUE(tab.listLoaded());
-        // The page is made in a frame after the detail arrives; seen in the
-        // first frame it is in, it has just begun to fade in. Every frame is
-        // looked at, so a test that is slow to look misses none.
-        std::optional<qreal> firstOpacity;
-        QObject::connect(tab.view->window(), &QQuickWindow::afterAnimating, tab.view->window(), [&] {
-            if (QQuickItem *shown = firstOpacity ? nullptr : tab.page())
-                firstOpacity = shown->opacity();
+        // The page and the layer that holds it, as they are the moment the
+        // pane has made them, before any frame: whether they start
+        // transparent is up to the motion setting alone, however slow the
+        // machine is to draw the frames that follow (a frame's animation time
+        // follows the wall clock once frames come late).
+        auto *pane = tab.view->root()->property("detailPane").value<QObject *>();
+        ASSERT_TRUE(pane);
+        auto *presenter = qobject_cast<IPODetailPresenter *>(pane->property("presenter").value<QObject *>());
+        ASSERT_TRUE(presenter);
+        std::optional<qreal> pageAtFirst;
+        std::optional<qreal> layerAtFirst;
+        // Connected after the pane's own handler, so it runs once the pane
+        // has made the new layer.
+        QObject::connect(presenter, &IPODetailPresenter::phaseChanged, tab.view->window(), [&] {
+            auto *layer = pane->property("current").value<QQuickItem *>();
+            auto *made = layer ? layer->findChild<QQuickItem *>(u"detailPage"_s) : nullptr;
+            if (made && !pageAtFirst) {
+                pageAtFirst = made->opacity();
+                layerAtFirst = layer->opacity();
+            }
         });
         ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
         QQuickItem *page = nullptr;
-        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return (page = tab.page()) != nullptr && firstOpacity; }));
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return (page = tab.page()) != nullptr; }));
+        ASSERT_TRUE(pageAtFirst && layerAtFirst);
         auto *fill = itemUnder(page, u"timelineFill"_s);
         if (reduce) {
-            EXPECT_EQ(*firstOpacity, 1);
+            EXPECT_EQ(*pageAtFirst, 1);
+            EXPECT_EQ(*layerAtFirst, 1);
             EXPECT_EQ(page->opacity(), 1);
             EXPECT_GT(fill->width(), 0) << "the timeline is drawn at its length";
         } else {
-            EXPECT_LT(*firstOpacity, 1);
+            EXPECT_EQ(*pageAtFirst, 0);
+            EXPECT_EQ(*layerAtFirst, 0);
+            // It comes in over the following frames.
             EXPECT_TRUE(ViewHarness::waitUntil([&] { return page->opacity() == 1; }));
-            EXPECT_EQ(page->opacity(), 1);
             EXPECT_GT(fill->width(), 0);
         }
     }

@@ -3,6 +3,8 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 
@@ -53,16 +55,63 @@ void TextIndex::freeBytes(void *p, std::size_t bytes) noexcept
 
 TextIndex::Head TextIndex::headOf(QStringView text)
 {
+    // Unit i at bits 16 × (i % 4) of word i / 4: the units' own bytes on a
+    // little-endian machine, copied a word at a time.
+    static_assert(std::endian::native == std::endian::little);
     Head head;
     const qsizetype n = std::min(text.size(), headUnits);
-    for (qsizetype i = 0; i < n; ++i)
-        head.units[i / 4] |= quint64(text.utf16()[i]) << (16 * (i % 4));
+    const char16_t *units = text.utf16();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4)
+        std::memcpy(&head.units[i / 4], units + i, 8);
+    for (; i < n; ++i)
+        head.units[i / 4] |= quint64(units[i]) << (16 * (i % 4));
     return head;
 }
 
+namespace {
+
+// The two halves of a full product folded into one: every bit of either
+// factor reaches every bit of the result.
+inline quint64 fold(quint64 a, quint64 b)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    return quint64(product) ^ quint64(product >> 64);
+}
+
+constexpr quint64 odd[] = {0xa0761d6478bd642full, 0xe7037ed1a0b428dbull, 0x8ebc6af09c88c6e3ull,
+                           0x589965cc75374cc3ull};
+
+// The process's seed, so that no fixed list of texts piles up in one part
+// of every table. Read once; never changed after.
+quint64 seed()
+{
+    static const quint64 value = quint64(QHashSeed::globalSeed()) ^ odd[3];
+    return value;
+}
+
+} // namespace
+
+// A few products per text, from the head already read and then the rest
+// four units at a time: Qt's hash of a text without a seed, as a table of
+// its own asks for, takes many more steps for all but the shortest texts.
 TextIndex::Key TextIndex::keyOf(QStringView text)
 {
-    return Key{text, qHash(text), headOf(text)};
+    const Head head = headOf(text);
+    quint64 h = fold(head.units[0] ^ odd[0], head.units[1] ^ seed());
+    h = fold(h ^ head.units[2] ^ odd[1], quint64(text.size()) ^ odd[2]);
+    const char16_t *rest = text.utf16() + headUnits;
+    for (qsizetype left = text.size() - headUnits; left > 0; left -= 4, rest += 4) {
+        quint64 chunk = 0;
+        if (left >= 4) {
+            std::memcpy(&chunk, rest, 8);
+        } else {
+            for (qsizetype i = 0; i < left; ++i)
+                chunk |= quint64(rest[i]) << (16 * i);
+        }
+        h = fold(h ^ chunk ^ odd[0], odd[1]);
+    }
+    return Key{text, size_t(fold(h, odd[3])), head};
 }
 
 void TextIndex::prefetch(const Key &key) const

@@ -397,9 +397,21 @@ QuarterStats quarterStats(const EventList &results, qint64 key, const QSet<QStri
     thread_local std::vector<qsizetype> counted;
     marks.assign(size_t(listed.index.size()), 0);
     counted.clear();
-    for (qsizetype i = 0; i < results.size(); ++i)
+    // The further period keys of an event lie apart from it: those of a
+    // later event are asked for while this one is checked, and that event
+    // itself further ahead still (a long list lies beyond the caches).
+    constexpr qsizetype ahead = 16;
+    const qsizetype count = results.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + 2 * ahead < count)
+            __builtin_prefetch(&results.event(i + 2 * ahead).otherPeriodKeys);
+        if (i + ahead < count) {
+            if (const auto &later = results.event(i + ahead).otherPeriodKeys)
+                __builtin_prefetch(later->constData());
+        }
         if (forQuarter(results.event(i)))
             counted.push_back(i);
+    }
     listed.index.findEach(
         qsizetype(counted.size()),
         [&results](qsizetype k) { return QStringView(results.event(counted[size_t(k)]).symbol); },
@@ -433,8 +445,17 @@ EventList searchMatches(const EventList &results, QStringView text, QList<EventL
     hits.clear();
     // The texts of an event lie apart from it: those of a later event are
     // asked for while this one's are read.
+    // The events themselves are asked for further ahead still: a long list
+    // lies beyond the caches, and the texts' places are read from them.
     constexpr qsizetype ahead = 8;
     for (qsizetype i = 0; i < results.size(); ++i) {
+        if (i + 3 * ahead < results.size()) {
+            const CompanyResult &later = results.event(i + 3 * ahead);
+            __builtin_prefetch(&later.symbol);
+            __builtin_prefetch(&later.resultDate);
+            __builtin_prefetch(&later.symbolLower);
+            __builtin_prefetch(reinterpret_cast<const char *>(&later.nameLower + 1) - 1);
+        }
         if (i + ahead < results.size()) {
             const CompanyResult &later = results.event(i + ahead);
             __builtin_prefetch(later.symbolLower.constData());
@@ -454,8 +475,13 @@ EventList searchMatches(const EventList &results, QStringView text, QList<EventL
     QList<EventList::Pick> picks = std::move(room);
     picks.clear();
     picks.reserve(qsizetype(hits.size()));
-    for (const Hit &hit : hits)
-        picks.append(results.picks().at(hit.index));
+    // The hits' picks lie in the order of the list, read here in the order
+    // of the ranking: a later one is asked for while this one is copied.
+    for (size_t k = 0; k < hits.size(); ++k) {
+        if (k + ahead < hits.size())
+            __builtin_prefetch(&results.picks().at(hits[k + ahead].index));
+        picks.append(results.picks().at(hits[k].index));
+    }
     return EventList(results.store(), std::move(picks));
 }
 

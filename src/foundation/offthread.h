@@ -79,4 +79,14 @@ auto run(Work work) -> QCoro::Task<std::invoke_result_t<Work &>>
     }));
 }
 
+// Lets go of `value` on a worker thread. For large lists the window is done
+// with: when this holds the last copy, freeing their thousands of elements
+// does not hold up a frame. Every copy the calling thread keeps must be gone
+// (or handed over too) by then, or the last one freed there frees it all.
+template <class T>
+void dispose(T value)
+{
+    pool()->start([value = std::move(value)]() mutable { T dropped = std::move(value); });
+}
+
 } // namespace OffThread

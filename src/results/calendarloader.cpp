@@ -3,6 +3,7 @@
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
 #include "foundation/freshness.h"
+#include "foundation/offthread.h"
 #include "foundation/outcome.h"
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
@@ -27,6 +28,7 @@ CalendarLoader::CalendarLoader(Dependencies dependencies, const Calendar &calend
     , m_cache(std::move(dependencies.cache))
     , m_clock(std::move(dependencies.clock))
     , m_bundleIdentifier(std::move(dependencies.bundleIdentifier))
+    , m_afterRefreshWork(std::move(dependencies.afterRefreshWork))
     , m_calendar(calendar)
     , m_hooks(std::move(hooks))
 {
@@ -108,7 +110,7 @@ QCoro::Task<> CalendarLoader::performLoad(bool force, CancellationToken token)
     const Date loadToday = m_calendar.startOfDay(loadNow);
     const Date windowStart = m_calendar.addingDays(loadToday, -daysBack);
     const Date windowEnd = m_calendar.addingDays(loadToday, daysAhead);
-    const Outcome<ResultsBatch> fetched = co_await outcomeOf(nse->fetchResults(windowStart, windowEnd, token));
+    Outcome<ResultsBatch> fetched = co_await outcomeOf(nse->fetchResults(windowStart, windowEnd, token));
     if (stopped())
         co_return;
 
@@ -124,8 +126,9 @@ QCoro::Task<> CalendarLoader::performLoad(bool force, CancellationToken token)
         notes.append(u"Could not refresh the calendar ("_s + describeError(fetched.error) + u')');
     } else {
         const Date fetchedAt = now();
-        takeWindow(*fetched.value, windowStart, m_calendar.addingDays(loadToday, -keepDays), fetchedAt);
-        if (stopped())
+        const bool taken = co_await takeWindow(std::move(*fetched.value), windowStart,
+                                               m_calendar.addingDays(loadToday, -keepDays), fetchedAt, token);
+        if (stopped() || !taken)
             co_return;
         setIsLoading(false);
         co_await saveEvents(fetchedAt);
@@ -182,6 +185,7 @@ void CalendarLoader::showSavedEvents(const std::optional<DataCache::CachedEvents
 {
     if (!events || events->results.isEmpty())
         return;
+    ++m_heldVersion;
     m_rawResults = events->results;
     m_movedKeys = QSet<QString>(events->movedKeys.cbegin(), events->movedKeys.cend());
     m_loadedFrom = events->loadedFrom;
@@ -197,17 +201,68 @@ bool CalendarLoader::hasFreshEvents(Date loadNow) const
     return m_lastUpdated && !m_rawResults.isEmpty() && Freshness::isFresh(*m_lastUpdated, loadNow, eventsFreshFor);
 }
 
-void CalendarLoader::takeWindow(const ResultsBatch &batch, Date windowStart, Date keepFloor, Date fetchedAt)
+namespace {
+
+// A fetched window joined with the held events, and laid out.
+struct Joined
 {
-    const std::optional<Date> lastFetchDay =
-        m_lastUpdated ? std::optional(m_calendar.startOfDay(*m_lastUpdated)) : std::nullopt;
-    EventMerge::Merged merged =
-        EventMerge::joinWindow(m_rawResults, m_loadedFrom, lastFetchDay, batch.results, windowStart, keepFloor);
-    m_rawResults = std::move(merged.events);
-    m_loadedFrom = merged.loadedFrom;
-    m_movedKeys.unite(batch.movedKeys);
-    setLastUpdated(fetchedAt);
-    m_hooks.publish(true);
+    EventMerge::Merged merged;
+    QSet<QString> movedKeys;
+    CalendarFigures::Figures figures;
+};
+
+} // namespace
+
+QCoro::Task<bool> CalendarLoader::takeWindow(ResultsBatch batch, Date windowStart, Date keepFloor, Date fetchedAt,
+                                             CancellationToken token)
+{
+    QPointer self(this);
+    // Shared with each worker run: the notices stay as they were fetched.
+    auto fetched = std::make_shared<const ResultsBatch>(std::move(batch));
+    const Calendar *calendar = &m_calendar;
+    for (;;) {
+        const quint64 version = m_heldVersion;
+        const std::optional<Date> lastFetchDay =
+            m_lastUpdated ? std::optional(m_calendar.startOfDay(*m_lastUpdated)) : std::nullopt;
+        CalendarFigures::Inputs inputs = m_hooks.figureInputs();
+        inputs.caps = m_caps;
+        auto joining = OffThread::run([held = m_rawResults, loadedFrom = m_loadedFrom, movedKeys = m_movedKeys,
+                                       fetched, lastFetchDay, windowStart, keepFloor, calendar,
+                                       inputs = std::move(inputs)]() mutable {
+            Joined joined;
+            joined.merged =
+                EventMerge::joinWindow(held, loadedFrom, lastFetchDay, fetched->results, windowStart, keepFloor);
+            joined.movedKeys = std::move(movedKeys);
+            joined.movedKeys.unite(fetched->movedKeys);
+            joined.figures =
+                CalendarFigures::make(joined.merged.events, joined.movedKeys, std::move(inputs), *calendar);
+            return joined;
+        });
+        Joined joined = co_await std::move(joining);
+        if (self && m_afterRefreshWork)
+            co_await m_afterRefreshWork();
+        if (!self || token.isCancelled()) {
+            OffThread::dispose(std::pair(std::move(joined), std::move(fetched)));
+            co_return false;
+        }
+        if (version != m_heldVersion) {
+            // The held events changed while this ran (older results came in,
+            // or others replaced them): join the window with them instead.
+            qCDebug(lcResults) << "held events changed during the join; joining again";
+            OffThread::dispose(std::move(joined));
+            continue;
+        }
+
+        ++m_heldVersion;
+        QList<CompanyResult> before = std::exchange(m_rawResults, std::move(joined.merged.events));
+        m_loadedFrom = joined.merged.loadedFrom;
+        m_movedKeys = std::move(joined.movedKeys);
+        setLastUpdated(fetchedAt);
+        m_hooks.publishFigures(std::move(joined.figures), true);
+        // The events replaced are freed on a worker once the view let go.
+        OffThread::dispose(std::pair(std::move(before), std::move(fetched)));
+        co_return true;
+    }
 }
 
 QCoro::Task<QStringList> CalendarLoader::loadSecondaryFeeds(Date loadNow, CancellationToken token)
@@ -334,6 +389,7 @@ QCoro::Task<> CalendarLoader::fetchOlderResults(quint64 generation, Date target,
             setLastError(u"Older results could not be loaded ("_s + describeError(fetched.error) + u')');
     } else if (!token.isCancelled()) {
         if (m_loadedFrom == previousStart) {
+            ++m_heldVersion;
             m_rawResults = EventMerge::prependOlder(fetched.value->results, m_rawResults, previousStart);
             m_movedKeys.unite(fetched.value->movedKeys);
             m_loadedFrom = target;
@@ -392,6 +448,7 @@ void CalendarLoader::setLastUpdated(std::optional<Date> updated)
 
 void CalendarLoader::setCaps(const QMap<QString, double> &caps)
 {
+    ++m_heldVersion;
     m_caps.clear();
     for (auto it = caps.cbegin(); it != caps.cend(); ++it)
         m_caps.insert(it.key(), it.value());
@@ -408,6 +465,7 @@ void CalendarLoader::setMainboard(const QSet<QString> &symbols, Date savedAt)
 
 void CalendarLoader::replaceEvents(QList<CompanyResult> rawResults, QSet<QString> movedKeys)
 {
+    ++m_heldVersion;
     m_rawResults = std::move(rawResults);
     m_movedKeys = std::move(movedKeys);
 }

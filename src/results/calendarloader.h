@@ -4,6 +4,7 @@
 #include "foundation/taskslot.h"
 #include "platform/datacache.h"
 #include "records/companyresult.h"
+#include "results/calendarfigures.h"
 
 #include <QHash>
 #include <QList>
@@ -58,6 +59,10 @@ public:
         std::shared_ptr<const Clock> clock;
         // The running bundle's identifier: an update-test copy loads nothing.
         QString bundleIdentifier;
+        // Awaited once a refresh's work off the main thread has ended, before
+        // it is held and published (tests hold it there to change the view
+        // meanwhile). None: at once.
+        std::function<QCoro::Task<>()> afterRefreshWork;
     };
 
     // What the owner does for a load.
@@ -72,6 +77,12 @@ public:
         std::function<void()> mainboardTaken;
         // The earliest day the view needs.
         std::function<std::optional<Date>()> neededFrom;
+        // What the view's figures are made from, as it stands (the caps
+        // are the loader's own and filled in by it).
+        std::function<CalendarFigures::Inputs()> figureInputs;
+        // The held events changed, and their figures were made off the
+        // main thread from the inputs above: publish them.
+        std::function<void(CalendarFigures::Figures figures, bool jumpMonthIfNeeded)> publishFigures;
     };
 
     CalendarLoader(Dependencies dependencies, const Calendar &calendar, Hooks hooks, QObject *parent = nullptr);
@@ -171,7 +182,12 @@ private:
     void showSavedMainboard(const std::optional<DataCache::CachedSymbols> &mainboard);
     void showSavedEvents(const std::optional<DataCache::CachedEvents> &events);
     bool hasFreshEvents(Date loadNow) const;
-    void takeWindow(const ResultsBatch &batch, Date windowStart, Date keepFloor, Date fetchedAt);
+    // Joins the fetched window with the held events and lays them out on a
+    // worker thread, then holds and publishes them in one go; done again
+    // when the held events change meanwhile. False when the load was
+    // replaced first (nothing changed then).
+    QCoro::Task<bool> takeWindow(ResultsBatch batch, Date windowStart, Date keepFloor, Date fetchedAt,
+                                 CancellationToken token);
     // The notes of the feeds that failed with nothing held.
     QCoro::Task<QStringList> loadSecondaryFeeds(Date loadNow, CancellationToken token);
     // The notes (if any) become the error line; the flags go down.
@@ -193,6 +209,7 @@ private:
     std::shared_ptr<DataCache> m_cache;
     std::shared_ptr<const Clock> m_clock;
     QString m_bundleIdentifier;
+    std::function<QCoro::Task<>()> m_afterRefreshWork;
     const Calendar &m_calendar;
     Hooks m_hooks;
 
@@ -204,6 +221,9 @@ private:
     TaskSlot m_coverageTask;
     quint64 m_coverageGeneration = 0;
     bool m_isMainLoadRunning = false;
+    // Goes up whenever the held events, moved keys, coverage or caps
+    // change: work made from an older state is made again.
+    quint64 m_heldVersion = 0;
     QList<CompanyResult> m_rawResults;
     QSet<QString> m_movedKeys;
     std::optional<Date> m_loadedFrom;

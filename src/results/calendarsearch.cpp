@@ -58,7 +58,13 @@ void CalendarSearch::runPending()
 
 void CalendarSearch::setMatches(EventList matches)
 {
-    if (matches == m_matches) {
+    const bool same = matches == m_matches;
+    takeMatches(std::move(matches), same);
+}
+
+void CalendarSearch::takeMatches(EventList matches, bool same)
+{
+    if (same) {
         m_matchesRoom = matches.takePicks();
         return;
     }
@@ -73,7 +79,8 @@ bool CalendarSearch::hasText() const
 
 void CalendarSearch::syncModels()
 {
-    m_matchesModel->setEvents(m_matches);
+    // The model holds the matches published before, which these differ from.
+    m_matchesModel->resetEvents(m_matches);
     m_listedModel->setEvents(m_matches.mid(0, ResultsText::searchListLimit));
 }
 

@@ -46,6 +46,9 @@ public:
     // The pending search, if any, runs now.
     void runPending();
     void setMatches(EventList matches);
+    // As setMatches, with the comparison already made: `same` when the
+    // matches equal the ones held.
+    void takeMatches(EventList matches, bool same);
     bool hasText() const;
 
     const EventList &matches() const

@@ -2,6 +2,7 @@
 
 #include "foundation/calendar.h"
 #include "foundation/clock.h"
+#include "foundation/offthread.h"
 #include "foundation/stamptext.h"
 #include "results/calendarcellmodel.h"
 #include "results/companylistmodel.h"
@@ -57,6 +58,7 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
             .cache = std::move(dependencies.cache),
             .clock = m_clock,
             .bundleIdentifier = std::move(dependencies.bundleIdentifier),
+            .afterRefreshWork = std::move(dependencies.afterRefreshWork),
         },
         m_calendar,
         CalendarLoader::Hooks{
@@ -65,6 +67,9 @@ CalendarViewModel::CalendarViewModel(Dependencies dependencies, QObject *parent)
                 [this](Date loadNow) { m_selection->followQuarterOptions(optionsOn(loadNow, m_calendar)); },
             .mainboardTaken = [this] { recomputeQuarterStats(); },
             .neededFrom = [this] { return neededFrom(); },
+            .figureInputs = [this] { return figureInputs(); },
+            .publishFigures = [this](CalendarFigures::Figures figures,
+                                     bool jumpMonthIfNeeded) { publishFigures(std::move(figures), jumpMonthIfNeeded); },
         },
         this);
     m_search = new CalendarSearch(m_results, dependencies.searchDelay, this);
@@ -156,13 +161,80 @@ void CalendarViewModel::publishResults(bool jumpMonthIfNeeded)
     rebuildMonthCells();
     recomputeQuarterStats();
     updateSearchMatches(searchQuery());
+    refreshSelectedDay();
+}
 
+void CalendarViewModel::refreshSelectedDay()
+{
     if (const std::optional<DayBucket> &open = selectedDay()) {
         const QList<CompanyResult> day = resultsOn(open->date);
         // A day whose events all went keeps showing its old list.
         if (!day.isEmpty() && !CalendarLayout::sameEvents(day, open->companies))
             setSelectedDay(DayBucket{open->date, day});
     }
+}
+
+CalendarFigures::Inputs CalendarViewModel::figureInputs()
+{
+    CalendarFigures::Inputs inputs;
+    inputs.shown = m_results;
+    inputs.shownMatches = searchMatches();
+    inputs.quarterKey = selectedQuarter().id();
+    inputs.mainboard = mainboard();
+    inputs.now = now();
+    inputs.query = searchQuery();
+    inputs.room = std::move(m_resultsRoom);
+    return inputs;
+}
+
+void CalendarViewModel::publishFigures(CalendarFigures::Figures figures, bool jumpMonthIfNeeded)
+{
+    using CalendarFigures::isSameList;
+    const CalendarFigures::Inputs &inputs = figures.inputs;
+    // Other events were published since the figures were begun: what they
+    // were compared with is gone, so the held events are laid out here.
+    if (!isSameList(m_results, inputs.shown)) {
+        publishResults(jumpMonthIfNeeded);
+        OffThread::dispose(std::move(figures));
+        return;
+    }
+
+    // Held until the models let go of it, so that the list replaced is
+    // freed on a worker rather than here.
+    EventList before = m_results;
+    {
+        PublishBatch batch(this);
+        if (figures.sameAsShown) {
+            m_resultsRoom = figures.results.takePicks();
+        } else {
+            m_resultsByDay = std::move(figures.resultsByDay);
+            m_resultsRoom = std::exchange(m_results, std::move(figures.results)).takePicks();
+            announce(PublishedResults | PublishedResultsByDay);
+        }
+        if (jumpMonthIfNeeded) {
+            if (const auto target = CalendarLayout::monthJumpTarget(m_results, displayedMonth(), now(), m_calendar))
+                setDisplayedMonth(*target);
+        }
+        rebuildMonthTitle();
+        rebuildMonthCells();
+
+        const bool sameDay = m_calendar.startOfDay(now()) == m_calendar.startOfDay(inputs.now);
+        if (sameDay && inputs.quarterKey == selectedQuarter().id() && inputs.mainboard == mainboard()) {
+            setProgress(figures.quarterStats.progress);
+            setScheduledThisQuarter(figures.quarterStats.scheduled);
+        } else {
+            recomputeQuarterStats();
+        }
+
+        if (inputs.query != searchQuery())
+            updateSearchMatches(searchQuery());
+        else if (isSameList(searchMatches(), inputs.shownMatches))
+            m_search->takeMatches(std::move(figures.matches), figures.matchesSameAsShown);
+        else
+            m_search->setMatches(std::move(figures.matches));
+        refreshSelectedDay();
+    }
+    OffThread::dispose(std::pair(std::move(before), std::move(figures)));
 }
 
 void CalendarViewModel::replaceEvents(QList<CompanyResult> rawResults, QSet<QString> movedKeys, bool jumpMonthIfNeeded)
@@ -271,8 +343,9 @@ void CalendarViewModel::flush()
 {
     const unsigned pending = std::exchange(m_pending, 0u);
     // The models first, so that every list is current before any signal.
+    // The model holds the list published before, which a new list differs from.
     if (pending & PublishedResults)
-        m_resultsModel->setEvents(m_results);
+        m_resultsModel->resetEvents(m_results);
     if (pending & PublishedMonthCells)
         m_monthCellsModel->setCells(m_monthCells);
     if (pending & PublishedSearchMatches)

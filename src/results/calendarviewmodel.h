@@ -5,6 +5,7 @@
 #include "foundation/taskslot.h"
 #include "records/companyresult.h"
 #include "results/calendarcellmodel.h"
+#include "results/calendarfigures.h"
 #include "results/calendarlayout.h"
 #include "results/calendarloader.h"
 #include "results/calendarsearch.h"
@@ -120,6 +121,8 @@ public:
         // The running bundle's identifier: an update-test copy loads nothing.
         QString bundleIdentifier;
         std::chrono::milliseconds searchDelay = CalendarViewModel::searchDelay;
+        // See CalendarLoader::Dependencies.
+        std::function<QCoro::Task<>()> afterRefreshWork;
     };
 
     explicit CalendarViewModel(Dependencies dependencies, QObject *parent = nullptr);
@@ -493,6 +496,15 @@ private:
     class PublishBatch;
 
     void connectParts();
+    // The inputs of figures made off the main thread, as they stand now.
+    CalendarFigures::Inputs figureInputs();
+    // Publishes figures made from figureInputs() as publishResults would,
+    // in one batch: what the user changed meanwhile (month, quarter,
+    // search, open day) is kept, and what the figures read of it is made
+    // again here.
+    void publishFigures(CalendarFigures::Figures figures, bool jumpMonthIfNeeded);
+    // The open day shows the day's events as published.
+    void refreshSelectedDay();
     void announce(unsigned published);
     void flush();
 

@@ -50,6 +50,11 @@ void CompanyListModel::setEvents(const EventList &events)
 {
     if (events == m_events)
         return;
+    resetEvents(events);
+}
+
+void CompanyListModel::resetEvents(const EventList &events)
+{
     const bool countChanges = events.size() != m_events.size();
     beginResetModel();
     m_events = events;

@@ -55,6 +55,9 @@ public:
     }
     // Replaces the rows; nothing is announced when the list is equal.
     void setEvents(const EventList &events);
+    // Replaces the rows without comparing them, for a caller that knows
+    // the list differs (a long list is costly to compare).
+    void resetEvents(const EventList &events);
     void setCompanies(const QList<CompanyResult> &companies)
     {
         setEvents(EventList(companies));

@@ -11,12 +11,17 @@ Merged joinWindow(const QList<CompanyResult> &held, std::optional<Date> loadedFr
         return Merged{fetched, windowStart};
 
     Merged merged;
-    merged.events.reserve(held.size() + fetched.size());
     for (const CompanyResult &event : held) {
         if (event.resultDate >= keepFloor && event.resultDate < windowStart)
             merged.events.append(event);
     }
-    merged.events.append(fetched);
+    // With nothing kept the fetched list is shared, not copied.
+    if (merged.events.isEmpty()) {
+        merged.events = fetched;
+    } else {
+        merged.events.reserve(merged.events.size() + fetched.size());
+        merged.events.append(fetched);
+    }
     const Date from = std::min(loadedFrom.value_or(windowStart), windowStart);
     merged.loadedFrom = std::max(from, keepFloor);
     return merged;

@@ -7,6 +7,7 @@
 #include "net/sourceaddress.h"
 #include "platform/datacache.h"
 #include "results/calendarcellmodel.h"
+#include "results/calendarlayout.h"
 #include "results/companylistmodel.h"
 #include "results/daybucketmodel.h"
 #include "results/marketcapservice.h"
@@ -180,6 +181,17 @@ QCoro::Task<bool> gatedPause(std::shared_ptr<Pauses> pauses, CancellationToken t
     co_return !token.isCancelled();
 }
 
+// The gate a refresh's finished work waits at before it is applied, while
+// `hold` is set.
+QCoro::Task<> gatedRefresh(std::shared_ptr<Pauses> gates)
+{
+    if (!gates->hold)
+        co_return;
+    auto gate = std::make_shared<PauseGate>();
+    gates->held.append(gate);
+    co_await qCoro(gate.get(), &PauseGate::opened);
+}
+
 QByteArray equityList(const QStringList &extra)
 {
     QByteArray csv = "SYMBOL,NAME OF COMPANY, SERIES\n";
@@ -269,6 +281,7 @@ protected:
         if (dependencies.bundleIdentifier.isEmpty())
             dependencies.bundleIdentifier = u"com.example.orvane"_s;
         dependencies.searchDelay = 5ms;
+        dependencies.afterRefreshWork = [gates = refreshGates] { return gatedRefresh(gates); };
         dropModel();
         model = std::make_unique<CalendarViewModel>(std::move(dependencies));
         return *model;
@@ -334,6 +347,7 @@ protected:
     int capsStatus = 200;
     QByteArray capsBody = scanReply({{u"AAA"_s, 5e12}});
     std::shared_ptr<Pauses> pauses = std::make_shared<Pauses>();
+    std::shared_ptr<Pauses> refreshGates = std::make_shared<Pauses>();
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(testNow());
     std::unique_ptr<QTemporaryDir> folder;
     std::shared_ptr<DataCache> cache;
@@ -933,6 +947,127 @@ TEST_F(CalendarViewModelTest, RebuildPublishesInOrderWithNothingHalfDone)
                            u"progress"_s, u"scheduledThisQuarter"_s, u"searchMatches"_s, u"selectedDay"_s}));
     EXPECT_TRUE(consistent);
     EXPECT_EQ(symbolsOf(model->selectedDay()->companies), (QStringList{u"AAA"_s, u"AAC"_s}));
+}
+
+// A refresh joins and lays out its events on a worker thread and applies
+// them later: what the user or a newer load changes meanwhile must neither be
+// lost nor leave figures made for the state before it.
+TEST_F(CalendarViewModelTest, ChangesWhileARefreshIsLaidOutSurviveItsApply)
+{
+    const Date may5 = day(2026, 5, 5);
+    struct Row
+    {
+        const char *name;
+        std::function<void(CalendarViewModel &)> change;
+        QStringList raw; // held once everything settled
+        std::function<void(const CalendarViewModel &)> check;
+    };
+    const Row rows[] = {
+        {"search text",
+         [](CalendarViewModel &m) {
+             m.setSearchQuery(u"aac"_s);
+             ASSERT_TRUE(LoopbackServer::waitUntil([&] { return m.searchTask().isFinished(); }));
+             ASSERT_TRUE(m.searchMatches().isEmpty()); // not held yet
+         },
+         {u"AAB"_s, u"AAA"_s, u"AAC"_s},
+         [](const CalendarViewModel &m) {
+             EXPECT_EQ(m.searchQuery(), u"aac"_s);
+             EXPECT_EQ(symbolsOf(m.searchMatches()), QStringList{u"AAC"_s});
+         }},
+        {"quarter",
+         [](CalendarViewModel &m) {
+             // The latest quarter offered: it needs no older results.
+             const auto options = m.quarterOptions();
+             const auto latest = std::max_element(options.cbegin(), options.cend(),
+                                                  [](const auto &a, const auto &b) { return a.id() < b.id(); });
+             ASSERT_NE(latest->id(), m.selectedQuarter().id());
+             m.setSelectedQuarter(*latest);
+         },
+         {u"AAB"_s, u"AAA"_s, u"AAC"_s},
+         [](const CalendarViewModel &m) {
+             EXPECT_EQ(m.selectedQuarter().id(), std::max_element(m.quarterOptions().cbegin(), m.quarterOptions().cend(),
+                                                                 [](const auto &a, const auto &b) {
+                                                                     return a.id() < b.id();
+                                                                 })->id());
+         }},
+        {"open day",
+         [&](CalendarViewModel &m) {
+             const auto cells = m.monthCells();
+             const auto cell =
+                 std::find_if(cells.cbegin(), cells.cend(), [&](const CalendarCell &c) { return c.date == may5; });
+             ASSERT_NE(cell, cells.cend());
+             m.selectDay(*cell);
+         },
+         {u"AAB"_s, u"AAA"_s, u"AAC"_s},
+         [&](const CalendarViewModel &m) {
+             ASSERT_TRUE(m.selectedDay());
+             EXPECT_EQ(m.selectedDay()->date, may5);
+             EXPECT_EQ(symbolsOf(m.selectedDay()->companies), (QStringList{u"AAA"_s, u"AAC"_s}));
+         }},
+        // The window joins the events that replaced the held ones.
+        {"replaced events",
+         [](CalendarViewModel &m) { m.replaceEvents(eventsOf({{u"REPL"_s, daysFromToday(-150)}}), {}, false); },
+         {u"REPL"_s, u"AAB"_s, u"AAA"_s, u"AAC"_s},
+         [](const CalendarViewModel &) {}},
+        // The newer load's events stay; the older one's work is dropped.
+        {"newer load",
+         [this, may5](CalendarViewModel &m) {
+             exchange.notices.append({u"AAD"_s, may5});
+             refreshGates->hold = false;
+             const TaskHandle newer = m.start(true);
+             ASSERT_TRUE(LoopbackServer::waitUntil([&] { return newer.isFinished(); }));
+             ASSERT_EQ(symbolsOf(m.rawResults()), (QStringList{u"AAB"_s, u"AAA"_s, u"AAC"_s, u"AAD"_s}));
+         },
+         {u"AAB"_s, u"AAA"_s, u"AAC"_s, u"AAD"_s},
+         [](const CalendarViewModel &) {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        newCache();
+        exchange.notices = {{u"AAA"_s, may5}, {u"AAB"_s, day(2026, 4, 20)}};
+        mainboardExtra = {u"AAB"_s, u"AAA"_s, u"AAC"_s};
+        capsStatus = 200;
+        refreshGates->hold = false;
+        refreshGates->held.clear();
+        makeModel();
+        load();
+        ASSERT_EQ(symbolsOf(model->results()), (QStringList{u"AAB"_s, u"AAA"_s}));
+
+        exchange.notices.append({u"AAC"_s, may5});
+        // No new caps, so no later rebuild hides what the refresh published.
+        capsStatus = 500;
+        bool published = false;
+        QObject::connect(model.get(), &CalendarViewModel::resultsChanged, [&] { published = true; });
+        refreshGates->hold = true;
+        const TaskHandle refresh = model->start(true);
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return refreshGates->held.size() == 1; }));
+        // The work is done, and nothing of it is out yet.
+        EXPECT_FALSE(published);
+        EXPECT_EQ(symbolsOf(model->rawResults()), (QStringList{u"AAB"_s, u"AAA"_s}));
+
+        row.change(*model);
+        refreshGates->hold = false;
+        refreshGates->release(0);
+        ASSERT_TRUE(LoopbackServer::waitUntil([&] { return refresh.isFinished(); }));
+        settle();
+
+        EXPECT_EQ(symbolsOf(model->rawResults()), row.raw);
+        row.check(*model);
+        // Every figure is the one the held events and the user's choices give.
+        const EventList visible =
+            CalendarLayout::visibleResults(model->rawResults(), model->movedKeys(), model->caps());
+        EXPECT_EQ(symbolsOf(model->results()), symbolsOf(visible));
+        EXPECT_EQ(model->resultsModel()->count(), model->results().size());
+        const auto stats = CalendarLayout::quarterStats(model->results(), model->selectedQuarter().id(),
+                                                        model->mainboard(), testNow(), ist());
+        EXPECT_EQ(model->progress(), stats.progress);
+        EXPECT_EQ(model->scheduledThisQuarter(), stats.scheduled);
+        EXPECT_EQ(symbolsOf(model->searchMatches()),
+                  symbolsOf(CalendarLayout::searchMatches(model->results(), model->searchQuery())));
+        EXPECT_EQ(model->monthCells(),
+                  CalendarLayout::monthCells(model->displayedMonth(), model->resultsByDay(), testNow(), ist()));
+        EXPECT_EQ(model->monthCellsModel()->cells(), model->monthCells());
+    }
 }
 
 TEST_F(CalendarViewModelTest, OnlyARebuildAfterNewEventsMovesTheDisplayedMonth)

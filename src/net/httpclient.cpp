@@ -229,6 +229,9 @@ public:
 
     QByteArray takeBody()
     {
+        // A body shorter than announced gives back the room it did not use.
+        if (m_body.capacity() > m_body.size())
+            m_body.squeeze();
         return std::exchange(m_body, QByteArray());
     }
 
@@ -244,6 +247,11 @@ private:
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > m_largest)
             tooLarge();
+        else if (known && length > 0 && !m_receiver && m_body.isEmpty())
+            // Room for all of it at once: a body grown piece by piece is
+            // copied again at each step, megabytes at a time on the window's
+            // thread.
+            m_body.reserve(length);
     }
 
     void tooLarge()

@@ -317,9 +317,36 @@ QCoro::Task<QStringList> CalendarLoader::loadSecondaryFeeds(Date loadNow, Cancel
         co_await cache->saveCaps(caps.value->caps, caps.value->listedCount);
         if (!self)
             co_return notes;
-        m_hooks.publish(false);
+        co_await republish();
     }
     co_return notes;
+}
+
+QCoro::Task<> CalendarLoader::republish()
+{
+    QPointer self(this);
+    const Calendar *calendar = &m_calendar;
+    for (;;) {
+        const quint64 version = m_heldVersion;
+        CalendarFigures::Inputs inputs = m_hooks.figureInputs();
+        inputs.caps = m_caps;
+        auto laying = OffThread::run(
+            [raw = m_rawResults, movedKeys = m_movedKeys, calendar, inputs = std::move(inputs)]() mutable {
+                return CalendarFigures::make(raw, movedKeys, std::move(inputs), *calendar);
+            });
+        CalendarFigures::Figures figures = co_await std::move(laying);
+        if (!self) {
+            OffThread::dispose(std::move(figures));
+            co_return;
+        }
+        if (version != m_heldVersion) {
+            OffThread::dispose(std::move(figures));
+            continue;
+        }
+        ++m_heldVersion;
+        m_hooks.publishFigures(std::move(figures), false);
+        co_return;
+    }
 }
 
 void CalendarLoader::finishLoad(const QStringList &notes)

@@ -188,6 +188,9 @@ private:
     // replaced first (nothing changed then).
     QCoro::Task<bool> takeWindow(ResultsBatch batch, Date windowStart, Date keepFloor, Date fetchedAt,
                                  CancellationToken token);
+    // Lays the held events out again on a worker thread (new caps) and
+    // publishes them; made again when the held events change meanwhile.
+    QCoro::Task<> republish();
     // The notes of the feeds that failed with nothing held.
     QCoro::Task<QStringList> loadSecondaryFeeds(Date loadNow, CancellationToken token);
     // The notes (if any) become the error line; the flags go down.
@@ -222,7 +225,8 @@ private:
     quint64 m_coverageGeneration = 0;
     bool m_isMainLoadRunning = false;
     // Goes up whenever the held events, moved keys, coverage or caps
-    // change: work made from an older state is made again.
+    // change, or figures made off the main thread are published: work made
+    // from an older state is made again.
     quint64 m_heldVersion = 0;
     QList<CompanyResult> m_rawResults;
     QSet<QString> m_movedKeys;

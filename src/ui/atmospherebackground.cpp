@@ -8,7 +8,7 @@
 #include <QRadialGradient>
 
 AtmosphereBackground::AtmosphereBackground(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : RasterItem(parent)
 {
     setOpaquePainting(true);
 }
@@ -21,7 +21,7 @@ void AtmosphereBackground::setRadius(qreal radius)
     // Rounded corners leave pixels unpainted.
     setOpaquePainting(m_radius <= 0);
     emit radiusChanged();
-    update();
+    repaint();
 }
 
 void AtmosphereBackground::paint(QPainter *painter)

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QQuickPaintedItem>
+#include "ui/rasteritem.h"
+
 #include <QtQml/qqmlregistration.h>
 
 // The window backdrop: the background colour, a blue-grey glow falling from
 // the top edge to 46 % of the height, and a faint accent glow around the
 // top-left corner. With a corner radius (a sheet's backdrop) it paints only
 // inside that rounded shape and leaves the corners clear.
-class AtmosphereBackground : public QQuickPaintedItem
+class AtmosphereBackground : public RasterItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -19,7 +20,6 @@ public:
     static constexpr double cornerOpacity = 0.10;
 
     explicit AtmosphereBackground(QQuickItem *parent = nullptr);
-    void paint(QPainter *painter) override;
 
     qreal radius() const
     {
@@ -29,6 +29,9 @@ public:
 
 signals:
     void radiusChanged();
+
+protected:
+    void paint(QPainter *painter) override;
 
 private:
     qreal m_radius = 0;

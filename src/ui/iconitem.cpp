@@ -2,17 +2,13 @@
 
 #include <QFile>
 #include <QPainter>
-#include <QQuickWindow>
 #include <QSvgRenderer>
 
 using namespace Qt::Literals::StringLiterals;
 
 IconItem::IconItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : RasterItem(parent)
 {
-    setAntialiasing(true);
-    connect(this, &QQuickItem::widthChanged, this, [this] { m_cache = {}; });
-    connect(this, &QQuickItem::heightChanged, this, [this] { m_cache = {}; });
 }
 
 QString IconItem::path(const QString &name)
@@ -25,8 +21,7 @@ void IconItem::setName(const QString &name)
     if (name == m_name)
         return;
     m_name = name;
-    m_cache = {};
-    update();
+    repaint();
     emit nameChanged();
 }
 
@@ -35,8 +30,7 @@ void IconItem::setColor(const QColor &color)
     if (color == m_color)
         return;
     m_color = color;
-    m_cache = {};
-    update();
+    repaint();
     emit colorChanged();
 }
 
@@ -47,28 +41,17 @@ bool IconItem::isValid() const
 
 void IconItem::paint(QPainter *painter)
 {
-    const QSizeF size = boundingRect().size();
-    if (size.isEmpty() || m_name.isEmpty())
+    const QRectF area = boundingRect();
+    if (area.isEmpty() || m_name.isEmpty())
         return;
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize pixels = (size * ratio).toSize();
-    if (m_cache.size() != pixels) {
-        QSvgRenderer renderer(path(m_name));
-        if (!renderer.isValid())
-            return;
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            // Square icons centred in whatever box they are given.
-            const qreal side = std::min(pixels.width(), pixels.height());
-            renderer.render(&p, QRectF((pixels.width() - side) / 2, (pixels.height() - side) / 2, side, side));
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(image.rect(), m_color);
-        }
-        image.setDevicePixelRatio(ratio);
-        m_cache = image;
-    }
-    painter->drawImage(QPointF(0, 0), m_cache);
+    QSvgRenderer renderer(path(m_name));
+    if (!renderer.isValid())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    // Square icons centred in whatever box they are given, then tinted: the
+    // colour keeps only the drawing's coverage.
+    const qreal side = std::min(area.width(), area.height());
+    renderer.render(painter, QRectF((area.width() - side) / 2, (area.height() - side) / 2, side, side));
+    painter->setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter->fillRect(area, m_color);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ui/rasteritem.h"
+
 #include <QColor>
-#include <QImage>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,7 +11,7 @@
 // on a 24-unit grid; only their coverage is used, so one file serves every
 // tint. Views use it through Icon.qml (`Icon { name: …; size: … }`), which
 // sizes it like text; IconItem is the drawing underneath.
-class IconItem : public QQuickPaintedItem
+class IconItem : public RasterItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -35,8 +35,6 @@ public:
     void setColor(const QColor &color);
     bool isValid() const;
 
-    void paint(QPainter *painter) override;
-
     // The resource path of an icon by name.
     static QString path(const QString &name);
 
@@ -44,8 +42,10 @@ signals:
     void nameChanged();
     void colorChanged();
 
+protected:
+    void paint(QPainter *painter) override;
+
 private:
     QString m_name;
     QColor m_color = Qt::white;
-    QImage m_cache;
 };

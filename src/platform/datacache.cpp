@@ -344,16 +344,19 @@ QCoro::Task<> DataCache::saveIPOs(QList<IPOSummary> items, Date fetchedAt)
         }));
 }
 
-QFuture<DataCache::SavedCopies> DataCache::readSavedCopies(double capsMaxAge)
+QFuture<DataCache::SavedCopies> DataCache::readSavedCopies(double capsMaxAge, Copies which)
 {
     const Date now = m_clock->now();
-    return QtConcurrent::run(&m_pool, [folder = m_folder, now, capsMaxAge] {
-        return SavedCopies{
-            .mainboard = readFile<CachedSymbols>(folder, File::mainboard),
-            .caps = readCaps(folder, now, capsMaxAge),
-            .events = readFile<CachedEvents>(folder, File::events),
-            .ipos = readFile<CachedIPOs>(folder, File::ipos),
-        };
+    return QtConcurrent::run(&m_pool, [folder = m_folder, now, capsMaxAge, which] {
+        SavedCopies copies;
+        if (which != Copies::ipos) {
+            copies.mainboard = readFile<CachedSymbols>(folder, File::mainboard);
+            copies.caps = readCaps(folder, now, capsMaxAge);
+            copies.events = readFile<CachedEvents>(folder, File::events);
+        }
+        if (which != Copies::calendar)
+            copies.ipos = readFile<CachedIPOs>(folder, File::ipos);
+        return copies;
     });
 }
 

@@ -178,12 +178,20 @@ public:
     QCoro::Task<std::optional<CachedIPOs>> loadIPOs();
     QCoro::Task<> saveIPOs(QList<IPOSummary> items, Date fetchedAt);
 
+    // Whose copies readSavedCopies reads: both tabs', the calendar's (the
+    // mainboard list, the caps and the events) or the IPO list.
+    enum class Copies {
+        all,
+        calendar,
+        ipos,
+    };
     // The mainboard list, the caps (as loadCaps(capsMaxAge)), the events and
-    // the IPO list, read on the worker as one operation, for a start that
-    // asks for them before its window is made and takes them, waiting if it
-    // must, before the window's first frame. Each is what its own load would
-    // give: missing or unreadable files are empty.
-    QFuture<SavedCopies> readSavedCopies(double capsMaxAge);
+    // the IPO list, or those of one tab, read on the worker as one operation,
+    // for a start that asks for them before its window is made and takes
+    // them, waiting if it must, before the window's first frame. Each is what
+    // its own load would give: missing or unreadable files, and those not
+    // asked for, are empty.
+    QFuture<SavedCopies> readSavedCopies(double capsMaxAge, Copies which = Copies::all);
 
     QCoro::Task<std::optional<CachedIPODetail>> loadIPODetail(qint64 id);
     QCoro::Task<> saveIPODetail(IPODetail detail, Date fetchedAt);

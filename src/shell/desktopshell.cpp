@@ -52,9 +52,13 @@ int run(QGuiApplication &app)
 {
     // The shared pieces, made once; they outlive everything below.
     AppContext context;
-    // The saved copies are read on the cache's worker from now on, while the
-    // window's QML loads; the shown tab takes its copy before the first frame.
-    QFuture<DataCache::SavedCopies> saved = context.cache()->readSavedCopies(CalendarViewModel::capsCacheAge);
+    // The shown tab's saved copy is read on the cache's worker from now on,
+    // while the window's QML loads, and taken before the first frame. The
+    // other tab's first load reads its own once the window is up, so the
+    // worker does not hold up the QML loading with a copy nobody shows yet.
+    const bool opensResults = LaunchOptions::opensResults(context.defaults());
+    QFuture<DataCache::SavedCopies> saved = context.cache()->readSavedCopies(
+        CalendarViewModel::capsCacheAge, opensResults ? DataCache::Copies::calendar : DataCache::Copies::ipos);
 
     // Every quit road (the window, Ctrl+Q, SIGTERM, SIGINT) ends in
     // aboutToQuit, where a waiting update is installed.
@@ -69,7 +73,7 @@ int run(QGuiApplication &app)
         .ipo = new IPOViewModel(context.ipoDependencies()),
         .updates = &context.updates(),
         .cache = context.cache(),
-        .opensResults = LaunchOptions::opensResults(context.defaults()),
+        .opensResults = opensResults,
     });
 
     QQmlApplicationEngine engine;
@@ -84,23 +88,18 @@ int run(QGuiApplication &app)
         return 1;
     }
     logFirstDataFrame(window, controller);
-    // The shown tab's copy now, the other tab's after the first frame; the
-    // first load of each then finds its copy held (a missing or unreadable
-    // copy leaves that load to read the cache as before).
+    // The shown tab's first load then finds its copy held (a missing or
+    // unreadable copy leaves that load to read the cache as before).
     saved.waitForFinished();
-    const auto copies = std::make_shared<DataCache::SavedCopies>(saved.takeResult());
+    const DataCache::SavedCopies copies = saved.takeResult();
     if (controller->resultsShown())
-        controller->calendar()->takeSavedCopy(*copies);
+        controller->calendar()->takeSavedCopy(copies);
     else
-        controller->ipo()->takeSavedList(copies->ipos);
+        controller->ipo()->takeSavedList(copies.ipos);
     // The loads start once the first frame is on screen.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, controller,
-        [window, controller, &motion, &engine, copies] {
-            if (controller->resultsShown())
-                controller->ipo()->takeSavedList(copies->ipos);
-            else
-                controller->calendar()->takeSavedCopy(*copies);
+        [window, controller, &motion, &engine] {
             qCDebug(lcShell, "window shown: \"%s\" (%s) %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
                     qPrintable(QGuiApplication::desktopFileName()), window->width(), window->height(),
                     window->minimumWidth(), window->minimumHeight(), qPrintable(controller->tabText()));

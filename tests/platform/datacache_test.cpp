@@ -525,11 +525,11 @@ TEST_F(DataCacheTest, BadFilesOfTheOtherKindsReadAsNoCache)
 }
 
 // The copies read ahead at start are what the four loads give, a stale caps
-// file and an unreadable file included.
+// file and an unreadable file included, and one tab's are its own alone.
 TEST_F(DataCacheTest, SavedCopiesAreWhatTheLoadsGive)
 {
-    const auto read = [this] {
-        QFuture<DataCache::SavedCopies> future = m_cache->readSavedCopies(43200);
+    const auto read = [this](DataCache::Copies which = DataCache::Copies::all) {
+        QFuture<DataCache::SavedCopies> future = m_cache->readSavedCopies(43200, which);
         future.waitForFinished();
         return future.takeResult();
     };
@@ -547,6 +547,23 @@ TEST_F(DataCacheTest, SavedCopiesAreWhatTheLoadsGive)
     EXPECT_EQ(saved.caps->caps, await(m_cache->loadCaps(43200))->caps);
     EXPECT_EQ(saved.events->results, results);
     EXPECT_EQ(saved.ipos->items, await(m_cache->loadIPOs())->items);
+    // One tab's copies leave the other tab's unread.
+    const struct
+    {
+        DataCache::Copies which;
+        bool calendar, ipos;
+    } tabs[] = {{DataCache::Copies::calendar, true, false}, {DataCache::Copies::ipos, false, true}};
+    for (const auto &tab : tabs) {
+        const DataCache::SavedCopies copies = read(tab.which);
+        EXPECT_EQ(copies.mainboard.has_value(), tab.calendar);
+        EXPECT_EQ(copies.caps.has_value(), tab.calendar);
+        EXPECT_EQ(copies.events.has_value(), tab.calendar);
+        EXPECT_EQ(copies.ipos.has_value(), tab.ipos);
+        if (tab.calendar)
+            EXPECT_EQ(copies.events->results, results);
+        if (tab.ipos)
+            EXPECT_EQ(copies.ipos->items, saved.ipos->items);
+    }
 
     m_clock->set(testNow.adding(43200));
     writeAll(path(u"events-v3.json"), "{\"savedAt\":");

@@ -65,6 +65,12 @@ int run(QGuiApplication &app)
     QuitHook quitHook([&updates = context.updates()] { updates.finishAtQuit(); });
     quitHook.catchTerminationSignals();
 
+    // The window's QML loads on the engine's thread while the view models
+    // are made.
+    QQmlApplicationEngine engine;
+    ShellModule::prepare(engine);
+    std::unique_ptr<QObject> preloads = ShellModule::preload(engine, opensResults);
+
     DesktopMotion motion(Motion::shared(), context.defaults());
 
     // The window's view models.
@@ -76,10 +82,9 @@ int run(QGuiApplication &app)
         .opensResults = opensResults,
     });
 
-    QQmlApplicationEngine engine;
-    ShellModule::prepare(engine);
     engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
     engine.load(QUrl(QString::fromLatin1(ShellModule::mainUrl)));
+    preloads.reset();
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+class QObject;
 class QQmlEngine;
 
 // The QML module Orvane.Shell: the window, the main view with its header and
@@ -13,5 +16,14 @@ void prepare(QQmlEngine &engine);
 // Where the window's QML lives.
 inline constexpr const char *mainUrl = "qrc:/Orvane/Shell/Main.qml";
 inline constexpr const char *mainViewUrl = "qrc:/Orvane/Shell/MainView.qml";
+// The page of each tab, which the main view loads by address.
+inline constexpr const char *resultsPageUrl = "qrc:/Orvane/Results/ResultsPage.qml";
+inline constexpr const char *ipoPageUrl = "qrc:/Orvane/Ipo/IPOTabView.qml";
+
+// Starts loading the window's QML and the page of the tab it opens on, with
+// all they import, on the engine's loader thread, so the program can make
+// its view models meanwhile; loading the window later takes what is ready
+// and waits for the rest. The loads last as long as the returned object.
+std::unique_ptr<QObject> preload(QQmlEngine &engine, bool resultsShown);
 
 } // namespace ShellModule

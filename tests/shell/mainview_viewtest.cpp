@@ -39,6 +39,7 @@ struct OpeningCase
     bool opensResults;
     const char *page;
     const char *hidden;
+    const char *url; // the page the program loads ahead
     friend void PrintTo(const OpeningCase &c, std::ostream *os)
     {
         *os << c.name;
@@ -57,12 +58,15 @@ TEST_P(OpeningTab, FollowsTheLaunchOption)
     EXPECT_TRUE(main.shows(GetParam().page));
     // The hidden tab's page is not kept at all.
     EXPECT_TRUE(main.view.findAll(QString::fromLatin1(GetParam().hidden)).isEmpty());
+    // The page shown is the one the program starts loading before the window.
+    EXPECT_EQ(main.view.find(u"tabPage"_s)->property("source").toUrl(), QUrl(QString::fromLatin1(GetParam().url)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Launch, OpeningTab,
-                         ::testing::Values(OpeningCase{"Default", false, "ipoTab", "resultsPage"},
-                                           OpeningCase{"ResultsOption", true, "resultsPage", "ipoTab"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Launch, OpeningTab,
+    ::testing::Values(OpeningCase{"Default", false, "ipoTab", "resultsPage", ShellModule::ipoPageUrl},
+                      OpeningCase{"ResultsOption", true, "resultsPage", "ipoTab", ShellModule::resultsPageUrl}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MainViewTabs, ClickingATabShowsItsPage)
 {

@@ -82,6 +82,17 @@ int run(QGuiApplication &app)
         .opensResults = opensResults,
     });
 
+    // The shown tab takes its copy while the engine's thread still loads the
+    // QML, so the window is made with the data in its view model; its first
+    // load then finds the copy held (a missing or unreadable copy leaves that
+    // load to read the cache as before).
+    saved.waitForFinished();
+    const DataCache::SavedCopies copies = saved.takeResult();
+    if (controller->resultsShown())
+        controller->calendar()->takeSavedCopy(copies);
+    else
+        controller->ipo()->takeSavedList(copies.ipos);
+
     engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
     engine.load(QUrl(QString::fromLatin1(ShellModule::mainUrl)));
     preloads.reset();
@@ -93,14 +104,6 @@ int run(QGuiApplication &app)
         return 1;
     }
     logFirstDataFrame(window, controller);
-    // The shown tab's first load then finds its copy held (a missing or
-    // unreadable copy leaves that load to read the cache as before).
-    saved.waitForFinished();
-    const DataCache::SavedCopies copies = saved.takeResult();
-    if (controller->resultsShown())
-        controller->calendar()->takeSavedCopy(copies);
-    else
-        controller->ipo()->takeSavedList(copies.ipos);
     // The loads start once the first frame is on screen.
     QObject::connect(
         window, &QQuickWindow::frameSwapped, controller,

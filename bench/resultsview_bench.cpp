@@ -1,10 +1,10 @@
 // How soon the frame after a change is ready on the Results page with 5,000
 // events: the view model's rebuild, the QML's update and the drawing of the
-// window (software renderer), for a month change and for a search keystroke
-// (the search as its debounce runs it). Goal: within 16 ms. The first
-// keystroke and the first month change of a fresh process are timed apart
-// ("…/first_call"), after the page's first frame and a pause such as a user
-// takes before the first use.
+// window (software renderer), for a month change (with motion: the first
+// frame of its cross-fade) and for a search keystroke (the search as its
+// debounce runs it). Goal: within 16 ms. The first keystroke and the first
+// month change of a fresh process are timed apart ("…/first_call"), after the
+// page's first frame and a pause such as a user takes before the first use.
 
 #include "benchdata.h"
 #include "firstcall.h"
@@ -81,6 +81,17 @@ ResultsPage { width: 1100; height: 760 }
     {
         return root && model->results().size() == BenchData::eventCount;
     }
+    // Frames until the month grid's cross-fade has run out.
+    void settle()
+    {
+        QQuickItem *leaving = root->findChild<QQuickItem *>(u"leavingDayCells"_s);
+        QElapsedTimer timer;
+        timer.start();
+        while (leaving && leaving->isVisible() && timer.elapsed() < 2000) {
+            window.grabWindow();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
+        }
+    }
 
     QTemporaryDir folder;
     std::shared_ptr<FixedClock> clock;
@@ -102,19 +113,30 @@ void BM_FrameUnchanged(benchmark::State &state)
 }
 BENCHMARK(BM_FrameUnchanged)->Unit(benchmark::kMillisecond);
 
+// The frame that shows the next (or the previous) month. With motion it is
+// the first frame of the cross-fade; the fade runs out, untimed, before the
+// next change.
 void BM_FrameAfterMonthChange(benchmark::State &state)
 {
     Page page;
     if (!page.ready())
         state.SkipWithError("the page did not load");
+    const bool motion = state.range(0) != 0;
+    Motion::shared().setReduceMotion(!motion);
     int step = 1;
     for (auto _ : state) {
         page.model->shiftMonth(step);
         benchmark::DoNotOptimize(page.window.grabWindow());
         step = -step;
+        if (motion) {
+            state.PauseTiming();
+            page.settle();
+            state.ResumeTiming();
+        }
     }
+    Motion::shared().setReduceMotion(true);
 }
-BENCHMARK(BM_FrameAfterMonthChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameAfterMonthChange)->ArgName("motion")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Typing one more letter and taking it back, as the debounced search runs
 // it: a query every name holds (the dropdown lists 12 of 5,000) and a usual one.
@@ -140,12 +162,13 @@ BENCHMARK(BM_FrameAfterSearchKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 // uses readied as the program readies them after its first frame, then half
 // a second of the event loop, as a user looks before the first keystroke or
 // click. The page goes with the call, before the application does.
-FirstCall::Setup firstUse(void (*use)(Page &))
+FirstCall::Setup firstUse(void (*use)(Page &), bool motion = false)
 {
-    return [use](const QByteArray &) -> std::function<void()> {
+    return [use, motion](const QByteArray &) -> std::function<void()> {
         auto page = std::make_shared<Page>();
         if (!page->ready())
             return [] { std::abort(); };
+        Motion::shared().setReduceMotion(!motion);
         // As the program does after its first frame.
         UiModule::prepareFirstUse(page->engine, page->root.get());
         QElapsedTimer pause;
@@ -168,10 +191,15 @@ const bool firstKeystroke = FirstCall::add(
         benchmark::DoNotOptimize(page.window.grabWindow());
     }));
 
-const bool firstMonthChange = FirstCall::add(
-    "BM_FrameAfterMonthChange", [] { return QByteArray(); }, firstUse([](Page &page) {
-        page.model->shiftMonth(1);
-        benchmark::DoNotOptimize(page.window.grabWindow());
-    }));
+void changeMonth(Page &page)
+{
+    page.model->shiftMonth(1);
+    benchmark::DoNotOptimize(page.window.grabWindow());
+}
+
+const bool firstMonthChangeStill = FirstCall::add(
+    "BM_FrameAfterMonthChange/motion:0", [] { return QByteArray(); }, firstUse(changeMonth, false));
+const bool firstMonthChangeMoving = FirstCall::add(
+    "BM_FrameAfterMonthChange/motion:1", [] { return QByteArray(); }, firstUse(changeMonth, true));
 
 } // namespace

@@ -3,14 +3,20 @@
 #include "results/resultstext.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
+#include "ui/uimodule.h"
 
 #include "support/resultsworld.h"
 #include "support/viewharness.h"
 
+#include <QCoreApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,6 +57,22 @@ protected:
         view = std::make_unique<ViewHarness>(ResultsModule::prepare, size);
         return view->loadInline(pageScene, {{u"model"_s, QVariant::fromValue(&world.calendar())}})
                && world.loadCalendar();
+    }
+    // Two frames that show the same: the software renderer may shade an
+    // edge's antialiased pixel one step apart when it redraws a region.
+    static bool alike(const QImage &a, const QImage &b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2
+                    || std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
+                    return false;
+            }
+        return true;
     }
     static QRectF box(const QQuickItem *item)
     {
@@ -168,6 +190,63 @@ TEST_P(ResultsLayout, AMonthChangeCrossFades)
     // New counts of the same month do not fade.
     world.calendar().rebuildMonthCells();
     EXPECT_EQ(leaving(), 0);
+}
+
+// What the program readies after its first frame (the leaving month's
+// cells, the search rows) changes no pixel of the page and leaves the focus
+// where it was; the first month change then cross-fades from the month that
+// leaves, as any later one.
+TEST_P(ResultsLayout, ReadyingTheFirstMonthChangeShowsNothing)
+{
+    ASSERT_TRUE(open());
+    // The page as it stands once its colours have settled: two frames the same.
+    QImage before = view->grab();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (!view->waitForFrames())
+            return false;
+        const QImage now = view->grab();
+        return std::exchange(before, now) == now;
+    }));
+    QQuickItem *focused = view->window()->activeFocusItem();
+    UiModule::prepareFirstUse(view->engine(), view->find(u"page"_s));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->waitForFrames());
+    EXPECT_EQ(view->window()->activeFocusItem(), focused);
+    EXPECT_TRUE(view->visibleItems(u"leavingDayCell"_s).isEmpty());
+    EXPECT_TRUE(alike(view->grab(), before));
+
+    // What each cell of the month that leaves shows.
+    const auto shown = [](const QList<QQuickItem *> &cells) {
+        QStringList texts;
+        for (const QQuickItem *cell : cells) {
+            QStringList parts;
+            for (const char *name : {"dayText", "count", "countText", "countUnit", "tooltip", "spokenName",
+                                     "inCurrentMonth", "isToday"})
+                parts << cell->property(name).toString();
+            texts << parts.join(u'|');
+        }
+        return texts;
+    };
+    const QStringList august = shown(view->visibleItems(u"dayCell"_s));
+    ASSERT_EQ(august.size(), 42);
+    world.calendar().shiftMonth(1);
+    const auto leaving = view->visibleItems(u"leavingDayCell"_s);
+    if (GetParam()) {
+        EXPECT_TRUE(leaving.isEmpty());
+    } else {
+        // 27 July to 6 September, with August's counts.
+        EXPECT_EQ(shown(leaving), august);
+        ASSERT_TRUE(august.first().startsWith(u"27|"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->visibleItems(u"leavingDayCell"_s).isEmpty(); }));
+    }
+    EXPECT_EQ(view->visibleItems(u"dayCell"_s).first()->property("dayText").toString(), u"31"_s);
+    // The same leaving cells then take September as it leaves.
+    const QStringList september = shown(view->visibleItems(u"dayCell"_s));
+    world.calendar().shiftMonth(-1);
+    if (!GetParam())
+        EXPECT_EQ(shown(view->visibleItems(u"leavingDayCell"_s)), september);
+    EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(u'\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Motion, ResultsLayout, ::testing::Values(false, true),

@@ -120,11 +120,13 @@ Card {
             }
 
             // The month that is leaving: a still copy of its cells over the
-            // new ones, fading out while they fade in.
+            // new ones, fading out while they fade in. Its cells are made
+            // once (readyLeaving()) and only take the values of the month
+            // that leaves at each change.
             Grid {
                 id: leaving
                 objectName: "leavingDayCells"
-                property var snapshot: []
+                property int cellCount: 0
                 columns: 7
                 columnSpacing: 8
                 rowSpacing: 8
@@ -132,20 +134,20 @@ Card {
                 visible: monthFade.running
 
                 Repeater {
-                    model: leaving.snapshot
+                    id: leavingRepeater
+                    model: leaving.cellCount
                     DayCell {
-                        required property var modelData
                         objectName: "leavingDayCell"
                         width: grid.cellWidth
                         presenter: grid.presenter
-                        dayText: modelData.dayText
-                        count: modelData.count
-                        countText: modelData.countText
-                        countUnit: modelData.countUnit
-                        tooltip: modelData.tooltip
-                        spokenName: modelData.spokenName
-                        inCurrentMonth: modelData.inCurrentMonth
-                        isToday: modelData.isToday
+                        dayText: ""
+                        count: 0
+                        countText: ""
+                        countUnit: ""
+                        tooltip: ""
+                        spokenName: ""
+                        inCurrentMonth: true
+                        isToday: false
                     }
                 }
             }
@@ -168,10 +170,7 @@ Card {
                     duration: Motion.monthChangeDuration
                     easing.type: Easing.InOutQuad
                 }
-                onStopped: {
-                    cells.opacity = 1
-                    leaving.snapshot = []
-                }
+                onStopped: cells.opacity = 1
             }
         }
     }
@@ -183,16 +182,33 @@ Card {
         function onMonthTitleChanged() {
             if (Motion.reduceMotion || cellRepeater.count === 0)
                 return
-            const copy = []
+            grid.readyLeaving()
             for (let i = 0; i < cellRepeater.count; ++i) {
-                const cell = cellRepeater.itemAt(i)
-                copy.push({ dayText: cell.dayText, count: cell.count, countText: cell.countText,
-                            countUnit: cell.countUnit, tooltip: cell.tooltip, spokenName: cell.spokenName,
-                            inCurrentMonth: cell.inCurrentMonth, isToday: cell.isToday })
+                const from = cellRepeater.itemAt(i) as DayCell
+                const to = leavingRepeater.itemAt(i) as DayCell
+                to.dayText = from.dayText
+                to.count = from.count
+                to.countText = from.countText
+                to.countUnit = from.countUnit
+                to.tooltip = from.tooltip
+                to.spokenName = from.spokenName
+                to.inCurrentMonth = from.inCurrentMonth
+                to.isToday = from.isToday
             }
-            leaving.snapshot = copy
             monthFade.restart()
         }
+    }
+
+    // Makes the leaving month's cells, hidden, when there are none yet.
+    function readyLeaving() {
+        if (leaving.cellCount < cellRepeater.count)
+            leaving.cellCount = cellRepeater.count
+    }
+
+    // Called once after the window's first frame: the first month change
+    // then finds the leaving month's cells made (they stay hidden).
+    function prepareFirstUse() {
+        grid.readyLeaving()
     }
 
     component MonthNavButton: QuietPressButton {

@@ -40,6 +40,7 @@ Item {
             }
 
             MonthGrid {
+                id: monthGrid
                 width: column.width - 40
                 model: page.model
                 presenter: presenter
@@ -89,6 +90,7 @@ Item {
     // that would otherwise load and set up their parts in that moment.
     function prepareFirstUse() {
         header.prepareFirstUse()
+        monthGrid.prepareFirstUse()
     }
 
     // What Tab reaches on the page scrolls into view.

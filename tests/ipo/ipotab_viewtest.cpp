@@ -11,11 +11,13 @@
 #include "platform/datacache.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
+#include "ui/uimodule.h"
 
 #include "support/iposites.h"
 #include "support/ipoviewmodelharness.h"
 #include "support/viewharness.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -28,8 +30,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -336,6 +340,65 @@ TEST_P(IPOTab, DetailPaneStates)
         }));
         for (const QString &state : states)
             EXPECT_EQ(tab.shows(state), state == c.shown) << state.toStdString();
+    }
+}
+
+// What the program readies after its first frame for the first choice of an
+// IPO (a page made and dropped away from the window) changes no pixel of
+// the tab, leaves no page behind and keeps the focus where it was, in the
+// search field or outside it; the first choice then shows its page as any.
+TEST_P(IPOTab, ReadyingTheFirstChoiceShowsNothing)
+{
+    // Two frames that show the same: the software renderer may shade an
+    // edge's antialiased pixel one step apart when it redraws a region.
+    const auto alike = [](const QImage &a, const QImage &b) {
+        if (a.size() != b.size())
+            return false;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2
+                    || std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
+                    return false;
+            }
+        return true;
+    };
+    for (const bool inSearch : {false, true}) {
+        SCOPED_TRACE(inSearch ? "focus in the search field" : "focus outside");
+        SitesTab tab;
+        ASSERT_TRUE(tab.loaded);
+        ASSERT_TRUE(tab.listLoaded());
+        if (inSearch)
+            tab.item(u"searchField"_s)->forceActiveFocus();
+        // The tab as it stands once its colours have settled: two frames the same.
+        QImage before = tab.view->grab();
+        ASSERT_TRUE(inSearch || ViewHarness::waitUntil([&] {
+            if (!tab.view->waitForFrames())
+                return false;
+            const QImage now = tab.view->grab();
+            return std::exchange(before, now) == now;
+        }));
+        QQuickItem *focused = tab.view->window()->activeFocusItem();
+        UiModule::prepareFirstUse(tab.view->engine(), tab.view->root());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(tab.view->waitForFrames());
+        EXPECT_EQ(tab.view->window()->activeFocusItem(), focused);
+        EXPECT_TRUE(tab.view->findAll(u"detailPage"_s).isEmpty());
+        EXPECT_TRUE(tab.shows(u"detailPlaceholder"_s));
+        // The field's focus ring is still colouring in over frames that may
+        // come faster than its animation steps, so the pixels are compared
+        // with the focus outside.
+        if (!inSearch)
+            EXPECT_TRUE(alike(tab.view->grab(), before));
+
+        ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
+        QQuickItem *page = tab.wholePage();
+        ASSERT_TRUE(page);
+        EXPECT_EQ(tab.view->findAll(u"detailPage"_s).size(), 1);
+        EXPECT_FALSE(itemsUnder(page, u"headerChip"_s).isEmpty());
+        EXPECT_TRUE(tab.view->warnings().isEmpty()) << tab.view->warnings().join(u'\n').toStdString();
     }
 }
 

@@ -47,6 +47,17 @@ Item {
             old.leave(fade);
     }
 
+    // Called once after the window's first frame: makes an IPO's page away
+    // from the window and drops it, so that the first choice of an IPO finds
+    // the page's types loaded and its parts set up. Nothing shows.
+    function prepareFirstUse() {
+        const page = pageView.createObject(null);
+        if (page) {
+            page.freeze();
+            page.destroy();
+        }
+    }
+
     Component {
         id: layer
         Item {

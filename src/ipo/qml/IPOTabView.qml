@@ -32,6 +32,12 @@ Item {
             tab.model.startIfEmpty();
     }
 
+    // Called once after the window's first frame: readies the first choice
+    // of an IPO (see IPODetailPane).
+    function prepareFirstUse() {
+        detailPane.prepareFirstUse()
+    }
+
     // Only the shown tab has a handler for Ctrl+F.
     Instantiator {
         active: tab.visible

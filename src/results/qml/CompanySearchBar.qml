@@ -159,7 +159,11 @@ Item {
                 id: list
                 objectName: "searchList"
                 width: parent.width
-                height: Math.min(320, contentHeight)
+                // While it lists nothing (and is hidden) it keeps the full
+                // height, so that a search that opens it makes at once only
+                // the rows in view and the ones below it after the frame;
+                // from no height, the list would make them all at once.
+                height: count > 0 ? Math.min(320, contentHeight) : 320
                 visible: count > 0
                 clip: true
                 interactive: contentHeight > height

@@ -166,14 +166,11 @@ bool isLineBreak(QChar c)
     return u == 0x0A || u == 0x0D || u == 0x85 || u == 0x2028 || u == 0x2029;
 }
 
-// Puts the events in order of day, then symbol. Sorted as small keys; then
-// each event is swapped into its place, in the list itself.
-void sortByDayAndSymbol(QList<CompanyResult> &results)
+// Puts the events in order of their places (one per event, `places[i]`
+// for `results[i]`): the small places are sorted, then each event is
+// swapped into its place, in the list itself.
+void sortByPlaces(QList<CompanyResult> &results, std::vector<Place> &places)
 {
-    std::vector<Place> places;
-    places.reserve(size_t(results.size()));
-    for (qsizetype i = 0; i < results.size(); ++i)
-        places.push_back(Place{results[i].resultDate.seconds, CalendarLayout::ScalarKey::of(results[i].symbol), i});
     if (std::is_sorted(places.begin(), places.end()))
         return;
     std::sort(places.begin(), places.end());
@@ -203,16 +200,20 @@ public:
     explicit BatchBuilder(qsizetype rowCount)
     {
         m_results.reserve(rowCount);
+        m_places.reserve(size_t(rowCount));
         // Room for all at once: a large block given back while the rows are
         // read would be handed to the system and asked for again.
         m_readings.reserve(size_t(rowCount));
         m_meetings.reserve(size_t(rowCount));
         m_companies.reserve(size_t(rowCount));
-        // The tables grow from small, so that one of few texts stays small.
+        // Wordings and companies are mostly as many as the rows: their
+        // tables are made that large at once, instead of being copied into
+        // one twice as large again and again while the rows are read. Days
+        // and purposes are few; their tables grow from small.
         m_purposeOf.reset(16);
-        m_readingOf.reset(64);
+        m_readingOf.reset(rowCount);
         m_meetingOf.reset(64);
-        m_companyOf.reset(64);
+        m_companyOf.reset(rowCount);
     }
 
     // A row's symbol and the keys of its look-ups in the two large tables
@@ -267,12 +268,13 @@ public:
             return;
         }
         events.append(Event{day, m_results.size()});
+        m_places.push_back(Place{day, m_companies[size_t(companyAt)].sortKey, m_results.size()});
         m_results.append(makeResult(row, companyAt, *meeting, purpose, key));
     }
 
     ResultsBatch finish() &&
     {
-        sortByDayAndSymbol(m_results);
+        sortByPlaces(m_results, m_places);
         return ResultsBatch{std::move(m_results), std::move(m_movedKeys)};
     }
 
@@ -303,6 +305,10 @@ private:
         QString nameLower;
         QString symbolLower;
         QVarLengthArray<Event, 1> events;
+        // The symbol's key in the batch's order, made while its text is at
+        // hand; it points at `symbol`, which stays where it is (there is room
+        // for a company per row).
+        CalendarLayout::ScalarKey sortKey;
     };
 
     // The meeting day a date text names; null when it names none.
@@ -389,8 +395,10 @@ private:
     qsizetype companyOf(const QString &symbol, const TextIndex::Key &key)
     {
         const qsizetype at = m_companyOf.findOrInsert(key, qsizetype(m_companies.size()));
-        if (at == qsizetype(m_companies.size()))
-            m_companies.push_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol), {}});
+        if (at == qsizetype(m_companies.size())) {
+            Company &company = m_companies.emplace_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol), {}, {}});
+            company.sortKey = CalendarLayout::ScalarKey::of(company.symbol);
+        }
         return at;
     }
 
@@ -431,6 +439,7 @@ private:
     }
 
     QList<CompanyResult> m_results;
+    std::vector<Place> m_places; // one per result, where it goes
     QSet<QString> m_movedKeys;
 
     std::vector<std::optional<bool>> m_purposes;

@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace BoardMeetingPatterns;
 
 // The rules are defined by their patterns (see PlainBoardMeetingRules, which
@@ -57,12 +61,76 @@ bool mayBeSpace(char16_t c)
     return c <= 0x20 || c > 0x7e;
 }
 
+#if defined(__SSE2__)
+// Of eight units from p, those whose value less `low` is `span` or less (as
+// unsigned numbers): two bits of the mask for each, from the lowest.
+unsigned inRange(const char16_t *p, char16_t low, char16_t span)
+{
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed comparisons only: both sides are moved by half the range.
+    const __m128i moved = _mm_xor_si128(_mm_sub_epi16(units, _mm_set1_epi16(short(low))), _mm_set1_epi16(short(0x8000)));
+    const __m128i above = _mm_cmpgt_epi16(moved, _mm_set1_epi16(short(span ^ 0x8000)));
+    return unsigned(_mm_movemask_epi8(above)) ^ 0xffffu;
+}
+#endif
+
+// These run over every wording of a batch several times, eight units at a
+// time where they can.
 bool isPrintableAscii(QStringView text)
 {
-    for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8)
+        if (inRange(p + i, 0x20, 0x7e - 0x20) != 0xffffu)
+            return false;
+#endif
+    for (; i < n; ++i)
+        if (p[i] < 0x20 || p[i] > 0x7e)
             return false;
     return true;
+}
+
+// Where the first ASCII digit at or after `from` is; the text's size when
+// there is none.
+qsizetype nextAsciiDigit(QStringView text, qsizetype from)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = from;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8)
+        if (const unsigned digits = inRange(p + i, u'0', 9))
+            return i + qCountTrailingZeroBits(digits) / 2;
+#endif
+    for (; i < n; ++i)
+        if (p[i] >= u'0' && p[i] <= u'9')
+            return i;
+    return n;
+}
+
+// The first place after the first of two blanks in a row; -1 when there are
+// none.
+qsizetype secondOfTwoBlanks(QStringView text)
+{
+    const char16_t *p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 1;
+#if defined(__SSE2__)
+    const __m128i blanks = _mm_set1_epi16(short(u' '));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i - 1));
+        if (const unsigned both = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(here, blanks), _mm_cmpeq_epi16(before, blanks)))))
+            return i + qCountTrailingZeroBits(both) / 2;
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == u' ' && p[i - 1] == u' ')
+            return i;
+    return -1;
 }
 
 // Compared unit by unit: this runs at nearly every position of every
@@ -95,9 +163,7 @@ QString withoutOrdinals(QString t)
     const qsizetype n = in.size();
     QString out;
     qsizetype copied = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (!isAsciiDigit(in[i].unicode()))
-            continue;
+    for (qsizetype i = nextAsciiDigit(in, 0); i < n; i = nextAsciiDigit(in, i + 1)) {
         qsizetype j = i + 1;
         while (j < n && in[j] == u' ')
             ++j;
@@ -163,12 +229,7 @@ QString withSingleBlanks(QString t)
 {
     const QStringView in = t;
     const qsizetype n = in.size();
-    qsizetype first = -1;
-    for (qsizetype i = 1; i < n; ++i)
-        if (in[i] == u' ' && in[i - 1] == u' ') {
-            first = i;
-            break;
-        }
+    const qsizetype first = secondOfTwoBlanks(in);
     if (first < 0)
         return t;
     QString out;
@@ -346,9 +407,37 @@ bool hasQuarterWord(QStringView d)
 // "cancel"), and most notices have none.
 bool mayMentionMove(QStringView t)
 {
+    // In one pass: no two of the words begin with the same two letters.
     static constexpr QStringView words[] = {u"scheduled", u"postponed", u"cancel", u"adjourned", u"deferred"};
-    return std::any_of(std::begin(words), std::end(words),
-                       [t](QStringView word) { return TextSearch::contains(t, word); });
+    const auto wordAt = [t](qsizetype at) {
+        return std::any_of(std::begin(words), std::end(words),
+                           [t, at](QStringView word) { return startsWithAt(t, at, word); });
+    };
+    const char16_t *p = t.utf16();
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight places at a time: where a word's first two letters stand.
+    for (; i + 9 <= n; i += 8) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
+        __m128i starts = _mm_setzero_si128();
+        for (const QStringView word : words)
+            starts = _mm_or_si128(starts, _mm_and_si128(_mm_cmpeq_epi16(here, _mm_set1_epi16(short(word[0].unicode()))),
+                                                        _mm_cmpeq_epi16(next, _mm_set1_epi16(short(word[1].unicode())))));
+        unsigned mask = unsigned(_mm_movemask_epi8(starts));
+        while (mask) {
+            const int byte = qCountTrailingZeroBits(mask); // two bits per place
+            if (wordAt(i + byte / 2))
+                return true;
+            mask &= ~(3u << byte);
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if (wordAt(i))
+            return true;
+    return false;
 }
 
 // --- date shapes -------------------------------------------------------

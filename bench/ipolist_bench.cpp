@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QJsonDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +66,20 @@ void BM_ParseLists(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ParseLists)->Unit(benchmark::kMillisecond);
+
+// The floor of BM_ParseLists: plain QJsonDocument::fromJson of the same two
+// replies, which no reader of them can beat.
+void BM_ParseListsFloor(benchmark::State &state)
+{
+    const Replies &r = replies();
+    for (auto _ : state) {
+        QJsonDocument main = QJsonDocument::fromJson(r.main);
+        QJsonDocument sme = QJsonDocument::fromJson(r.sme);
+        benchmark::DoNotOptimize(main);
+        benchmark::DoNotOptimize(sme);
+    }
+}
+BENCHMARK(BM_ParseListsFloor)->Unit(benchmark::kMillisecond);
 
 void BM_ParseSideFeeds(benchmark::State &state)
 {

@@ -68,7 +68,8 @@ unsigned inRange(const char16_t *p, char16_t low, char16_t span)
 {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
     // Signed comparisons only: both sides are moved by half the range.
-    const __m128i moved = _mm_xor_si128(_mm_sub_epi16(units, _mm_set1_epi16(short(low))), _mm_set1_epi16(short(0x8000)));
+    const __m128i moved =
+        _mm_xor_si128(_mm_sub_epi16(units, _mm_set1_epi16(short(low))), _mm_set1_epi16(short(0x8000)));
     const __m128i above = _mm_cmpgt_epi16(moved, _mm_set1_epi16(short(span ^ 0x8000)));
     return unsigned(_mm_movemask_epi8(above)) ^ 0xffffu;
 }
@@ -423,8 +424,9 @@ bool mayMentionMove(QStringView t)
         const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 1));
         __m128i starts = _mm_setzero_si128();
         for (const QStringView word : words)
-            starts = _mm_or_si128(starts, _mm_and_si128(_mm_cmpeq_epi16(here, _mm_set1_epi16(short(word[0].unicode()))),
-                                                        _mm_cmpeq_epi16(next, _mm_set1_epi16(short(word[1].unicode())))));
+            starts =
+                _mm_or_si128(starts, _mm_and_si128(_mm_cmpeq_epi16(here, _mm_set1_epi16(short(word[0].unicode()))),
+                                                   _mm_cmpeq_epi16(next, _mm_set1_epi16(short(word[1].unicode())))));
         unsigned mask = unsigned(_mm_movemask_epi8(starts));
         while (mask) {
             const int byte = qCountTrailingZeroBits(mask); // two bits per place

@@ -396,7 +396,8 @@ private:
     {
         const qsizetype at = m_companyOf.findOrInsert(key, qsizetype(m_companies.size()));
         if (at == qsizetype(m_companies.size())) {
-            Company &company = m_companies.emplace_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol), {}, {}});
+            Company &company =
+                m_companies.emplace_back(Company{symbol, {}, {}, UnicodeText::lowercased(symbol), {}, {}});
             company.sortKey = CalendarLayout::ScalarKey::of(company.symbol);
         }
         return at;

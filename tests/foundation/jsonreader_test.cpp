@@ -212,8 +212,8 @@ TEST(JsonReader, StringScanAtEveryOffset)
 TEST(JsonReader, RepeatedShortStrings)
 {
     std::vector<std::string> repeated;
-    for (const size_t length : {size_t(1), size_t(7), size_t(8), size_t(9), size_t(16), size_t(47), size_t(48),
-                                size_t(49)}) {
+    for (const size_t length :
+         {size_t(1), size_t(7), size_t(8), size_t(9), size_t(16), size_t(47), size_t(48), size_t(49)}) {
         for (const size_t at : {size_t(0), length / 2, length - 1}) {
             std::string text(length, 'd');
             repeated.push_back(text);

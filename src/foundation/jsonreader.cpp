@@ -12,11 +12,6 @@ namespace {
 
 constexpr qsizetype maxNesting = 1024;
 
-// The strings plainText() remembers: up to this many bytes, in a table of
-// 2^recentBits of them.
-constexpr qsizetype recentLength = 48;
-constexpr int recentBits = 9;
-
 inline bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -269,47 +264,6 @@ bool JsonReader::readNumber(Number &out)
     return true;
 }
 
-// A string of plain ASCII as it stands in the text. Replies repeat their
-// short values over and over (a day, a purpose, a status in every row): a
-// string that is among those read lately shares that one's data instead of
-// taking memory of its own, which also spares the memory's release when the
-// values go. A place in the table goes to a newcomer only once its string
-// has been missed more often than met, so that strings seen once (names,
-// codes) do not push out the ones that come back.
-QString JsonReader::plainText(const char *start, qsizetype length)
-{
-    if (length == 0 || length > recentLength)
-        return QString::fromLatin1(start, length);
-    quint64 hash = quint64(length);
-    for (qsizetype i = 0; i < length; i += 8) {
-        quint64 word = 0;
-        std::memcpy(&word, start + i, size_t(std::min<qsizetype>(8, length - i)));
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-        hash ^= hash >> 29;
-    }
-    if (!m_recent)
-        m_recent = std::make_unique<Recent[]>(size_t(1) << recentBits);
-    Recent &recent = m_recent[size_t(hash >> (64 - recentBits))];
-    if (recent.hash == hash && recent.text.size() == length) {
-        const char16_t *units = reinterpret_cast<const char16_t *>(recent.text.constData());
-        qsizetype i = 0;
-        while (i < length && units[i] == char16_t(uchar(start[i])))
-            ++i;
-        if (i == length) {
-            recent.credit = std::min(recent.credit + 1, 4);
-            return recent.text;
-        }
-    }
-    QString text = QString::fromLatin1(start, length);
-    if (recent.credit > 0) {
-        --recent.credit;
-    } else {
-        recent.hash = hash;
-        recent.text = text;
-    }
-    return text;
-}
-
 bool JsonReader::scanString(QString *out)
 {
     // At the opening quote.
@@ -321,7 +275,7 @@ bool JsonReader::scanString(QString *out)
         return fail();
     if (*m_p == '"') {
         if (out)
-            *out = plainText(start, m_p - start);
+            *out = QString::fromLatin1(start, m_p - start);
         ++m_p;
         return true;
     }

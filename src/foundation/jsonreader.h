@@ -5,8 +5,6 @@
 #include <QString>
 #include <QVarLengthArray>
 
-#include <memory>
-
 // A pull reader over UTF-8 JSON text, for reading stored records straight
 // into their fields without building a QJsonDocument first (which costs more
 // than the rest of a load put together).
@@ -102,7 +100,6 @@ private:
     bool scanString(QString *out);
     bool open(char bracket);
     bool advance(char close);
-    QString plainText(const char *start, qsizetype length);
 
     const char *m_begin;
     const char *m_p;
@@ -115,14 +112,4 @@ private:
     QByteArrayView m_keyRaw;
     bool m_keyEscaped = false;
     QString m_keyText;
-
-    // Short plain strings read lately, by a hash of their bytes (see
-    // plainText); made at the first such string.
-    struct Recent
-    {
-        quint64 hash = 0;
-        QString text;
-        int credit = 0;
-    };
-    std::unique_ptr<Recent[]> m_recent;
 };

@@ -132,9 +132,8 @@ qsizetype TextIndex::probe(const Key &key) const
             return qsizetype(at);
         if (slot.hash != key.hash || slot.size != text.size() || slot.head != key.head)
             continue;
-        // Up to the head's length, the head is the whole text; a text that
-        // shares its data with the entry's (one read once and shared) is it.
-        if (text.size() <= headUnits || slot.data == text.utf16() || QStringView(slot.data, slot.size) == text)
+        // Up to the head's length, the head is the whole text.
+        if (text.size() <= headUnits || QStringView(slot.data, slot.size) == text)
             return qsizetype(at);
     }
 }

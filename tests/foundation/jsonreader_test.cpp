@@ -9,7 +9,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -202,35 +201,6 @@ TEST(JsonReader, StringScanAtEveryOffset)
             }
         }
     }
-}
-
-// Short strings that come again share the data of one read earlier. Texts
-// that differ only in one byte, at lengths around the eight-byte steps of
-// their hash and around the longest length shared, come back over and over
-// between strings seen once, in a list long enough to fill every place of
-// the reader's table: each must still read as itself.
-TEST(JsonReader, RepeatedShortStrings)
-{
-    std::vector<std::string> repeated;
-    for (const size_t length :
-         {size_t(1), size_t(7), size_t(8), size_t(9), size_t(16), size_t(47), size_t(48), size_t(49)}) {
-        for (const size_t at : {size_t(0), length / 2, length - 1}) {
-            std::string text(length, 'd');
-            repeated.push_back(text);
-            text[at] = 'e';
-            repeated.push_back(text);
-        }
-    }
-    std::string list = "[\"\"";
-    for (int i = 0; i < 6000; ++i) {
-        list += ",\"" + repeated[size_t(i * 7) % repeated.size()] + "\"";
-        list += ",\"once " + std::to_string(i) + "\"";
-        if (i % 5 == 0)
-            list += ",\"\"";
-    }
-    list += "]";
-    EXPECT_TRUE(decodesAlike<QList<QString>>(bytesOf(list)));
-    EXPECT_TRUE(decodesAlike<QList<std::optional<QString>>>(bytesOf(list)));
 }
 
 TEST(JsonReader, ObjectsMembersAndRepeatedKeys)

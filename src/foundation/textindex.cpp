@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include <sys/mman.h>
@@ -79,8 +79,7 @@ inline quint64 fold(quint64 a, quint64 b)
     return quint64(product) ^ quint64(product >> 64);
 }
 
-constexpr quint64 odd[] = {0xa0761d6478bd642full, 0xe7037ed1a0b428dbull, 0x8ebc6af09c88c6e3ull,
-                           0x589965cc75374cc3ull};
+constexpr quint64 odd[] = {0xa0761d6478bd642full, 0xe7037ed1a0b428dbull, 0x8ebc6af09c88c6e3ull, 0x589965cc75374cc3ull};
 
 // The process's seed, so that no fixed list of texts piles up in one part
 // of every table. Read once; never changed after.

@@ -4,8 +4,7 @@
 
 namespace CalendarFigures {
 
-Figures make(const QList<CompanyResult> &raw, const QSet<QString> &movedKeys, Inputs inputs,
-             const Calendar &calendar)
+Figures make(const QList<CompanyResult> &raw, const QSet<QString> &movedKeys, Inputs inputs, const Calendar &calendar)
 {
     Figures figures;
     figures.results = CalendarLayout::visibleResults(raw, movedKeys, inputs.caps, std::exchange(inputs.room, {}));
@@ -13,7 +12,8 @@ Figures make(const QList<CompanyResult> &raw, const QSet<QString> &movedKeys, In
     if (!figures.sameAsShown)
         figures.resultsByDay = CalendarLayout::dayIndex(figures.results, calendar);
     const EventList &kept = figures.sameAsShown ? inputs.shown : figures.results;
-    figures.quarterStats = CalendarLayout::quarterStats(kept, inputs.quarterKey, inputs.mainboard, inputs.now, calendar);
+    figures.quarterStats =
+        CalendarLayout::quarterStats(kept, inputs.quarterKey, inputs.mainboard, inputs.now, calendar);
     figures.matches = CalendarLayout::searchMatches(kept, inputs.query);
     figures.matchesSameAsShown = figures.matches == inputs.shownMatches;
     figures.inputs = std::move(inputs);
@@ -23,7 +23,7 @@ Figures make(const QList<CompanyResult> &raw, const QSet<QString> &movedKeys, In
 bool isSameList(const EventList &a, const EventList &b)
 {
     return a.size() == b.size() && a.store().constData() == b.store().constData()
-        && a.picks().constData() == b.picks().constData();
+           && a.picks().constData() == b.picks().constData();
 }
 
 } // namespace CalendarFigures

@@ -51,8 +51,7 @@ struct Figures
     bool matchesSameAsShown = false;
 };
 
-Figures make(const QList<CompanyResult> &raw, const QSet<QString> &movedKeys, Inputs inputs,
-             const Calendar &calendar);
+Figures make(const QList<CompanyResult> &raw, const QSet<QString> &movedKeys, Inputs inputs, const Calendar &calendar);
 
 // The same list object: the same stored events and the same picks (no
 // event is compared).

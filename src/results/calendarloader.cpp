@@ -226,18 +226,18 @@ QCoro::Task<bool> CalendarLoader::takeWindow(ResultsBatch batch, Date windowStar
             m_lastUpdated ? std::optional(m_calendar.startOfDay(*m_lastUpdated)) : std::nullopt;
         CalendarFigures::Inputs inputs = m_hooks.figureInputs();
         inputs.caps = m_caps;
-        auto joining = OffThread::run([held = m_rawResults, loadedFrom = m_loadedFrom, movedKeys = m_movedKeys,
-                                       fetched, lastFetchDay, windowStart, keepFloor, calendar,
-                                       inputs = std::move(inputs)]() mutable {
-            Joined joined;
-            joined.merged =
-                EventMerge::joinWindow(held, loadedFrom, lastFetchDay, fetched->results, windowStart, keepFloor);
-            joined.movedKeys = std::move(movedKeys);
-            joined.movedKeys.unite(fetched->movedKeys);
-            joined.figures =
-                CalendarFigures::make(joined.merged.events, joined.movedKeys, std::move(inputs), *calendar);
-            return joined;
-        });
+        auto joining =
+            OffThread::run([held = m_rawResults, loadedFrom = m_loadedFrom, movedKeys = m_movedKeys, fetched,
+                            lastFetchDay, windowStart, keepFloor, calendar, inputs = std::move(inputs)]() mutable {
+                Joined joined;
+                joined.merged =
+                    EventMerge::joinWindow(held, loadedFrom, lastFetchDay, fetched->results, windowStart, keepFloor);
+                joined.movedKeys = std::move(movedKeys);
+                joined.movedKeys.unite(fetched->movedKeys);
+                joined.figures =
+                    CalendarFigures::make(joined.merged.events, joined.movedKeys, std::move(inputs), *calendar);
+                return joined;
+            });
         Joined joined = co_await std::move(joining);
         if (self && m_afterRefreshWork)
             co_await m_afterRefreshWork();

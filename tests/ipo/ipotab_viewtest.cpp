@@ -374,11 +374,11 @@ TEST_P(IPOTab, ReadyingTheFirstChoiceShowsNothing)
         // The tab as it stands once its colours have settled: two frames the same.
         QImage before = tab.view->grab();
         ASSERT_TRUE(inSearch || ViewHarness::waitUntil([&] {
-            if (!tab.view->waitForFrames())
-                return false;
-            const QImage now = tab.view->grab();
-            return std::exchange(before, now) == now;
-        }));
+                        if (!tab.view->waitForFrames())
+                            return false;
+                        const QImage now = tab.view->grab();
+                        return std::exchange(before, now) == now;
+                    }));
         QQuickItem *focused = tab.view->window()->activeFocusItem();
         UiModule::prepareFirstUse(tab.view->engine(), tab.view->root());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

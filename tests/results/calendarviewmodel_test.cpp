@@ -985,10 +985,10 @@ TEST_F(CalendarViewModelTest, ChangesWhileARefreshIsLaidOutSurviveItsApply)
          },
          {u"AAB"_s, u"AAA"_s, u"AAC"_s},
          [](const CalendarViewModel &m) {
-             EXPECT_EQ(m.selectedQuarter().id(), std::max_element(m.quarterOptions().cbegin(), m.quarterOptions().cend(),
-                                                                 [](const auto &a, const auto &b) {
-                                                                     return a.id() < b.id();
-                                                                 })->id());
+             EXPECT_EQ(m.selectedQuarter().id(),
+                       std::max_element(m.quarterOptions().cbegin(), m.quarterOptions().cend(),
+                                        [](const auto &a, const auto &b) { return a.id() < b.id(); })
+                           ->id());
          }},
         {"open day",
          [&](CalendarViewModel &m) {
@@ -1006,7 +1006,9 @@ TEST_F(CalendarViewModelTest, ChangesWhileARefreshIsLaidOutSurviveItsApply)
          }},
         // The window joins the events that replaced the held ones.
         {"replaced events",
-         [](CalendarViewModel &m) { m.replaceEvents(eventsOf({{u"REPL"_s, daysFromToday(-150)}}), {}, false); },
+         [](CalendarViewModel &m) {
+             m.replaceEvents(eventsOf({{u"REPL"_s, daysFromToday(-150)}}), {}, false);
+         },
          {u"REPL"_s, u"AAB"_s, u"AAA"_s, u"AAC"_s},
          [](const CalendarViewModel &) {}},
         // The newer load's events stay; the older one's work is dropped.

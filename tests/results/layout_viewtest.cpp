@@ -221,8 +221,8 @@ TEST_P(ResultsLayout, ReadyingTheFirstMonthChangeShowsNothing)
         QStringList texts;
         for (const QQuickItem *cell : cells) {
             QStringList parts;
-            for (const char *name : {"dayText", "count", "countText", "countUnit", "tooltip", "spokenName",
-                                     "inCurrentMonth", "isToday"})
+            for (const char *name :
+                 {"dayText", "count", "countText", "countUnit", "tooltip", "spokenName", "inCurrentMonth", "isToday"})
                 parts << cell->property(name).toString();
             texts << parts.join(u'|');
         }

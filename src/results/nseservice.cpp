@@ -569,11 +569,15 @@ QCoro::Task<ResultsBatch> NSEService::fetchResults(Date from, Date to, Cancellat
     const Date end = ist.startOfDay(to);
     const qint64 span = ist.daysBetween(start, end);
 
-    QList<NSEEventDTO> rows;
+    // Each request's rows stay as they came: they are joined on the worker
+    // that builds the batch, not copied here between two frames.
+    QList<QList<NSEEventDTO>> parts;
+    qsizetype rowCount = 0;
     Date cursor = start;
     while (cursor <= end) {
         const Date chunkEnd = std::min(ist.addingDays(cursor, maxDaysPerRequest - 1), end);
-        rows += co_await fetchEventCalendar(apiDate().format(cursor), apiDate().format(chunkEnd), false, token);
+        parts.append(co_await fetchEventCalendar(apiDate().format(cursor), apiDate().format(chunkEnd), false, token));
+        rowCount += parts.constLast().size();
         if (!self)
             throw TransportError(TransportFailureKind::cancelled);
         const Date next = ist.addingDays(chunkEnd, 1);
@@ -587,9 +591,16 @@ QCoro::Task<ResultsBatch> NSEService::fetchResults(Date from, Date to, Cancellat
         cursor = next;
     }
 
-    if (rows.isEmpty() && span >= 29)
+    if (rowCount == 0 && span >= 29)
         throw DataServiceError::empty();
-    auto building = OffThread::run([rows = std::move(rows)] { return buildBatch(rows); });
+    auto building = OffThread::run([parts = std::move(parts), rowCount]() mutable {
+        QList<NSEEventDTO> rows;
+        rows.reserve(rowCount);
+        for (QList<NSEEventDTO> &part : parts)
+            rows.append(std::move(part));
+        parts.clear();
+        return buildBatch(rows);
+    });
     ResultsBatch batch = co_await std::move(building);
     if (!self || token.isCancelled())
         throw TransportError(TransportFailureKind::cancelled);

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 
 #include <memory>
@@ -114,15 +115,7 @@ int run(QGuiApplication &app)
             controller->firstAppearance();
             // The session bus is asked only once the window is up.
             motion.watchDesktop();
-            // The shown page readies its first uses (the first search
-            // keystroke, say) once what this frame set going had its turn.
-            QMetaObject::invokeMethod(
-                window,
-                [window, &engine] {
-                    const QObject *page = window->findChild<QObject *>(QStringLiteral("tabPage"));
-                    UiModule::prepareFirstUse(engine, page ? page->property("item").value<QObject *>() : nullptr);
-                },
-                Qt::QueuedConnection);
+            ShellModule::readyFirstUses(window, window->findChild<QQuickItem *>(QStringLiteral("tabPage")), engine);
         },
         Qt::SingleShotConnection);
 

@@ -2,10 +2,17 @@
 
 #include "ipo/ipomodule.h"
 #include "results/resultsmodule.h"
+#include "ui/uimodule.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Orvane_ShellPlugin)
 
@@ -23,6 +30,31 @@ std::unique_ptr<QObject> preload(QQmlEngine &engine, bool resultsShown)
     for (const char *url : {mainUrl, resultsShown ? resultsPageUrl : ipoPageUrl})
         new QQmlComponent(&engine, QUrl(QString::fromLatin1(url)), QQmlComponent::Asynchronous, loads.get());
     return loads;
+}
+
+void readyFirstUses(QQuickWindow *window, QQuickItem *loader, QQmlEngine &engine)
+{
+    if (!loader)
+        return;
+    auto readied = std::make_shared<QSet<QUrl>>();
+    const auto readyShownPage = [loader, readied, &engine] {
+        const QUrl source = loader->property("source").toUrl();
+        auto *page = loader->property("item").value<QObject *>();
+        if (!page || readied->contains(source))
+            return;
+        readied->insert(source);
+        UiModule::prepareFirstUse(engine, page);
+    };
+    QMetaObject::invokeMethod(window, readyShownPage, Qt::QueuedConnection);
+    // A switch puts the other page in the loader.
+    QObject::connect(loader, &QQuickItem::childrenChanged, loader, [window, loader, readied, readyShownPage] {
+        if (readied->contains(loader->property("source").toUrl()))
+            return;
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, loader,
+            [window, readyShownPage] { QMetaObject::invokeMethod(window, readyShownPage, Qt::QueuedConnection); },
+            Qt::SingleShotConnection);
+    });
 }
 
 } // namespace ShellModule

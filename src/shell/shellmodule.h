@@ -4,6 +4,8 @@
 
 class QObject;
 class QQmlEngine;
+class QQuickItem;
+class QQuickWindow;
 
 // The QML module Orvane.Shell: the window, the main view with its header and
 // the IPOs tab's place, over the app controller. prepare() readies the
@@ -25,5 +27,13 @@ inline constexpr const char *ipoPageUrl = "qrc:/Orvane/Ipo/IPOTabView.qml";
 // its view models meanwhile; loading the window later takes what is ready
 // and waits for the rest. The loads last as long as the returned object.
 std::unique_ptr<QObject> preload(QQmlEngine &engine, bool resultsShown);
+
+// Each kind of tab page readies its first uses (the first search keystroke,
+// say; see UiModule::prepareFirstUse) once in the life of the program, once
+// a frame has shown it and what that frame set going had its turn: the page
+// shown now (call after the window's first frame), the other tab's page
+// after the first frame that shows it once the user switches to it.
+// `loader` is the main view's loader of the tab pages ("tabPage").
+void readyFirstUses(QQuickWindow *window, QQuickItem *loader, QQmlEngine &engine);
 
 } // namespace ShellModule

@@ -84,6 +84,25 @@ TEST(MainViewTabs, ClickingATabShowsItsPage)
     ASSERT_TRUE(AppWorld::finish(world.ipo().loadTask()));
 }
 
+// The page the window opens with readies its first uses after the first
+// frame; the other tab's page readies its own once a switch shows it.
+TEST(MainViewTabs, APageShownByASwitchReadiesItsFirstUses)
+{
+    AppWorld world;
+    MainView main(world);
+    ASSERT_TRUE(main.loaded);
+    ShellModule::readyFirstUses(main.view.window(), main.view.find(u"tabPage"_s), main.view.engine());
+    main.view.click(main.view.find(u"tab_Results"_s));
+    ASSERT_TRUE(main.view.waitForLoader(u"tabPage"_s));
+    // The month grid's leaving cells are what the Results page readies.
+    QObject *leaving = main.view.find(u"leavingDayCells"_s);
+    ASSERT_NE(leaving, nullptr);
+    main.view.window()->update();
+    EXPECT_TRUE(ViewHarness::waitUntil([&] { return leaving->property("cellCount").toInt() == 42; }));
+    EXPECT_FALSE(leaving->property("visible").toBool());
+    EXPECT_TRUE(main.shows("resultsPage"));
+}
+
 } // namespace
 
 namespace {

@@ -46,14 +46,11 @@ void readyFirstUses(QQuickWindow *window, QQuickItem *loader, QQmlEngine &engine
         UiModule::prepareFirstUse(engine, page);
     };
     QMetaObject::invokeMethod(window, readyShownPage, Qt::QueuedConnection);
-    // A switch puts the other page in the loader.
-    QObject::connect(loader, &QQuickItem::childrenChanged, loader, [window, loader, readied, readyShownPage] {
-        if (readied->contains(loader->property("source").toUrl()))
-            return;
-        QObject::connect(
-            window, &QQuickWindow::frameSwapped, loader,
-            [window, readyShownPage] { QMetaObject::invokeMethod(window, readyShownPage, Qt::QueuedConnection); },
-            Qt::SingleShotConnection);
+    // Each frame after asks whether the page it showed is readied, until
+    // both tabs' pages are.
+    QObject::connect(window, &QQuickWindow::frameSwapped, loader, [window, readied, readyShownPage] {
+        if (readied->size() < 2)
+            QMetaObject::invokeMethod(window, readyShownPage, Qt::QueuedConnection);
     });
 }
 

@@ -349,21 +349,6 @@ TEST_P(IPOTab, DetailPaneStates)
 // search field or outside it; the first choice then shows its page as any.
 TEST_P(IPOTab, ReadyingTheFirstChoiceShowsNothing)
 {
-    // Two frames that show the same: the software renderer may shade an
-    // edge's antialiased pixel one step apart when it redraws a region.
-    const auto alike = [](const QImage &a, const QImage &b) {
-        if (a.size() != b.size())
-            return false;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y);
-                const QRgb q = b.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2
-                    || std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
-                    return false;
-            }
-        return true;
-    };
     for (const bool inSearch : {false, true}) {
         SCOPED_TRACE(inSearch ? "focus in the search field" : "focus outside");
         SitesTab tab;
@@ -390,8 +375,9 @@ TEST_P(IPOTab, ReadyingTheFirstChoiceShowsNothing)
         // The field's focus ring is still colouring in over frames that may
         // come faster than its animation steps, so the pixels are compared
         // with the focus outside.
-        if (!inSearch)
-            EXPECT_TRUE(alike(tab.view->grab(), before));
+        if (!inSearch) {
+            EXPECT_TRUE(ViewHarness::looksAlike(tab.view->grab(), before));
+        }
 
         ASSERT_TRUE(tab.open(IPOFixtureSites::mainboardID));
         QQuickItem *page = tab.wholePage();

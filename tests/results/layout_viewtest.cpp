@@ -58,22 +58,6 @@ protected:
         return view->loadInline(pageScene, {{u"model"_s, QVariant::fromValue(&world.calendar())}})
                && world.loadCalendar();
     }
-    // Two frames that show the same: the software renderer may shade an
-    // edge's antialiased pixel one step apart when it redraws a region.
-    static bool alike(const QImage &a, const QImage &b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y);
-                const QRgb q = b.pixel(x, y);
-                if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2
-                    || std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
-                    return false;
-            }
-        return true;
-    }
     static QRectF box(const QQuickItem *item)
     {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
@@ -97,8 +81,9 @@ TEST_P(ResultsLayout, TheFooterLine)
         EXPECT_LE(left.right(), right.left()) << size.width();
         // The vertical scroll bar: the thin item along the page's right edge.
         for (QQuickItem *item : view->find(u"page"_s)->findChildren<QQuickItem *>()) {
-            if (item->inherits("QQuickScrollBar") && ViewHarness::isShown(item) && item->height() > 200)
+            if (item->inherits("QQuickScrollBar") && ViewHarness::isShown(item) && item->height() > 200) {
                 EXPECT_LT(right.right(), box(item).left()) << size.width();
+            }
         }
         view.reset();
     }
@@ -214,7 +199,7 @@ TEST_P(ResultsLayout, ReadyingTheFirstMonthChangeShowsNothing)
     ASSERT_TRUE(view->waitForFrames());
     EXPECT_EQ(view->window()->activeFocusItem(), focused);
     EXPECT_TRUE(view->visibleItems(u"leavingDayCell"_s).isEmpty());
-    EXPECT_TRUE(alike(view->grab(), before));
+    EXPECT_TRUE(ViewHarness::looksAlike(view->grab(), before));
 
     // What each cell of the month that leaves shows.
     const auto shown = [](const QList<QQuickItem *> &cells) {
@@ -244,8 +229,9 @@ TEST_P(ResultsLayout, ReadyingTheFirstMonthChangeShowsNothing)
     // The same leaving cells then take September as it leaves.
     const QStringList september = shown(view->visibleItems(u"dayCell"_s));
     world.calendar().shiftMonth(-1);
-    if (!GetParam())
+    if (!GetParam()) {
         EXPECT_EQ(shown(view->visibleItems(u"leavingDayCell"_s)), september);
+    }
     EXPECT_TRUE(view->warnings().isEmpty()) << view->warnings().join(u'\n').toStdString();
 }
 

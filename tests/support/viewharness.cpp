@@ -5,6 +5,8 @@
 #include <QQmlContext>
 #include <QTest>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 ViewHarness::ViewHarness(const std::function<void(QQmlEngine &)> &prepare, QSize size)
@@ -126,6 +128,21 @@ QList<QQuickItem *> ViewHarness::visibleItems(const QString &objectName) const
 QImage ViewHarness::grab()
 {
     return m_window->grabWindow();
+}
+
+bool ViewHarness::looksAlike(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2
+                || std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2)
+                return false;
+        }
+    return true;
 }
 
 QColor ViewHarness::pixel(QPoint point)

@@ -64,6 +64,9 @@ public:
 
     // The window drawn now (the pending frame first).
     QImage grab();
+    // Two frames that show the same: the software renderer may shade an
+    // edge's antialiased pixel a step or two apart when it redraws a region.
+    static bool looksAlike(const QImage &a, const QImage &b);
     // The colour at a point of the window, in window coordinates.
     QColor pixel(QPoint point);
     // The centre of an item in window coordinates.

@@ -149,6 +149,46 @@ void BM_LayoutFromScratch(benchmark::State &state)
 }
 BENCHMARK(BM_LayoutFromScratch)->Apply(sizes);
 
+// The steps of that rebuild apart, from the same two sets of tables taken
+// in turn (so each step that indexes a table makes that index again): the
+// visible list (moved keys and caps), the day index with the month cells,
+// the quarter figures (mainboard list) and the search of every event. The
+// steps after the visible list start from one made beforehand.
+void BM_LayoutStep(benchmark::State &state)
+{
+    const int step = int(state.range(0));
+    const Scratch scratches[] = {Scratch(events(int(state.range(1)))), Scratch(events(int(state.range(1))))};
+    const EventList visible[] = {
+        CalendarLayout::visibleResults(scratches[0].events, scratches[0].moved, scratches[0].caps),
+        CalendarLayout::visibleResults(scratches[1].events, scratches[1].moved, scratches[1].caps)};
+    const char *const names[] = {"visible list", "day index and month", "quarter figures", "search"};
+    state.SetLabel(names[step]);
+    const Date now = benchNow();
+    int next = 0;
+    for (auto _ : state) {
+        const Scratch &scratch = scratches[next];
+        switch (step) {
+        case 0:
+            benchmark::DoNotOptimize(CalendarLayout::visibleResults(scratch.events, scratch.moved, scratch.caps));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(
+                CalendarLayout::monthCells(now, CalendarLayout::dayIndex(visible[next], ist()), now, ist()));
+            break;
+        case 2:
+            benchmark::DoNotOptimize(
+                CalendarLayout::quarterStats(visible[next], 202603, scratch.mainboard, now, ist()));
+            break;
+        default: benchmark::DoNotOptimize(CalendarLayout::searchMatches(visible[next], u"in")); break;
+        }
+        next = 1 - next;
+    }
+}
+BENCHMARK(BM_LayoutStep)
+    ->ArgNames({"step", "events"})
+    ->ArgsProduct({{0, 1, 2, 3}, {5000, 50000}})
+    ->Unit(benchmark::kMicrosecond);
+
 // The first rebuild of a fresh process, for 5,000 events.
 const bool firstLayout = FirstCall::add(
     "BM_LayoutFromScratch", [] { return *Json::encode(events(5000)); },

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -47,10 +48,27 @@ ScalarKey ScalarKey::of(const QString &text)
             return u + 0x2000;
         return u;
     };
+    static_assert(std::endian::native == std::endian::little);
     ScalarKey key;
     const qsizetype n = std::min(text.size(), headUnits);
-    for (qsizetype i = 0; i < n; ++i)
-        key.head[i / 4] |= rank(text.at(i).unicode()) << (48 - 16 * (i % 4));
+    const char16_t *units = QStringView(text).utf16();
+    // Four units a word: copied at once and turned end for end (unit i
+    // from bits 16 × i to bits 48 − 16 × i), unless one of them lies at
+    // U+8000 or above, where some units change their rank.
+    for (qsizetype from = 0; from < n; from += 4) {
+        const qsizetype count = std::min<qsizetype>(4, n - from);
+        quint64 word = 0;
+        std::memcpy(&word, units + from, size_t(count) * sizeof(char16_t));
+        if (word & 0x8000800080008000ull) {
+            word = 0;
+            for (qsizetype i = 0; i < count; ++i)
+                word |= rank(units[from + i]) << (48 - 16 * i);
+        } else {
+            word = (word >> 32) | (word << 32);
+            word = ((word & 0x0000FFFF0000FFFFull) << 16) | ((word >> 16) & 0x0000FFFF0000FFFFull);
+        }
+        key.head[from / 4] = word;
+    }
     key.text = &text;
     key.size = text.size();
     return key;
@@ -105,13 +123,20 @@ qsizetype firstOnOrAfter(const EventList &results, Date day)
 // symbol, the later meeting, and last the place in the searched list, which
 // makes the order that of a stable sort. Meetings of one company have one
 // cap, so "the later meeting of the same company" falls out of the order.
+// 48 bytes, as few as the keys allow: a long list's hits lie beyond the
+// nearer caches, and the sort moves them many times. The symbol's text is
+// read from the event, only for two symbols longer than their heads.
 struct Hit
 {
-    qint32 tier;
-    qint32 index;
     quint64 cap;
-    ScalarKey symbol;
+    quint64 head[3];
     double date;
+    qint32 index;
+    // The tier in the top two bits, the symbol's length (at most
+    // sizeMask) below.
+    quint32 tierAndSize;
+
+    static constexpr quint32 sizeMask = (quint32(1) << 30) - 1;
 
     static Hit of(const CompanyResult &event, double cap, int tier, qint32 index)
     {
@@ -120,21 +145,44 @@ struct Hit
         // one value.
         const quint64 bits = std::bit_cast<quint64>(cap == 0 ? 0.0 : cap);
         const quint64 ascending = (bits >> 63) ? ~bits : bits | (quint64(1) << 63);
-        return Hit{tier, index, ~ascending, ScalarKey::of(event.symbol), event.resultDate.seconds};
+        const ScalarKey symbol = ScalarKey::of(event.symbol);
+        const quint32 size = quint32(std::min<qsizetype>(symbol.size, sizeMask));
+        return Hit{~ascending,
+                   {symbol.head[0], symbol.head[1], symbol.head[2]},
+                   event.resultDate.seconds,
+                   index,
+                   quint32(tier) << 30 | size};
     }
+};
 
-    friend bool operator<(const Hit &a, const Hit &b)
+static_assert(sizeof(Hit) == 48);
+
+// The order of the ranking; `results` holds the hits' events.
+struct HitOrder
+{
+    const EventList &results;
+
+    bool operator()(const Hit &a, const Hit &b) const
     {
-        if (a.tier != b.tier)
-            return a.tier < b.tier;
+        if ((a.tierAndSize >> 30) != (b.tierAndSize >> 30))
+            return a.tierAndSize < b.tierAndSize;
         if (a.cap != b.cap)
             return a.cap < b.cap;
-        // The symbols' heads first, here where they inline.
         for (int i = 0; i < 3; ++i)
-            if (a.symbol.head[i] != b.symbol.head[i])
-                return a.symbol.head[i] < b.symbol.head[i];
-        if (const int symbols = compare(a.symbol, b.symbol))
-            return symbols < 0;
+            if (a.head[i] != b.head[i])
+                return a.head[i] < b.head[i];
+        // Equal heads: the whole texts decide when both are longer, else
+        // the lengths (a length past sizeMask is longer than any head).
+        const quint32 x = a.tierAndSize & Hit::sizeMask;
+        const quint32 y = b.tierAndSize & Hit::sizeMask;
+        constexpr qsizetype h = ScalarKey::headUnits;
+        if (x > h && y > h) {
+            if (const int symbols = compareScalars(QStringView(results.event(a.index).symbol).sliced(h),
+                                                   QStringView(results.event(b.index).symbol).sliced(h)))
+                return symbols < 0;
+        } else if (x != y) {
+            return x < y;
+        }
         if (a.date != b.date)
             return a.date > b.date;
         return a.index < b.index;
@@ -443,8 +491,9 @@ EventList searchMatches(const EventList &results, QStringView text, QList<EventL
     // that a search of many events makes no large allocation.
     thread_local std::vector<Hit> hits;
     hits.clear();
-    // The texts of an event lie apart from it: those of a later event are
-    // asked for while this one's are read.
+    // The texts of an event lie apart from it: those of a later event (the
+    // lower-cased ones searched and the symbol ranked) are asked for while
+    // this one's are read.
     // The events themselves are asked for further ahead still: a long list
     // lies beyond the caches, and the texts' places are read from them.
     constexpr qsizetype ahead = 8;
@@ -460,6 +509,7 @@ EventList searchMatches(const EventList &results, QStringView text, QList<EventL
             const CompanyResult &later = results.event(i + ahead);
             __builtin_prefetch(later.symbolLower.constData());
             __builtin_prefetch(later.nameLower.constData());
+            __builtin_prefetch(later.symbol.constData());
         }
         const CompanyResult &event = results.event(i);
         if (!TextSearch::contains(event.symbolLower, query) && !TextSearch::contains(event.nameLower, query))
@@ -470,7 +520,7 @@ EventList searchMatches(const EventList &results, QStringView text, QList<EventL
         const EventList::Pick &pick = results.picks().at(i);
         hits.push_back(Hit::of(event, pick.hasCap ? pick.cap : -1.0, tier, qint32(i)));
     }
-    std::sort(hits.begin(), hits.end());
+    std::sort(hits.begin(), hits.end(), HitOrder{results});
 
     QList<EventList::Pick> picks = std::move(room);
     picks.clear();

@@ -179,10 +179,10 @@ Item {
                     required property string dateText
                     required property string mcapLabel
                     // The divider reads this rather than `entry`: a row made and
-                    // dropped away from the list (prepareFirstUse()) would read
+                    // dropped outside the list (prepareFirstUse()) would read
                     // its gone root once more as it goes.
                     readonly property bool hasNext: index < list.count - 1
-                    // A row made away from the list (prepareFirstUse()) takes the bar's width.
+                    // A row made outside the list (prepareFirstUse()) takes the bar's width.
                     width: ListView.view ? ListView.view.width : bar.width
 
                     QuietPressButton {
@@ -298,24 +298,48 @@ Item {
         }
     }
 
-    // Makes as many rows as the dropdown lists at most (12), away from the
-    // window, and drops them, so that the first keystroke finds the rows'
-    // types loaded, their faces set up and their memory at hand. Nothing
-    // shows and nothing takes the focus.
+    // Readies the first keystroke, once after the window's first frame: as
+    // many rows as the dropdown lists at most (12) are made in a hidden
+    // sheet, drawn once into an image that is dropped, and go with the
+    // sheet. The first keystroke then finds the rows' types loaded, their
+    // memory at hand and their faces set up and drawn with the letters,
+    // digits and signs that names, symbols, dates and caps use (as are the
+    // field's and the footer's); the view model formats a row's texts once.
+    // Nothing shows and nothing takes the focus.
     function prepareFirstUse() {
-        const made = []
+        bar.model.prepareFirstSearch()
+        const letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz"
+        const signs = "0123456789 &.,'()-/"
+        const sheet = readyingSheet.createObject(bar, { text: letters + " " + signs })
+        if (!sheet)
+            return
         for (let i = 0; i < 12; ++i) {
-            made.push(list.delegate.createObject(null, {
+            list.delegate.createObject(sheet, {
                 index: i,
-                name: "Prepared Company Ltd",
-                symbol: "PREPARED",
-                dateText: "Wed, 1 Jan 2025",
-                mcapLabel: "\u20B91,234 Cr"
-            }))
+                name: letters + " " + signs,
+                symbol: letters.toUpperCase() + signs,
+                dateText: letters + " " + signs,
+                mcapLabel: "\u20B9" + signs + " Cr"
+            })
         }
-        for (const row of made) {
-            if (row) {
-                row.destroy()
+        if (!sheet.grabToImage(() => sheet.destroy()))
+            sheet.destroy()
+    }
+
+    Component {
+        id: readyingSheet
+        Column {
+            property string text
+            visible: false
+            width: bar.width
+            PlainText {
+                text: parent.text
+                font: field.font
+            }
+            PlainText {
+                text: parent.text
+                font.pixelSize: Theme.labelSize
+                font.weight: Font.Medium
             }
         }
     }

@@ -308,20 +308,32 @@ Item {
     // Nothing shows and nothing takes the focus.
     function prepareFirstUse() {
         bar.model.prepareFirstSearch()
-        const letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz"
-        const signs = "0123456789 &.,'()-/"
-        const sheet = readyingSheet.createObject(bar, { text: letters + " " + signs })
+        // A face keeps a glyph for each of four quarter-pixel offsets, so
+        // each line holds the letters several times after a different lead.
+        const letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 &.,'()-/"
+        const sheet = readyingSheet.createObject(bar, { text: letters.repeat(3) })
         if (!sheet)
             return
+        // The sheet lays out only its shown children: the rows, hidden with
+        // it, are placed below its texts by hand, wide enough that no text
+        // of theirs is cut.
+        let bottom = sheet.implicitHeight
         for (let i = 0; i < 12; ++i) {
-            list.delegate.createObject(sheet, {
+            const line = ".".repeat(i) + letters.repeat(3)
+            const row = list.delegate.createObject(sheet, {
                 index: i,
-                name: letters + " " + signs,
-                symbol: letters.toUpperCase() + signs,
-                dateText: letters + " " + signs,
-                mcapLabel: "\u20B9" + signs + " Cr"
+                name: line,
+                symbol: line.toUpperCase(),
+                dateText: line,
+                mcapLabel: "\u20B9" + ".".repeat(i) + "0123456789,. Cr"
             })
+            if (row) {
+                row.width = 3000
+                row.y = bottom
+                bottom += row.height
+            }
         }
+        sheet.height = bottom
         if (!sheet.grabToImage(() => sheet.destroy()))
             sheet.destroy()
     }
@@ -329,17 +341,26 @@ Item {
     Component {
         id: readyingSheet
         Column {
+            id: sheet
             property string text
             visible: false
             width: bar.width
-            PlainText {
-                text: parent.text
-                font: field.font
+            Repeater {
+                model: 4
+                PlainText {
+                    required property int index
+                    text: ".".repeat(index) + sheet.text
+                    font: field.font
+                }
             }
-            PlainText {
-                text: parent.text
-                font.pixelSize: Theme.labelSize
-                font.weight: Font.Medium
+            Repeater {
+                model: 4
+                PlainText {
+                    required property int index
+                    text: ".".repeat(index) + sheet.text
+                    font.pixelSize: Theme.labelSize
+                    font.weight: Font.Medium
+                }
             }
         }
     }

@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -100,7 +101,17 @@ ResultsPage { width: 1100; height: 760 }
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<QQuickItem> root;
+    // The image of the last read-back, held by a first call's set-up.
+    QImage lastFrame;
 };
+
+// Draws a first call's frame and reads it back into the memory of the
+// image the set-up held (see firstUse()).
+void readBack(Page &page)
+{
+    page.lastFrame = QImage();
+    benchmark::DoNotOptimize(page.window.grabWindow());
+}
 
 // Nothing changed: what drawing a frame costs by itself.
 void BM_FrameUnchanged(benchmark::State &state)
@@ -176,10 +187,15 @@ FirstCall::Setup firstUse(void (*use)(Page &), bool motion = false)
         while (pause.elapsed() < 500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 16);
         // The grab that reads each timed frame back copies it into a new
-        // image; a fresh process takes that memory from the system at its
-        // first grabs, which a window drawing into the store it keeps never
-        // pays for. One more grab here leaves the call its drawing only.
-        page->window.grabWindow();
+        // image, which a window drawing into the store it keeps never
+        // makes; a fresh process takes that memory from the system. One
+        // more grab here, its image held until the call's frame is read
+        // back (readBack()), lets that read-back take memory the process
+        // has, while what the call makes takes memory as in the program
+        // (let go earlier, the held image's memory went to the call's own
+        // allocations and the read-back took new pages: 3.5 MB of page
+        // faults in a first call that no later call pays).
+        page->lastFrame = page->window.grabWindow();
         return [page, use] { use(*page); };
     };
 }
@@ -188,13 +204,13 @@ const bool firstKeystroke = FirstCall::add(
     "BM_FrameAfterSearchKeystroke/0", [] { return QByteArray(); }, firstUse([](Page &page) {
         page.model->setSearchQuery(u"in"_s);
         page.model->updateSearchMatches(u"in"_s);
-        benchmark::DoNotOptimize(page.window.grabWindow());
+        readBack(page);
     }));
 
 void changeMonth(Page &page)
 {
     page.model->shiftMonth(1);
-    benchmark::DoNotOptimize(page.window.grabWindow());
+    readBack(page);
 }
 
 const bool firstMonthChangeStill = FirstCall::add(

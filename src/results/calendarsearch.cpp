@@ -9,6 +9,8 @@
 
 #include <utility>
 
+using namespace Qt::Literals::StringLiterals;
+
 CalendarSearch::CalendarSearch(const EventList &results, std::chrono::milliseconds delay, QObject *parent)
     : QObject(parent)
     , m_results(results)
@@ -82,6 +84,17 @@ void CalendarSearch::syncModels()
     // The model holds the matches published before, which these differ from.
     m_matchesModel->resetEvents(m_matches);
     m_listedModel->setEvents(m_matches.mid(0, ResultsText::searchListLimit));
+}
+
+void CalendarSearch::prepareFirstUse() const
+{
+    // The same calls as a listed row's date and cap and a search's check of its text.
+    if (!m_results.isEmpty()) {
+        const CompanyResult &event = m_results.event(0);
+        ResultsText::searchDate(event.resultDate);
+        ResultsText::mcapLabel(event.marketCap);
+    }
+    CalendarLayout::hasSearchText(u" ready "_s);
 }
 
 QString CalendarSearch::footerText() const

@@ -64,6 +64,11 @@ public:
         return m_listedModel;
     }
     void syncModels();
+    // Readies the first search, once after the window's first frame: the
+    // texts a listed row shows are formatted once (their formats are made
+    // on first use) and the search text is checked once, so that the first
+    // keystroke meets neither set-up. Nothing is searched or published.
+    void prepareFirstUse() const;
     const TaskHandle &task() const
     {
         return m_task.current();

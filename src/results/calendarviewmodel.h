@@ -370,6 +370,11 @@ public:
     // clears the search.
     void selectSearchResult(const CompanyResult &result);
     Q_INVOKABLE void selectSearchMatch(int index);
+    // Readies the first search keystroke (CalendarSearch::prepareFirstUse()).
+    Q_INVOKABLE void prepareFirstSearch() const
+    {
+        m_search->prepareFirstUse();
+    }
     Q_INVOKABLE void clearSearchMatches()
     {
         m_search->setMatches({});

@@ -8,6 +8,7 @@
 #include "support/resultsworld.h"
 #include "support/viewharness.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -213,15 +214,27 @@ TEST_P(ResultsLayout, ReadyingTheFirstMonthChangeShowsNothing)
         }
         return texts;
     };
+    // Each cell's fill, which the still copy takes at once.
+    const auto fills = [](const QList<QQuickItem *> &cells) {
+        QStringList colours;
+        for (const QQuickItem *cell : cells)
+            colours << cell->findChild<QQuickItem *>(u"dayCellFill"_s)
+                           ->property("color")
+                           .value<QColor>()
+                           .name(QColor::HexArgb);
+        return colours;
+    };
     const QStringList august = shown(view->visibleItems(u"dayCell"_s));
+    const QStringList augustFills = fills(view->visibleItems(u"dayCell"_s));
     ASSERT_EQ(august.size(), 42);
     world.calendar().shiftMonth(1);
     const auto leaving = view->visibleItems(u"leavingDayCell"_s);
     if (GetParam()) {
         EXPECT_TRUE(leaving.isEmpty());
     } else {
-        // 27 July to 6 September, with August's counts.
+        // 27 July to 6 September, with August's counts and fills.
         EXPECT_EQ(shown(leaving), august);
+        EXPECT_EQ(fills(leaving), augustFills);
         ASSERT_TRUE(august.first().startsWith(u"27|"_s));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->visibleItems(u"leavingDayCell"_s).isEmpty(); }));
     }

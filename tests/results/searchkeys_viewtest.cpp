@@ -123,10 +123,10 @@ TEST_P(SearchField, RowsShowWholeNamesAndDates)
 }
 
 // What the program readies after its first frame for the first keystroke
-// (rows made and dropped away from the window) warns of nothing, opens no
-// dropdown, leaves no row behind and keeps the focus and the text as they
-// were, in the field or outside it; the first search then lists its rows as
-// any other.
+// (rows made in a hidden sheet, drawn once into an image and dropped) warns
+// of nothing, opens no dropdown, leaves no row behind and keeps the focus
+// and the text as they were, in the field or outside it; the first search
+// then lists its rows as any other.
 TEST_P(SearchField, ReadyingTheFirstKeystrokeShowsNothing)
 {
     world.addCompanies(40);
@@ -148,7 +148,9 @@ TEST_P(SearchField, ReadyingTheFirstKeystrokeShowsNothing)
     EXPECT_TRUE(field->hasActiveFocus());
     EXPECT_TRUE(field->property("text").toString().isEmpty());
     EXPECT_TRUE(view.visibleItems(u"searchDropdown"_s).isEmpty());
-    EXPECT_TRUE(view.findAll(u"searchRow"_s).isEmpty());
+    EXPECT_TRUE(view.visibleItems(u"searchRow"_s).isEmpty());
+    // The rows go once a frame has drawn them into their image.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.findAll(u"searchRow"_s).isEmpty(); }));
 
     search(u"limited"_s);
     ASSERT_TRUE(LoopbackServer::waitUntil([&] { return view.visibleItems(u"searchRow"_s).size() == 12; }));

@@ -179,10 +179,10 @@ Item {
                     required property string dateText
                     required property string mcapLabel
                     // The divider reads this rather than `entry`: a row made and
-                    // dropped away from the list (prepareFirstUse()) would read
+                    // dropped outside the list (prepareFirstUse()) would read
                     // its gone root once more as it goes.
                     readonly property bool hasNext: index < list.count - 1
-                    // A row made away from the list (prepareFirstUse()) takes the bar's width.
+                    // A row made outside the list (prepareFirstUse()) takes the bar's width.
                     width: ListView.view ? ListView.view.width : bar.width
 
                     QuietPressButton {
@@ -298,24 +298,69 @@ Item {
         }
     }
 
-    // Makes as many rows as the dropdown lists at most (12), away from the
-    // window, and drops them, so that the first keystroke finds the rows'
-    // types loaded, their faces set up and their memory at hand. Nothing
-    // shows and nothing takes the focus.
+    // Readies the first keystroke, once after the window's first frame: as
+    // many rows as the dropdown lists at most (12) are made in a hidden
+    // sheet, drawn once into an image that is dropped, and go with the
+    // sheet. The first keystroke then finds the rows' types loaded, their
+    // memory at hand and their faces set up and drawn with the letters,
+    // digits and signs that names, symbols, dates and caps use (as are the
+    // field's and the footer's); the view model formats a row's texts once.
+    // Nothing shows and nothing takes the focus.
     function prepareFirstUse() {
-        const made = []
+        bar.model.prepareFirstSearch()
+        // A face keeps a glyph for each of four quarter-pixel offsets, so
+        // each line holds the letters several times after a different lead.
+        const letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 &.,'()-/"
+        const sheet = readyingSheet.createObject(bar, { text: letters.repeat(3) })
+        if (!sheet)
+            return
+        // The sheet lays out only its shown children: the rows, hidden with
+        // it, are placed below its texts by hand, wide enough that no text
+        // of theirs is cut.
+        let bottom = sheet.implicitHeight
         for (let i = 0; i < 12; ++i) {
-            made.push(list.delegate.createObject(null, {
+            const line = ".".repeat(i) + letters.repeat(3)
+            const row = list.delegate.createObject(sheet, {
                 index: i,
-                name: "Prepared Company Ltd",
-                symbol: "PREPARED",
-                dateText: "Wed, 1 Jan 2025",
-                mcapLabel: "\u20B91,234 Cr"
-            }))
-        }
-        for (const row of made) {
+                name: line,
+                symbol: line.toUpperCase(),
+                dateText: line,
+                mcapLabel: "\u20B9" + ".".repeat(i) + "0123456789,. Cr"
+            })
             if (row) {
-                row.destroy()
+                row.width = 3000
+                row.y = bottom
+                bottom += row.height
+            }
+        }
+        sheet.height = bottom
+        if (!sheet.grabToImage(() => sheet.destroy()))
+            sheet.destroy()
+    }
+
+    Component {
+        id: readyingSheet
+        Column {
+            id: sheet
+            property string text
+            visible: false
+            width: bar.width
+            Repeater {
+                model: 4
+                PlainText {
+                    required property int index
+                    text: ".".repeat(index) + sheet.text
+                    font: field.font
+                }
+            }
+            Repeater {
+                model: 4
+                PlainText {
+                    required property int index
+                    text: ".".repeat(index) + sheet.text
+                    font.pixelSize: Theme.labelSize
+                    font.weight: Font.Medium
+                }
             }
         }
     }

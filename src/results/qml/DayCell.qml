@@ -18,6 +18,9 @@ QuietPressButton {
     required property bool isToday
     required property ResultsPresenter presenter
 
+    // Off, the fill takes a new colour at once (the still copy of a
+    // leaving month); on, hover and new counts ease into it.
+    property bool animated: true
     readonly property bool clickable: count > 0
     readonly property bool lit: hovered && clickable
 
@@ -36,6 +39,7 @@ QuietPressButton {
         border.color: cell.presenter.cellStroke(cell.lit, cell.count)
         border.width: 0.6
         Behavior on color {
+            enabled: cell.animated
             ColorMotion { spring: Motion.snappy }
         }
 

@@ -138,6 +138,8 @@ Card {
                     model: leaving.cellCount
                     DayCell {
                         objectName: "leavingDayCell"
+                        // A still copy: its fill takes each value at once.
+                        animated: false
                         width: grid.cellWidth
                         presenter: grid.presenter
                         dayText: ""
@@ -182,19 +184,7 @@ Card {
         function onMonthTitleChanged() {
             if (Motion.reduceMotion || cellRepeater.count === 0)
                 return
-            grid.readyLeaving()
-            for (let i = 0; i < cellRepeater.count; ++i) {
-                const from = cellRepeater.itemAt(i) as DayCell
-                const to = leavingRepeater.itemAt(i) as DayCell
-                to.dayText = from.dayText
-                to.count = from.count
-                to.countText = from.countText
-                to.countUnit = from.countUnit
-                to.tooltip = from.tooltip
-                to.spokenName = from.spokenName
-                to.inCurrentMonth = from.inCurrentMonth
-                to.isToday = from.isToday
-            }
+            grid.copyLeaving()
             monthFade.restart()
         }
     }
@@ -205,10 +195,28 @@ Card {
             leaving.cellCount = cellRepeater.count
     }
 
-    // Called once after the window's first frame: the first month change
-    // then finds the leaving month's cells made (they stay hidden).
-    function prepareFirstUse() {
+    // The hidden leaving cells take the values of the cells shown.
+    function copyLeaving() {
         grid.readyLeaving()
+        for (let i = 0; i < cellRepeater.count; ++i) {
+            const from = cellRepeater.itemAt(i) as DayCell
+            const to = leavingRepeater.itemAt(i) as DayCell
+            to.dayText = from.dayText
+            to.count = from.count
+            to.countText = from.countText
+            to.countUnit = from.countUnit
+            to.tooltip = from.tooltip
+            to.spokenName = from.spokenName
+            to.inCurrentMonth = from.inCurrentMonth
+            to.isToday = from.isToday
+        }
+    }
+
+    // Called once after the window's first frame: the first month change
+    // then finds the leaving month's cells made (they stay hidden) and
+    // already holding the month shown, which is the one that will leave.
+    function prepareFirstUse() {
+        grid.copyLeaving()
     }
 
     component MonthNavButton: QuietPressButton {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -185,13 +186,21 @@ TEST_P(ResultsLayout, AMonthChangeCrossFades)
 TEST_P(ResultsLayout, ReadyingTheFirstMonthChangeShowsNothing)
 {
     ASSERT_TRUE(open());
-    // The page as it stands once its colours have settled: two frames the same.
+    // The page as it stands once its colours have settled and its figures
+    // have rolled: two frames the same, with no roll running. A roll's
+    // spring overshoots and holds its end for a few frames before it stops,
+    // and its figure is laid out a little apart until it has.
+    const auto rolling = [&] {
+        const QList<QObject *> figures = view->findAll(u"rollingWhole"_s);
+        return std::ranges::any_of(
+            figures, [](const QObject *figure) { return figure->parent()->property("rolling").toBool(); });
+    };
     QImage before = view->grab();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         if (!view->waitForFrames())
             return false;
         const QImage now = view->grab();
-        return std::exchange(before, now) == now;
+        return std::exchange(before, now) == now && !rolling();
     }));
     QQuickItem *focused = view->window()->activeFocusItem();
     UiModule::prepareFirstUse(view->engine(), view->find(u"page"_s));

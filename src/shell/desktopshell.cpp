@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -47,6 +48,27 @@ void logFirstDataFrame(QQuickWindow *window, AppController *controller)
     });
 }
 
+// Holds the engine's asynchronous incubation until the window's first frame:
+// what it makes (a list's rows beyond its visible ones, made ahead of a
+// scroll) is not in that frame, which would otherwise wait for it. The first
+// frame hands the incubation to the window's own controller.
+class FirstFrameIncubation : public QQmlIncubationController
+{
+public:
+    static void handOver(QQmlEngine &engine, QQuickWindow *window)
+    {
+        QQmlIncubationController *own = window->incubationController();
+        engine.setIncubationController(own);
+        // The window's controller goes on by itself once the count of
+        // waiting objects changes: finish a first one now.
+        if (own && own->incubatingObjectCount() > 0)
+            own->incubateFor(incubationSliceMs);
+    }
+
+private:
+    static constexpr int incubationSliceMs = 5;
+};
+
 } // namespace
 
 int run(QGuiApplication &app)
@@ -67,8 +89,10 @@ int run(QGuiApplication &app)
     quitHook.catchTerminationSignals();
 
     // The window's QML loads on the engine's thread while the view models
-    // are made.
+    // are made. The incubation controller outlives the engine.
+    FirstFrameIncubation firstFrameIncubation;
     QQmlApplicationEngine engine;
+    engine.setIncubationController(&firstFrameIncubation);
     ShellModule::prepare(engine);
     std::unique_ptr<QObject> preloads = ShellModule::preload(engine, opensResults);
 
@@ -112,6 +136,7 @@ int run(QGuiApplication &app)
             qCDebug(lcShell, "window shown: \"%s\" (%s) %dx%d, at least %dx%d, on %s", qPrintable(window->title()),
                     qPrintable(QGuiApplication::desktopFileName()), window->width(), window->height(),
                     window->minimumWidth(), window->minimumHeight(), qPrintable(controller->tabText()));
+            FirstFrameIncubation::handOver(engine, window);
             controller->firstAppearance();
             // The session bus is asked only once the window is up.
             motion.watchDesktop();

@@ -11,9 +11,12 @@
 #include "shell/quithook.h"
 #include "shell/shellmodule.h"
 #include "ui/motion.h"
+#include "ui/theme.h"
 #include "ui/uimodule.h"
 #include "update/updatemodel.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QFuture>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -46,6 +49,25 @@ void logFirstDataFrame(QQuickWindow *window, AppController *controller)
         watch->deleteLater();
         QObject::disconnect(window, nullptr, watch, nullptr);
     });
+}
+
+// Sets up the fonts the first frame draws with: the font database (the
+// fontconfig set-up and its scan) and the faces of the shown tab, regular and
+// bold. Done while the engine's thread loads the window's QML, it is no
+// longer done by the first text the window makes, after that loading.
+void setUpFonts(bool resultsShown)
+{
+    QList<const char16_t *> families{AppTheme::fontFamily, AppTheme::monoFontFamily};
+    if (resultsShown)
+        families.append(AppTheme::condensedFontFamily);
+    for (const char16_t *family : families) {
+        QFont font(QString::fromUtf16(family));
+        font.setPixelSize(AppTheme::bodySize);
+        for (const bool bold : {false, true}) {
+            font.setBold(bold);
+            QFontMetricsF(font).height();
+        }
+    }
 }
 
 // Holds the engine's asynchronous incubation until the window's first frame:
@@ -106,6 +128,8 @@ int run(QGuiApplication &app)
         .cache = context.cache(),
         .opensResults = opensResults,
     });
+
+    setUpFonts(opensResults);
 
     // The shown tab takes its copy while the engine's thread still loads the
     // QML, so the window is made with the data in its view model; its first

@@ -2,6 +2,7 @@
 
 #include "ipo/ipoviewmodel.h"
 #include "platform/datacache.h"
+#include "platform/desktopentry.h"
 #include "platform/launchoptions.h"
 #include "platform/userdefaults.h"
 #include "results/calendarviewmodel.h"
@@ -19,6 +20,7 @@
 #include <QFontMetricsF>
 #include <QFuture>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlIncubationController>
@@ -117,6 +119,9 @@ int run(QGuiApplication &app)
     engine.setIncubationController(&firstFrameIncubation);
     ShellModule::prepare(engine);
     std::unique_ptr<QObject> preloads = ShellModule::preload(engine, opensResults);
+    // The application's icon, the window's (its SVG engine loads now, while
+    // the QML does).
+    QGuiApplication::setWindowIcon(QIcon(QString::fromUtf16(DesktopEntry::iconResource)));
 
     DesktopMotion motion(Motion::shared(), context.defaults());
 

@@ -11,6 +11,7 @@
 #include "shell/desktopmotion.h"
 #include "shell/quithook.h"
 #include "shell/shellmodule.h"
+#include "ui/atmospherebackground.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 #include "ui/uimodule.h"
@@ -26,6 +27,7 @@
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include <memory>
 
@@ -147,6 +149,11 @@ int run(QGuiApplication &app)
     else
         controller->ipo()->takeSavedList(copies.ipos);
 
+    // The window's backdrop, for the size the window opens with, is painted
+    // on a worker while this thread waits for the engine's to load the QML.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        AtmosphereBackground::paintAhead(QSizeF(ShellModule::windowWidth, ShellModule::windowHeight),
+                                         screen->devicePixelRatio());
     engine.setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(controller)}});
     engine.load(QUrl(QString::fromLatin1(ShellModule::mainUrl)));
     preloads.reset();

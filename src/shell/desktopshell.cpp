@@ -150,7 +150,8 @@ int run(QGuiApplication &app)
         controller->ipo()->takeSavedList(copies.ipos);
 
     // The window's backdrop, for the size the window opens with, is painted
-    // on a worker while this thread waits for the engine's to load the QML.
+    // on a worker while this thread waits for the engine's thread to load the
+    // QML.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         AtmosphereBackground::paintAhead(QSizeF(ShellModule::windowWidth, ShellModule::windowHeight),
                                          screen->devicePixelRatio());

@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QQuickStyle>
 
 using namespace Qt::Literals::StringLiterals;
@@ -60,7 +59,7 @@ int runDesktop(int &argc, char **argv, const QStringList &arguments)
     // StartupWMClass names.
     QGuiApplication::setApplicationName(QString::fromUtf16(DesktopEntry::windowClass));
     QGuiApplication::setDesktopFileName(BundleInfo::main().identifier());
-    QGuiApplication::setWindowIcon(QIcon(QString::fromUtf16(DesktopEntry::iconResource)));
+    // The window's icon is set by the shell once the window's QML loads.
     return DesktopShell::run(app);
 }
 

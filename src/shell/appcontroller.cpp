@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <utility>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -101,6 +103,10 @@ void AppController::firstAppearance()
     if (m_appeared)
         return;
     m_appeared = true;
+    // An activation that came first keeps its place: its calls, then the
+    // start-up work.
+    if (std::exchange(m_activatedBeforeAppearance, false))
+        refreshAll();
     m_timer->start(refreshEvery, [this] { timerTick(); });
     m_appearance.start([this](CancellationToken token) { return runFirstAppearance(token); });
 }
@@ -122,6 +128,10 @@ QCoro::Task<> AppController::runFirstAppearance(CancellationToken token)
 
 void AppController::applicationActivated()
 {
+    if (!m_appeared) {
+        m_activatedBeforeAppearance = true;
+        return;
+    }
     refreshAll();
 }
 

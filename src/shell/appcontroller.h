@@ -113,7 +113,11 @@ public:
     {
         return m_appearance.current();
     }
-    // The application became active: the three refresh calls.
+    // The application became active: the three refresh calls. A notice
+    // that comes before the window's first frame (at start the platform
+    // activates the window before it shows) waits for the first appearance,
+    // which makes the calls first, so the first frame with the saved data
+    // does not wait for the requests they may start.
     Q_INVOKABLE void applicationActivated();
     // One tick of the 900 s timer: the three refresh calls unless hidden.
     void timerTick();
@@ -179,5 +183,6 @@ private:
     AppMainTab m_tab;
     HeaderText::UpdateStatus m_updateStatus;
     bool m_appeared = false;
+    bool m_activatedBeforeAppearance = false;
     TaskSlot m_appearance;
 };

@@ -18,6 +18,9 @@ void prepare(QQmlEngine &engine);
 // Where the window's QML lives.
 inline constexpr const char *mainUrl = "qrc:/Orvane/Shell/Main.qml";
 inline constexpr const char *mainViewUrl = "qrc:/Orvane/Shell/MainView.qml";
+// The window's size when it opens (Main.qml's width and height).
+inline constexpr int windowWidth = 1100;
+inline constexpr int windowHeight = 800;
 // The page of each tab, which the main view loads by address.
 inline constexpr const char *resultsPageUrl = "qrc:/Orvane/Results/ResultsPage.qml";
 inline constexpr const char *ipoPageUrl = "qrc:/Orvane/Ipo/IPOTabView.qml";

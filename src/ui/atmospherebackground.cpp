@@ -2,10 +2,35 @@
 
 #include "ui/theme.h"
 
+#include <QFuture>
+#include <QImage>
 #include <QLinearGradient>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <utility>
+
+namespace {
+
+// The backdrop painted ahead, until a backdrop takes it.
+struct PaintedAhead
+{
+    QMutex mutex;
+    QSizeF size;
+    qreal ratio = 1;
+    QFuture<QImage> image;
+};
+
+PaintedAhead &aheadStore()
+{
+    static PaintedAhead ahead;
+    return ahead;
+}
+
+} // namespace
 
 AtmosphereBackground::AtmosphereBackground(QQuickItem *parent)
     : RasterItem(parent)
@@ -24,18 +49,58 @@ void AtmosphereBackground::setRadius(qreal radius)
     repaint();
 }
 
+void AtmosphereBackground::paintAhead(QSizeF size, qreal ratio)
+{
+    // The image the item would paint: opaque, over the whole pixels that
+    // cover it.
+    const QSize pixels = (QSizeF(QRectF(QPointF(0, 0), size).toAlignedRect().size()) * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
+    PaintedAhead &ahead = aheadStore();
+    const QMutexLocker lock(&ahead.mutex);
+    ahead.size = size;
+    ahead.ratio = ratio;
+    ahead.image = QtConcurrent::run([pixels, ratio, size] {
+        QImage image(pixels, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        paintArea(&painter, QRectF(QPointF(0, 0), size), 0);
+        return image;
+    });
+}
+
+QImage AtmosphereBackground::paintedAhead(QSize pixels, qreal ratio)
+{
+    if (m_radius > 0)
+        return {};
+    PaintedAhead &ahead = aheadStore();
+    const QMutexLocker lock(&ahead.mutex);
+    if (!ahead.image.isValid())
+        return {};
+    // Taken once, by the first backdrop without a radius, whatever its size.
+    const QFuture<QImage> image = std::exchange(ahead.image, {});
+    if (size() != ahead.size || !qFuzzyCompare(ratio, ahead.ratio))
+        return {};
+    const QImage painted = image.result();
+    return painted.size() == pixels ? painted : QImage();
+}
+
 void AtmosphereBackground::paint(QPainter *painter)
 {
-    const QRectF area = boundingRect();
+    paintArea(painter, boundingRect(), m_radius);
+}
+
+void AtmosphereBackground::paintArea(QPainter *painter, const QRectF &area, qreal radius)
+{
     // Each layer fills its part of the area, cut to the rounded shape when
     // there is one (a filled path keeps the corners smooth; a clip would not).
     QPainterPath shape;
-    if (m_radius > 0) {
-        shape.addRoundedRect(area, m_radius, m_radius);
+    if (radius > 0) {
+        shape.addRoundedRect(area, radius, radius);
         painter->setRenderHint(QPainter::Antialiasing);
     }
     const auto fill = [&](const QRectF &part, const QBrush &brush) {
-        if (m_radius <= 0) {
+        if (radius <= 0) {
             painter->fillRect(part, brush);
             return;
         }

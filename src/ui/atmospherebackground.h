@@ -21,6 +21,13 @@ public:
 
     explicit AtmosphereBackground(QQuickItem *parent = nullptr);
 
+    // Paints the window's backdrop (no corner radius) of this size ahead, on
+    // a worker thread: the program calls it at start, while the window's QML
+    // loads, so the first frame does not wait for the painting. The first
+    // backdrop without a radius to paint takes the image when it has the
+    // same pixels and pixel ratio, and paints its own otherwise.
+    static void paintAhead(QSizeF size, qreal ratio);
+
     qreal radius() const
     {
         return m_radius;
@@ -32,7 +39,10 @@ signals:
 
 protected:
     void paint(QPainter *painter) override;
+    QImage paintedAhead(QSize pixels, qreal ratio) override;
 
 private:
+    static void paintArea(QPainter *painter, const QRectF &area, qreal radius);
+
     qreal m_radius = 0;
 };

@@ -19,6 +19,11 @@ void RasterItem::setOpaquePainting(bool opaque)
     repaint();
 }
 
+QImage RasterItem::paintedAhead(QSize, qreal)
+{
+    return {};
+}
+
 void RasterItem::repaint()
 {
     m_dirty = true;
@@ -49,13 +54,14 @@ QSGNode *RasterItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
         node->setRect(area);
         return node;
     }
-    // The format a painted item's pixmap has: opaque without alpha, else
-    // premultiplied and cleared first.
-    QImage image(pixels, m_opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    if (!m_opaque)
-        image.fill(Qt::transparent);
-    {
+    QImage image = paintedAhead(pixels, ratio);
+    if (image.isNull()) {
+        // The format a painted item's pixmap has: opaque without alpha, else
+        // premultiplied and cleared first.
+        image = QImage(pixels, m_opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        if (!m_opaque)
+            image.fill(Qt::transparent);
         QPainter painter(&image);
         paint(&painter);
     }

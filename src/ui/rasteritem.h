@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,6 +24,10 @@ protected:
     // onto a transparent image, or onto an uninitialised one when the
     // painting is opaque.
     virtual void paint(QPainter *painter) = 0;
+    // An image of the item's whole look painted ahead, for these pixels
+    // and this pixel ratio, which the item shows instead of painting; a
+    // null image (the default) when there is none.
+    virtual QImage paintedAhead(QSize pixels, qreal ratio);
     // Opaque painting covers every pixel with an opaque colour.
     void setOpaquePainting(bool opaque);
     // The look changed: paint again before the next frame.

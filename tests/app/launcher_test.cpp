@@ -2,6 +2,7 @@
 #include "foundation/clock.h"
 #include "platform/bundleinfo.h"
 #include "platform/datacache.h"
+#include "shell/shellmodule.h"
 #include "support/appprocess.h"
 #include "support/appworld.h"
 #include "support/loopbackserver.h"
@@ -213,9 +214,12 @@ TEST_P(DesktopStart, OpensTheWindowAndQuitsCleanlyOnASignal)
         },
         std::chrono::seconds(60));
     ASSERT_TRUE(shown && err.contains("window shown")) << err.constData();
-    // The application id is the name of the desktop entry the installer writes.
-    const QByteArray expected = "window shown: \"Orvane\" (" + BundleInfo::compiledIn().identifier().toUtf8()
-                                + ") 1100x800, at least 960x720, on " + GetParam().shownTab;
+    // The application id is the name of the desktop entry the installer
+    // writes; the size is the one the backdrop is painted ahead for.
+    const QByteArray expected = "window shown: \"Orvane\" (" + BundleInfo::compiledIn().identifier().toUtf8() + ") "
+                                + QByteArray::number(ShellModule::windowWidth) + "x"
+                                + QByteArray::number(ShellModule::windowHeight) + ", at least 960x720, on "
+                                + GetParam().shownTab;
     EXPECT_TRUE(err.contains(expected)) << err.constData();
 
     ::kill(pid_t(app.processId()), GetParam().quitSignal);

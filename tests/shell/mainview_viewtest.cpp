@@ -140,6 +140,26 @@ TEST_F(MainViewTiming, RefreshCallsRunInOrderAndNotWhileHidden)
     ASSERT_TRUE(AppWorld::finish(app.firstAppearanceTask()));
 }
 
+TEST_F(MainViewTiming, AnActivationBeforeTheFirstAppearanceWaitsForIt)
+{
+    AppWorld world;
+    AppController &app = world.makeController();
+    record(app);
+    world.ipoFeed->queueList(loaded({}));
+    // At start the window is activated before its first frame.
+    app.applicationActivated();
+    app.applicationActivated();
+    EXPECT_TRUE(calls.isEmpty());
+    app.firstAppearance();
+    EXPECT_EQ(calls, (QStringList{u"ipo"_s, u"calendar"_s, u"update"_s}));
+    calls.clear();
+    app.firstAppearance();
+    EXPECT_TRUE(calls.isEmpty());
+    app.applicationActivated();
+    EXPECT_EQ(calls, (QStringList{u"ipo"_s, u"calendar"_s, u"update"_s}));
+    ASSERT_TRUE(AppWorld::finish(app.firstAppearanceTask()));
+}
+
 TEST_F(MainViewTiming, FirstAppearanceLoadsBothTabsOnce)
 {
     AppWorld world;

@@ -1,3 +1,4 @@
+#include "ui/atmospherebackground.h"
 #include "ui/motion.h"
 #include "ui/theme.h"
 #include "ui/uimodule.h"
@@ -45,6 +46,50 @@ Item {
     const QColor top = view.pixel({390, 1});
     EXPECT_GT(top.blue(), AppTheme::background.color().blue() + 20);
 }
+
+// The window's backdrop painted ahead on a worker shows the same pixels as
+// one the item paints itself; painted ahead for another size, the item
+// paints its own.
+struct AheadCase
+{
+    const char *name;
+    QSize paintedAhead;
+    friend void PrintTo(const AheadCase &c, std::ostream *os)
+    {
+        *os << c.name;
+    }
+};
+
+class BackdropAhead : public ::testing::TestWithParam<AheadCase>
+{
+};
+
+TEST_P(BackdropAhead, ShowsWhatTheItemPaints)
+{
+    const char *qml = R"(
+import QtQuick
+import Orvane.Ui
+AtmosphereBackground { anchors.fill: parent }
+)";
+    const QSize size(420, 300);
+    ViewHarness painted(UiModule::prepare, size);
+    ASSERT_TRUE(painted.loadInline(qml));
+    const QImage own = painted.grab();
+
+    AtmosphereBackground::paintAhead(QSizeF(GetParam().paintedAhead), own.devicePixelRatio());
+    ViewHarness ahead(UiModule::prepare, size);
+    ASSERT_TRUE(ahead.loadInline(qml));
+    EXPECT_EQ(ahead.grab(), own);
+    // Taken once: the next backdrop paints its own.
+    ViewHarness next(UiModule::prepare, size);
+    ASSERT_TRUE(next.loadInline(qml));
+    EXPECT_EQ(next.grab(), own);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BackdropAhead,
+                         ::testing::Values(AheadCase{"SameSize", QSize(420, 300)},
+                                           AheadCase{"OtherSize", QSize(400, 300)}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 struct PressCase
 {

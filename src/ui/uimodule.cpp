@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QSharedPointer>
 #include <QtQml/qqmlextensionplugin.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,6 +22,20 @@ void prepareFirstUse(QQmlEngine &engine, QObject *page)
 {
     if (page && page->metaObject()->indexOfMethod("prepareFirstUse()") >= 0)
         QMetaObject::invokeMethod(page, "prepareFirstUse");
+    if (page) {
+        for (QQuickItem *sheet : page->findChildren<QQuickItem *>(u"readyingSheet"_s)) {
+            // The grab is held by its own connection, which goes with the
+            // sheet: after the drawing, or with the page if the program quits
+            // before a frame draws it (a grab left waiting is otherwise
+            // never freed).
+            const QSharedPointer<QQuickItemGrabResult> grab = sheet->grabToImage();
+            if (!grab) {
+                sheet->deleteLater();
+                continue;
+            }
+            QObject::connect(grab.data(), &QQuickItemGrabResult::ready, sheet, [grab, sheet] { sheet->deleteLater(); });
+        }
+    }
     // Posted after the deletions of what the page dropped, so it finds them done.
     QMetaObject::invokeMethod(
         &engine, [&engine] { engine.collectGarbage(); }, Qt::QueuedConnection);

@@ -18,7 +18,9 @@ void prepare(QQmlEngine &engine);
 // the page's QML prepareFirstUse() (when it has one) makes and drops what
 // those uses would otherwise make for the first time, unseen; once that is
 // gone, the engine's garbage is collected, so the first use meets no
-// collection either. Nothing shows, moves or takes the focus.
+// collection either. Nothing shows, moves or takes the focus. A hidden item
+// the page leaves named "readyingSheet" is drawn once into an image, which
+// sets up its texts' glyphs for drawing, and then goes.
 void prepareFirstUse(QQmlEngine &engine, QObject *page);
 
 // The program's face and dark palette for every control; prepare() applies

@@ -149,7 +149,7 @@ TEST_P(SearchField, ReadyingTheFirstKeystrokeShowsNothing)
     EXPECT_TRUE(field->property("text").toString().isEmpty());
     EXPECT_TRUE(view.visibleItems(u"searchDropdown"_s).isEmpty());
     EXPECT_TRUE(view.visibleItems(u"searchRow"_s).isEmpty());
-    // The rows go once a frame has drawn them into their image.
+    // The rows go with the sheet once a frame has drawn it into its image.
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.findAll(u"searchRow"_s).isEmpty(); }));
 
     search(u"limited"_s);

@@ -300,12 +300,13 @@ Item {
 
     // Readies the first keystroke, once after the window's first frame: as
     // many rows as the dropdown lists at most (12) are made in a hidden
-    // sheet, drawn once into an image that is dropped, and go with the
-    // sheet. The first keystroke then finds the rows' types loaded, their
-    // memory at hand and their faces set up and drawn with the letters,
-    // digits and signs that names, symbols, dates and caps use (as are the
-    // field's and the footer's); the view model formats a row's texts once.
-    // Nothing shows and nothing takes the focus.
+    // sheet, which the page's readying (UiModule::prepareFirstUse) draws
+    // once into an image and drops with the rows. The first keystroke then
+    // finds the rows' types loaded, their memory at hand and their faces set
+    // up and drawn with the letters, digits and signs that names, symbols,
+    // dates and caps use (as are the field's and the footer's); the view
+    // model formats a row's texts once. Nothing shows and nothing takes the
+    // focus.
     function prepareFirstUse() {
         bar.model.prepareFirstSearch()
         // A face keeps a glyph for each of four quarter-pixel offsets, so
@@ -334,14 +335,13 @@ Item {
             }
         }
         sheet.height = bottom
-        if (!sheet.grabToImage(() => sheet.destroy()))
-            sheet.destroy()
     }
 
     Component {
         id: readyingSheet
         Column {
             id: sheet
+            objectName: "readyingSheet"
             property string text
             visible: false
             width: bar.width
